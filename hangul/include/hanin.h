@@ -1,0 +1,2 @@
+// Keyboard input: keys, automaton, key reader, line editor.
+#pragma once

@@ -1,0 +1,2 @@
+// Text output: fonts, composition, strings, attributes.
+#pragma once

@@ -1,0 +1,75 @@
+// The machine as the system's code sees it: real-mode memory, I/O ports,
+// the interrupt flag and vectors, BIOS services, DOS files and exit, the
+// far heap and the clock. This is the only platform header that app/ and
+// hangul/ include; everything behind it lives in platform/.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+// The system's own entry point (the program's `main`). The host's main()
+// lives in the front-end and runs it on the stand-in.
+int pcmain(void);
+
+// ---- Real-mode memory -------------------------------------------------
+// One 1 MiB address space; linear = seg * 16 + off. A segment window is
+// always 64 KiB of emulated memory: MK_FP(seg, 0)[off16] with a 16-bit
+// offset can never reach host memory outside the machine.
+uint8_t* MK_FP(uint16_t seg, uint16_t off);
+uint8_t peekb(uint16_t seg, uint16_t off);
+void pokeb(uint16_t seg, uint16_t off, uint8_t value);
+uint16_t peek(uint16_t seg, uint16_t off);  // little-endian word
+void poke(uint16_t seg, uint16_t off, uint16_t value);
+
+// ---- I/O ports and the interrupt flag ---------------------------------
+uint8_t inportb(uint16_t port);
+void outportb(uint16_t port, uint8_t value);
+void disable(void);  // cli
+void enable(void);   // sti
+
+// ---- Interrupt vectors (DOS int 21h, functions 35h and 25h) -----------
+typedef void (*interrupt_t)(void);
+interrupt_t dos_getvect(int intno);
+void dos_setvect(int intno, interrupt_t handler);
+
+// ---- BIOS services by register image (int 10h video, int 16h keys) ----
+struct WORDREGS {
+    uint16_t ax, bx, cx, dx, si, di, cflag, flags;
+};
+struct BYTEREGS {
+    uint8_t al, ah, bl, bh, cl, ch, dl, dh;
+};
+union REGS {
+    WORDREGS x;
+    BYTEREGS h;
+};
+enum : uint16_t { FLAG_CARRY = 0x0001, FLAG_ZERO = 0x0040 };
+// Returns AX as the service leaves it; out->x.flags holds the flags.
+int int86(int intno, const REGS* in, REGS* out);
+
+// ---- Clock -------------------------------------------------------------
+#define CLK_TCK 18.2
+long biosclock(void);  // timer ticks since start, 18.2 a second
+
+// ---- Idle -------------------------------------------------------------
+// Called once per pass of a polling loop: returns at once if input is
+// pending, else waits at most one display frame. Presents the screen.
+void pc_idle(void);
+
+// ---- DOS files, handle output and exit ---------------------------------
+// fopen with a DOS name: Johab Hangul is turned into UTF-8, backslashes
+// into slashes. The five font names fall back to the program's fonts/.
+FILE* dos_fopen(const char* name, const char* mode);
+// Replace `to` by `from` in one step (rename), keeping `to`'s permissions
+// if it exists. 0 on success.
+int dos_replace(const char* from, const char* to);
+int dos_remove(const char* name);
+int dos_write(int handle, const void* buf, unsigned count);  // int 21h 40h
+int dos_atexit(void (*fn)(void));
+[[noreturn]] void dos_exit(int code);  // runs the atexit handlers
+
+// ---- Far heap ------------------------------------------------------------
+void* farmalloc(unsigned long nbytes);  // null when the heap is exhausted
+void farfree(void* block);
+unsigned long farcoreleft(void);  // exact free bytes
