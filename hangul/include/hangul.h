@@ -158,6 +158,11 @@ void hgotopxy(int16_t x, int16_t y);
 void hnormattr(void);
 void _calcwin(int16_t x, int16_t y, window_t* out, const window_t* window);
 
+// Screen position of a coordinate: 0 or more is relative to the current
+// window, a negative one is the absolute position -x (-y).
+inline int16_t _abspx(int16_t x) { return x >= 0 ? int16_t(x + _CW->left) : int16_t(-x); }
+inline int16_t _abspy(int16_t y) { return y >= 0 ? int16_t(y + _CW->top) : int16_t(-y); }
+
 // ---- Screen geometry and mode --------------------------------------------------------------
 extern int16_t _hanmode;  // 1 Hercules, 2 EGA, 3 VGA 16 colours, 4 VGA 256 colours
 extern int16_t _bpsl, _pxwidth, _pyheight, _pxmax, _pymax, _hmaxcolor;
@@ -194,6 +199,13 @@ extern void (*mou__hidep)(void);
 extern void (*mou__showp)(void);
 int16_t mou__entry(int16_t x, int16_t y, int16_t width, int16_t height);
 int16_t mou__exit(void);
+// What every drawing call does around its primitive.
+inline void _mouguardentry(int16_t x, int16_t y, int16_t width, int16_t height) {
+    if (_mouhiddenlevel == 0) mou__entry(x, y, width, height);
+}
+inline void _mouguardexit(void) {
+    if (_mouhiddenlevel == 0) mou__exit();
+}
 
 // ---- Hooks: called only when set ---------------------------------------------------------
 extern void (*_hookclosehan)(int16_t after);  // 0 before, 1 after the text mode returns

@@ -1,0 +1,74 @@
+// Text windows: the two library windows, setting a window up, the active
+// point and the bounds that string output works in.
+#include "hangul.h"
+
+window_t _defwin = {};
+window_t _fullscrwin = {};
+window_t* _CW = &_defwin;
+window_t* _FW = &_fullscrwin;
+window_t* _sprwinp = &_fullscrwin;
+int16_t _homepx = 0, _homepy = 0;
+
+int16_t hsetwindowpxy(window_t* window, int16_t left, int16_t top, int16_t right, int16_t bottom,
+                      int16_t forecolor, int16_t backcolor, const window_t* templ) {
+    if (left < 0 || top < 0 || left > _pxmax || top > _pymax || right == 0 || bottom == 0)
+        return -1;
+    // A negative far edge is a size.
+    if (right < 0) right = int16_t(left - right - 1);
+    if (bottom < 0) bottom = int16_t(top - bottom - 1);
+    if (left > right || top > bottom) return -1;
+
+    if (templ) {
+        *window = *templ;
+    } else {
+        *window = window_t{};
+        window->charspace = 8;
+        window->linespace = 16;
+        window->hputchapxy = _hputch16x16;
+        window->eputchapxy = _eputch8x16;
+        window->hputfont = &_hputfont16x16;
+        window->eputfont = &_hputfont8x16;
+        window->isnormattr = TRUE;
+        window->lastattr = FALSE;
+        window->tabsize = 8;
+        window->textjustify = 0;
+    }
+    window->left = left;
+    window->top = top;
+    window->right = right;
+    window->bottom = bottom;
+    window->width = int16_t(right - left + 1);
+    window->height = int16_t(bottom - top + 1);
+    window->apx = left;
+    window->apy = top;
+    window->forecolor = forecolor;
+    window->backcolor = backcolor;
+    window->hputchbuf = 0;
+    return 0;
+}
+
+void hgotopxy(int16_t x, int16_t y) {
+    if (x < 0 || x > _CW->width - 1 || y < 0 || y > _CW->height - 1) return;
+    _CW->apx = int16_t(_CW->left + x);
+    _CW->apy = int16_t(_CW->top + y);
+    _CW->hputchbuf = 0;
+}
+
+void hnormattr(void) {
+    _CW->isnormattr = TRUE;
+    _CW->lastattr = FALSE;
+    _CW->hanattr = attrfuncp_t{};
+    _CW->engattr = attrfuncp_t{};
+}
+
+void _calcwin(int16_t x, int16_t y, window_t* out, const window_t* window) {
+    // A negative coordinate is absolute, so its axis wraps on the full screen.
+    const window_t* h = x < 0 ? _FW : window;
+    const window_t* v = y < 0 ? _FW : window;
+    out->left = h->left;
+    out->right = h->right;
+    out->width = h->width;
+    out->top = v->top;
+    out->bottom = v->bottom;
+    out->height = v->height;
+}
