@@ -1,7 +1,290 @@
-// The editor's entry point.
-#include "hangul.h"
+// Start-up, the command loop over the key states, and the commands.
+#include <cstring>
+
+#include "keyboard.h"
+#include "main.h"
+#include "screen.h"
+
+uint8_t* buffer;
+int16_t buffer_c;
+SIZE buffer_size;
+
+const char* const msg_nofile = "그런 화일은 없습니다. "_jh;
+const char* const msg_badfile = "올바른 글꼴 화일이 아닙니다. "_jh;
+const char* const msg_nosave = "화일을 저장할 수 없습니다. "_jh;
+const char* const msg_nomem = "메모리가 부족합니다. "_jh;
+
+// 401 x 101 pixels need twice the block of half the area's height.
+uint8_t* savedialog(void)
+{
+    uint8_t* block = (uint8_t*)farmalloc(2 * (unsigned long)himagesize(100, 100, 500, 150));
+    if (block != nullptr) hgetimage(100, 100, 500, 200, block);
+    return block;
+}
+
+void putdialog(uint8_t* block)
+{
+    hputimage(100, 100, block);
+    farfree(block);
+}
+
+static void redraw(void)
+{
+    screen1();
+    imagelist();
+    if (head != nullptr) imagewindow(0);
+    status();
+}
+
+void notice(const char* text)
+{
+    int16_t hooked = kbdinstalled;
+    if (hooked) setoldkbdint();  // hgetch reads through the BIOS
+    uint8_t* block = savedialog();
+    massagewindow(100, 100, 500, 150, text, 1);
+    hgotopxy(115 + 8 * (int16_t)strlen(text), 115);
+    hgetch();
+    if (block != nullptr)
+        putdialog(block);
+    else
+        redraw();
+    if (hooked) setnewkbdint();
+}
+
+int16_t askline(const char* prompt, char* text)
+{
+    memset(text, ' ', 30);
+    text[30] = 0;
+    massagewindow(100, 100, 500, 150, prompt, 2);
+    hgotopxy(120, 160);
+    int16_t key = hgetln(text, 30);
+    return key >= 0 && key != _key.cancel;
+}
+
+void setcursor(int16_t n)
+{
+    int16_t cols = columns(), per = cols * rows();
+    pnum = n;
+    page = (n - 1) / per;
+    cy = ((n - 1) % per) / cols;
+    cx = (n - 1) % cols;
+}
+
+int16_t newset(int16_t x, int16_t y, int16_t n)
+{
+    KEPT kept;
+    setaside(&kept);
+    fontx = x;
+    fonty = y;
+    total = n;
+    if (!makeallnode()) {
+        putback(&kept);
+        imagelist();
+        if (head != nullptr) imagewindow(0);
+        notice(msg_nomem);
+        return 0;
+    }
+    discard(&kept);
+    setcursor(1);
+    status();
+    imagelist();
+    imagewindow(0);
+    return 1;
+}
+
+void keyalt_n(void)
+{
+    int16_t x, y, n;
+    setoldkbdint();
+    uint8_t* block = savedialog();
+    if (block == nullptr) {
+        notice(msg_nomem);
+        setnewkbdint();
+        return;
+    }
+    int16_t ok = newvalue(&x, &y, &n);
+    putdialog(block);
+    setnewkbdint();
+    if (ok) newset(x, y, n);
+}
+
+static void cmd_up(void)
+{
+    imagewindow(1);
+    status();
+}
+
+static void cmd_down(void)
+{
+    imagewindow(2);
+    status();
+}
+
+static void cmd_left(void)
+{
+    imagewindow(3);
+    status();
+}
+
+static void cmd_right(void)
+{
+    imagewindow(4);
+    status();
+}
+
+static void cmd_edit(void)
+{
+    ImageEdit();
+    screen1();
+    imagelist();
+    imagewindow(0);
+    status();
+}
+
+static void cmd_insert(void)
+{
+    if (total >= 32767) return;  // the count is 16-bit
+    if (!addnode(head->image, pnum)) {
+        notice(msg_nomem);
+        return;
+    }
+    total++;
+    imagelist();
+    imagewindow(0);
+    status();
+}
+
+static void cmd_erase(void)
+{
+    if (total >= 2) {
+        total--;
+        erasenode();
+        if (pnum > total) setcursor(total);
+    }
+    imagelist();
+    imagewindow(0);
+    status();
+}
+
+static void cmd_load(void)
+{
+    switch (load()) {
+    case LOAD_OK:
+        setcursor(1);
+        imagelist();
+        imagewindow(0);
+        status();
+        break;
+    case LOAD_MISSING:
+        notice(msg_nofile);
+        break;
+    case LOAD_BAD:
+        notice(msg_badfile);
+        break;
+    case LOAD_NOMEM:
+        notice(msg_nomem);
+        break;
+    }
+}
+
+static void cmd_copy(void)
+{
+    // The old clipboard goes only once the new one is in hand.
+    uint8_t* copy = newblock();
+    if (copy == nullptr) {
+        notice(msg_nomem);
+        return;
+    }
+    hgetimage((fontx + 10) * cx + 280, (fonty + 10) * cy + 40, -fontx, -fonty, copy);
+    if (buffer_c == 1) farfree(buffer);
+    buffer = copy;
+    buffer_size.fontx = fontx;
+    buffer_size.fonty = fonty;
+    hsetreverse(1);
+    hprintfpxy(10, 380, "복사된 번호 : %d"_jh, pnum);
+    hsetreverse(0);
+    buffer_c = 1;
+}
+
+static void cmd_paste(void)
+{
+    if (buffer_c == 0 || buffer_size.fontx != fontx || buffer_size.fonty != fonty) return;
+    memcpy(walk(pnum)->image, buffer, blocksize(fontx, fonty));
+    imagelist();
+    imagewindow(0);
+}
+
+struct command {
+    uint8_t withalt;   // the key counts only with Alt held
+    uint8_t key;       // scan code
+    uint8_t clearalt;  // the command consumes Alt's press too
+    uint8_t needset;   // nothing to do while no set exists
+    void (*action)(void);
+};
+
+static const command commands[] = {
+    {1, 49, 1, 0, keyalt_n},  {0, 72, 0, 1, cmd_up},     {0, 80, 0, 1, cmd_down},
+    {0, 75, 0, 1, cmd_left},  {0, 77, 0, 1, cmd_right},  {0, 28, 0, 1, cmd_edit},
+    {1, 23, 0, 1, cmd_insert}, {1, 18, 1, 1, cmd_erase}, {1, 31, 1, 1, save},
+    {1, 38, 1, 0, cmd_load},  {1, 46, 1, 1, cmd_copy},   {1, 47, 1, 1, cmd_paste},
+};
+
+void keycheck(void)
+{
+    while (!(_KS[56] & _KS[45])) {
+        hsetreverse(1);
+        hprintfpxy(270, 380, "남아 있는 메모리 : %7ld Byte"_jh, (long)farcoreleft());
+        hsetreverse(0);
+        pc_idle();
+        for (const command& c : commands) {
+            if (!(c.withalt ? (_KS[56] & _KS[c.key]) : _KS[c.key])) continue;
+            _KS[c.key] = 0;
+            if (c.clearalt) _KS[56] = 0;
+            if (c.needset && head == nullptr) continue;
+            c.action();
+        }
+    }
+    eraseallnode();
+    if (buffer_c == 1) farfree(buffer);
+    buffer_c = 0;
+}
+
+// Everything a run starts from; a process may run the editor more than once.
+static void resetstate(void)
+{
+    fontx = fonty = total = 0;
+    pnum = 1;
+    page = cx = cy = 0;
+    head = refer = nullptr;
+    buffer = nullptr;
+    buffer_c = 0;
+    for (int i = 0; i < 128; i++) {
+        _KS[i] = 0;
+        _KE[i] = 0;
+    }
+    _KBHIT = 0;
+    kbdinstalled = 0;
+}
 
 int pcmain(void)
 {
-    return 1;
+    resetstate();
+    // The hook goes in before the library, so every way out (fatal errors
+    // included) must take it out again.
+    dos_atexit(kbdexit);
+    setnewkbdint();
+    linkhan(_stdhan_HGC_all_link);
+    inithan(initstdhan, 1, nullptr, nullptr);
+    selecthan(_all_select, _autoselect(_hanmode));
+    loadhanfont(1, "HANKOP.FNT", &_hinfo10x4x4);
+    loadhgrfont(1, "HGRKOP.FNT");
+    loadkssfont(1, "KSSKOP.FNT");
+    loadengfont(1, "ENGKOP.FNT");
+    loadegrfont(1, "EGRKOP.FNT");
+    _hangulmode = 0;
+    screen1();
+    keycheck();
+    setoldkbdint();
+    closehan();
+    dos_exit(1);
 }

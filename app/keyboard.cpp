@@ -1,0 +1,48 @@
+// The key-state hook on vector 9.
+#include "keyboard.h"
+
+volatile uint8_t _KS[128];
+volatile uint8_t _KE[128];
+volatile uint8_t _KBHIT;
+interrupt_t oldKBD;
+int16_t kbdinstalled;
+
+void keyStatusCheck(void)
+{
+    disable();
+    uint8_t k = inportb(0x60);
+    uint8_t scancode = k & 0x7F;
+    if (k < 0x80) {
+        // A repeated make code of a held key changes nothing, so a press the
+        // loop has not consumed yet is not counted twice.
+        if (_KS[scancode] == 0) {
+            _KS[scancode] = 1;
+            _KBHIT = scancode;
+            _KE[scancode] = 1;
+        }
+    } else {
+        // Prefixes 0xE0/0xE1 and controller replies land here too and only
+        // clear the entry of their low seven bits.
+        _KS[scancode] = 0;
+    }
+    outportb(0x20, 0x20);
+    enable();
+}
+
+void setnewkbdint(void)
+{
+    oldKBD = dos_getvect(9);
+    dos_setvect(9, keyStatusCheck);
+    kbdinstalled = 1;
+}
+
+void setoldkbdint(void)
+{
+    dos_setvect(9, oldKBD);
+    kbdinstalled = 0;
+}
+
+void kbdexit(void)
+{
+    if (kbdinstalled) setoldkbdint();
+}

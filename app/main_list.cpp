@@ -1,0 +1,85 @@
+// The list view: pages of actual-size thumbnails and the highlight.
+#include "main.h"
+#include "screen.h"
+
+int16_t columns(void)
+{
+    int16_t c = 300 / (fontx + 10);
+    return c < 1 ? 1 : c;
+}
+
+int16_t rows(void)
+{
+    int16_t r = 300 / (fonty + 10);
+    return r < 1 ? 1 : r;
+}
+
+void imagelist(void)
+{
+    int16_t cols = columns(), rws = rows();
+    hsolidbarpxy(270, 30, 610, 370, 0);
+    if (head == nullptr) return;
+    NODE* p = walk(page * cols * rws + 1);
+    for (int16_t i = 0; i < rws; i++) {
+        for (int16_t j = 0; j < cols; j++) {
+            hputimage((fontx + 10) * j + 280, (fonty + 10) * i + 40, p->image);
+            p = p->next;
+            if (p == head) return;
+        }
+    }
+}
+
+static void highlight(int16_t color)
+{
+    hbox((fontx + 10) * cx + 275, (fonty + 10) * cy + 35, (fontx + 10) * cx + fontx + 285,
+         (fonty + 10) * cy + fonty + 45, color);
+}
+
+void imagewindow(int16_t op)
+{
+    int16_t cols = columns();
+    int16_t lastcol = cols - 1, lastrow = rows() - 1;
+    highlight(0);
+    switch (op) {
+    case 1:
+        if (pnum - cols >= 1) {
+            cy--;
+            pnum -= cols;
+        }
+        break;
+    case 3:
+        if (pnum <= 1) break;
+        cx--;
+        pnum--;
+        if (cx < 0) {
+            cx = lastcol;
+            cy--;
+        }
+        break;
+    case 2:
+        if (pnum + cols <= total) {
+            cy++;
+            pnum += cols;
+        }
+        break;
+    case 4:
+        if (pnum + 1 > total) break;
+        cx++;
+        pnum++;
+        if (cx > lastcol) {
+            cx = 0;
+            cy++;
+        }
+        break;
+    }
+    if (cy < 0) {
+        page--;
+        cy = lastrow;
+        imagelist();
+    } else if (cy > lastrow) {
+        page++;
+        cy = 0;
+        imagelist();
+    }
+    highlight(15);
+}

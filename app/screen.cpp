@@ -1,0 +1,69 @@
+// The main screen, the edit room's background, message windows, the
+// highlight box and the status panel.
+#include "screen.h"
+
+#include "main.h"
+
+struct label {
+    int16_t y;
+    const char* text;
+};
+
+static const label mainlabels[] = {
+    {30, "현재 번호 :"_jh},     {60, "가로 크기 :"_jh},     {85, "세로 크기 :"_jh},
+    {105, "전체 갯수 :"_jh},    {140, "ALT_S 저장하기"_jh}, {160, "ALT_L 불러오기"_jh},
+    {180, "ALT_I 삽입하기"_jh}, {200, "ALT_E 지 우 기"_jh}, {220, "ALT_C 복사하기"_jh},
+    {240, "ALT_V 붙 이 기"_jh}, {260, "ENTER 편집실로"_jh},
+};
+
+void screen1(void)
+{
+    hsetreverse(1);
+    hsolidbarpxy(0, 0, _CW->width - 1, _CW->height - 1, 15);
+    hsolidbarpxy(270, 30, 610, 370, 0);
+    for (const label& l : mainlabels) hprintfpxy(10, l.y, "%s", l.text);
+    hsetreverse(0);
+}
+
+void screen2(int16_t x, int16_t y)
+{
+    if (x > 32) x = 32;
+    if (y > 32) y = 32;
+    hsetreverse(0);
+    hsolidbarpxy(0, 0, _CW->width - 1, _CW->height - 1, 0);
+    for (int16_t i = 310; i <= 310 + 10 * x; i += 10) hvline(i, 40, 10 * y, 15);
+    for (int16_t j = 40; j <= 40 + 10 * y; j += 10) hhline(310, j, 10 * x, 15);
+    hprintfpxy(5, 40, "%s", "가로 위치 :"_jh);
+    hprintfpxy(5, 60, "%s", "세로 위치 :"_jh);
+    hsetreverse(0);
+}
+
+void massagewindow(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const char* string, int16_t op)
+{
+    if (op == 1 || op == 2) {
+        int16_t bottom = (op == 2) ? 2 * y2 - y1 : y2;
+        hsolidbarpxy(x1, y1, x2, bottom, 0);
+        hsolidbarpxy(x1 + 1, y1 + 1, x2 - 1, bottom - 1, 15);
+        hsolidbarpxy(x1 + 10, y1 + 10, x2 - 10, bottom - 10, 0);
+        if (op == 2) hhline(x1 + 1, y2, x2 - x1 - 1, 15);
+    }
+    hprintfpxy(x1 + 15, y1 + 15, "%s", string);
+}
+
+void hbox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t color)
+{
+    hhline(x1, y1, x2 - x1 + 1, color);
+    hhline(x1, y2, x2 - x1 + 1, color);
+    hvline(x1, y1, y2 - y1 + 1, color);
+    hvline(x2, y1, y2 - y1 + 1, color);
+}
+
+void status(void)
+{
+    hsetreverse(1);
+    hprintfpxy(10, 30, "현재 번호 : %-10d"_jh, pnum);
+    hprintfpxy(10, 60, "가로 크기 : %-10d"_jh, fontx);
+    hprintfpxy(10, 85, "세로 크기 : %-10d"_jh, fonty);
+    hprintfpxy(10, 105, "전체 갯수 : %-10d"_jh, total);
+    hsetreverse(0);
+}
