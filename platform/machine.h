@@ -13,6 +13,7 @@
 namespace pc {
 
 enum class Adapter { hercules, mda, ega, ega_mono, vga };
+// Names as on the command line: hercules, mda, ega, ega-mono, vga.
 bool adapter_from_name(const std::string& name, Adapter* out);
 const char* adapter_name(Adapter a);
 
@@ -26,7 +27,12 @@ struct Config {
     uint8_t ega_memory = 3;    // BL: 0 = 64 KB ... 3 = 256 KB
     uint8_t ega_switches = 9;  // CL
     // Where the five font names fall back to when not in the current dir.
+    // Empty: fonts/ beside the executable if there is one, else the
+    // source tree's fonts/.
     std::string fonts_dir;
+    // Without a front-end, a program that waits this long (machine time)
+    // for input that never comes raises NoInput instead of hanging; 0: never.
+    double stall_ms = 60000;
 };
 
 // A fresh machine: memory cleared, BIOS data area and video ROM set for
@@ -41,16 +47,23 @@ struct ProgramExit {
     int code;
 };
 // Runs fn (usually pcmain) and returns the exit code it ended with
-// (a plain return gives its return value).
+// (a plain return gives its return value). Either way the exit handlers
+// run, as a return from main does.
 int run(int (*fn)(void));
+// Thrown from a poll point when no front-end is set and the program has
+// waited Config::stall_ms for input with none queued (tests: "the program
+// is now idle"). Not caught by run().
+struct NoInput {};
 
 // ---- Keyboard controller ----------------------------------------------------
 // Queue one scan-code byte from the keyboard. Bytes are raised as IRQ 1 one
 // at a time at the poll points, never while interrupts are disabled.
 void kbd_send(uint8_t byte);
 size_t kbd_pending();
-// Deliver what may be delivered now (what the poll points call).
-void kbd_deliver();
+// Deliver what may be delivered now (what the poll points call): at most
+// one byte, so that a loop sees a make code before its break code.
+// Returns true when a byte went to vector 9.
+bool kbd_deliver();
 // BIOS keyboard buffer and shift flags (for tests and pacing).
 size_t bios_keys_buffered();
 uint8_t bios_shift_flags();
@@ -59,19 +72,32 @@ interrupt_t bios_keyboard_handler();
 unsigned long eoi_count();
 
 // ---- Poll points and front-ends ------------------------------------------------
+// idle: end of every pc_idle() (one pass of a polling loop).
+// bios_key: every int 16h call, after delivery, before the buffer is read.
+// bios_key_wait: int 16h function 0 or 1 found the BIOS buffer empty and no
+//   byte queued: the program asks the BIOS for a key that is not there.
+// clock: every biosclock() read.
 enum class Poll { idle, bios_key, bios_key_wait, clock };
 // A front-end gets every poll point: it may pump host events, send keys,
-// advance the virtual clock, present the screen or end the run.
+// advance the virtual clock, present the screen or end the run (by
+// throwing; dos_exit() from here runs the program's exit handlers).
 struct Frontend {
     virtual ~Frontend() = default;
     virtual void poll(Poll kind) = 0;
-    // Asked where a poll would wait for input: wait at most `ms`.
+    // Asked where a poll would wait for input (pc_idle, int 16h function 0
+    // with an empty buffer): wait at most `ms`. With the virtual clock the
+    // stand-in then advances the clock by one frame if still no byte is
+    // queued, so the player may return at once.
     virtual void wait_input(int ms) = 0;
 };
 void set_frontend(Frontend* fe);  // null: none (tests)
 
 // ---- Clock ------------------------------------------------------------------------
-void clock_advance_ms(double ms);  // virtual clock only
+// One display frame: what pc_idle() and the int 16h wait wait at most.
+constexpr double frame_ms = 1000.0 / 60.0;
+// Virtual clock: one poll point advances it by poll_step_ms.
+constexpr double poll_step_ms = 1.0;
+void clock_advance_ms(double ms);  // host clock: shifts it forward
 double clock_ms();
 
 // ---- Screen -------------------------------------------------------------------------
@@ -84,11 +110,13 @@ bool screen_is_graphics();
 // Counts changes to the display memory or mode, so a front-end presents only
 // when something changed.
 uint64_t screen_generation();
-// Linear address of display page p (0xB0000 or 0xB8000) in memory().
+// Display page p is at linear 0xB0000 or 0xB8000 of memory().
 uint8_t* memory();  // the 1 MiB (plus the 64 KiB above it)
 constexpr size_t memory_size = 0x110000;
 
 // ---- Hercules adapter state (for tests) -------------------------------------------
+// Reads of 0x3BA per vertical retrace period, and how many of them see bit 7 set.
+constexpr unsigned retrace_period_reads = 1024, retrace_reads = 128;
 struct HerculesState {
     uint8_t crtc_index;
     uint8_t crtc[18];
@@ -106,8 +134,18 @@ unsigned long heap_capacity();
 void capture_stderr(bool on);
 std::string captured_stderr();
 
+// ---- DOS names ----------------------------------------------------------------------
+// The host path that dos_fopen() and friends use for a DOS name (Johab
+// turned into UTF-8, backslashes into slashes), before the font fallback.
+std::string host_name(const char* dos_name);
+// Where dos_fopen(name, read mode) looks: the name itself, or for one of the
+// five font names missing from the current directory, the fonts directory.
+std::string resolve_read_name(const char* dos_name);
+
 // ---- PNG ---------------------------------------------------------------------------
 enum class Phosphor { white, green, amber };
+bool phosphor_from_name(const std::string& name, Phosphor* out);
+uint32_t phosphor_rgb(Phosphor ph);  // 0xRRGGBB of a lit pixel; unlit is black
 bool write_png(const std::string& path, const uint8_t* bitmap, Phosphor ph);
 
 }  // namespace pc

@@ -1,0 +1,64 @@
+// How the stand-in's devices reach each other. Private to platform/*.cpp:
+// neither the system's code nor the front-ends include this.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "machine.h"
+
+namespace pc::dev {
+
+// memory.cpp
+void memory_reset();
+
+// interrupts.cpp: the processor's interrupt flag and vector table.
+void interrupts_reset();
+bool interrupts_enabled();
+void set_interrupt_flag(bool on);
+// Runs the handler in `intno` as the hardware would: flag cleared on
+// entry, restored on return. A null vector swallows the interrupt.
+void raise_interrupt(int intno);
+
+// hercules.cpp: the monochrome adapter's ports (absent on colour profiles).
+void hercules_reset(Adapter a);
+bool hercules_in(uint16_t port, uint8_t* value);
+bool hercules_out(uint16_t port, uint8_t value);
+// What the BIOS does to the adapter when it sets text mode 7.
+void hercules_text_mode();
+
+// video_bios.cpp
+void video_reset(const Config& cfg);
+void int10(const REGS* in, REGS* out);
+
+// keyboard_controller.cpp: the keyboard's byte queue, port 0x60 and the PIC.
+void kbdc_reset();
+uint8_t kbdc_data();
+void pic_command(uint8_t value);
+double kbdc_last_activity_ms();
+
+// bios_keyboard.cpp
+void bioskbd_reset();
+void int16(const REGS* in, REGS* out);
+
+// clock.cpp
+void clock_reset(ClockMode mode);
+void clock_poll_step();   // the fixed step of one poll point (virtual clock)
+void clock_frame_step();  // a frame waited without input (virtual clock)
+
+// dos.cpp
+void dos_reset();
+std::string default_fonts_dir();
+
+// far_heap.cpp
+void heap_reset(unsigned long capacity);
+
+// machine.cpp: poll points and the front-end.
+Frontend* frontend();
+// One poll point: steps the clock, delivers at most one byte, tells the
+// front-end. Returns true when a byte was delivered.
+bool poll_point(Poll kind);
+// A wait for input of at most one display frame.
+void wait_frame();
+
+}  // namespace pc::dev

@@ -1,0 +1,132 @@
+// The Hercules graphics card on ports 0x3B4-0x3BF, and what its monitor
+// shows. On the mda profile the same ports answer without graphics and
+// without a moving retrace bit; the EGA/VGA profiles have other adapters
+// there (see video_bios.cpp), which never show the Hercules bitmap.
+#include <cstring>
+
+#include "devices.h"
+
+namespace {
+using pc::Adapter;
+
+Adapter adapter = Adapter::hercules;
+pc::HerculesState st;
+unsigned long status_reads;
+uint64_t generation, last_hash;
+
+// The BIOS's 80 x 25 monochrome text values for the CRT controller.
+constexpr uint8_t text_crtc[18] = {0x61, 0x50, 0x52, 0x0F, 0x19, 0x06, 0x19, 0x19, 0x02,
+                                   0x0D, 0x0B, 0x0C, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+
+bool has_mono_ports() { return adapter == Adapter::hercules || adapter == Adapter::mda; }
+
+// Graphics needs the configuration switch to allow it, as on the card;
+// page 1 needs the switch's upper-32K bit.
+bool graphics_shown() {
+    return adapter == Adapter::hercules && (st.mode & 0x0A) == 0x0A && (st.config & 0x01);
+}
+uint32_t shown_page() { return (st.mode & 0x80) && (st.config & 0x02) ? 0xB8000 : 0xB0000; }
+
+uint64_t screen_hash() {
+    if (!graphics_shown()) return 1;
+    const uint8_t* p = pc::memory() + shown_page();
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ shown_page();
+    for (size_t i = 0; i < 0x8000; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        h = (h ^ w) * 0x100000001B3ull;
+        h ^= h >> 29;
+    }
+    return h;
+}
+}  // namespace
+
+namespace pc {
+
+void screen_bitmap(uint8_t* out) {
+    if (!graphics_shown()) {
+        std::memset(out, 0, size_t(screen_w) * screen_h);
+        return;
+    }
+    const uint8_t* page = memory() + shown_page();
+    for (int y = 0; y < screen_h; ++y) {
+        const uint8_t* row = page + 0x2000 * (y % 4) + 80 * (y / 4);
+        uint8_t* o = out + size_t(y) * screen_w;
+        for (int x = 0; x < screen_w; ++x) o[x] = (row[x >> 3] >> (7 - (x & 7))) & 1;
+    }
+}
+
+bool screen_is_graphics() { return graphics_shown(); }
+
+// Compared by content, so writes straight into display memory count too.
+uint64_t screen_generation() {
+    uint64_t h = screen_hash();
+    if (h != last_hash) {
+        last_hash = h;
+        ++generation;
+    }
+    return generation;
+}
+
+HerculesState hercules_state() { return st; }
+
+namespace dev {
+
+void hercules_reset(Adapter a) {
+    adapter = a;
+    st = HerculesState{};
+    status_reads = 0;
+    last_hash = screen_hash();
+    ++generation;
+    if (has_mono_ports()) hercules_text_mode();
+}
+
+void hercules_text_mode() {
+    if (!has_mono_ports()) return;
+    std::memcpy(st.crtc, text_crtc, sizeof st.crtc);
+    st.mode = 0x29;  // high-resolution text, video on, blink
+}
+
+bool hercules_in(uint16_t port, uint8_t* value) {
+    if (!has_mono_ports()) return false;
+    switch (port) {
+    case 0x3B5:
+        // Only the cursor and start-address registers (12-17) read back.
+        *value = st.crtc_index >= 12 && st.crtc_index < 18 ? st.crtc[st.crtc_index] : 0xFF;
+        return true;
+    case 0x3BA: {
+        // The retrace is modelled per read, so a probe loop sees it move
+        // the same way on every run.
+        unsigned phase = unsigned(status_reads++ % retrace_period_reads);
+        bool retrace = adapter == Adapter::hercules && phase >= retrace_period_reads - retrace_reads;
+        *value = retrace ? 0x80 : 0x00;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool hercules_out(uint16_t port, uint8_t value) {
+    if (!has_mono_ports()) return false;
+    switch (port) {
+    case 0x3B4:
+        st.crtc_index = value;
+        return true;
+    case 0x3B5:
+        if (st.crtc_index < 18) st.crtc[st.crtc_index] = value;
+        return true;
+    case 0x3B8:
+        st.mode = value;
+        return true;
+    case 0x3BF:
+        if (adapter != Adapter::hercules) return false;
+        st.config = value;
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace dev
+}  // namespace pc

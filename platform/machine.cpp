@@ -1,0 +1,72 @@
+// The board: building a fresh machine, the poll points where the outside
+// world (keys, time, the front-end) meets the program, and idle.
+#include <chrono>
+#include <thread>
+
+#include "devices.h"
+
+namespace {
+pc::Config cfg;
+pc::Frontend* fe;
+
+void check_stall() {
+    if (fe || cfg.stall_ms <= 0 || pc::kbd_pending()) return;
+    if (pc::clock_ms() - pc::dev::kbdc_last_activity_ms() > cfg.stall_ms) throw pc::NoInput{};
+}
+}  // namespace
+
+void pc_idle(void) {
+    using namespace pc;
+    dev::clock_poll_step();
+    bool got = kbd_deliver();
+    if (!got && !kbd_pending()) {
+        dev::wait_frame();
+        kbd_deliver();
+    }
+    if (fe) fe->poll(Poll::idle);
+}
+
+namespace pc {
+
+void reset(const Config& c) {
+    cfg = c;
+    if (cfg.heap_bytes > 0x7FFFFFF0ul) cfg.heap_bytes = 0x7FFFFFF0ul;
+    if (cfg.fonts_dir.empty()) cfg.fonts_dir = dev::default_fonts_dir();
+    dev::memory_reset();
+    dev::interrupts_reset();
+    dev::clock_reset(cfg.clock);
+    dev::kbdc_reset();
+    dev::bioskbd_reset();
+    dev::video_reset(cfg);
+    dev::heap_reset(cfg.heap_bytes);
+    dev::dos_reset();
+}
+
+const Config& config() { return cfg; }
+
+void set_frontend(Frontend* f) { fe = f; }
+
+namespace dev {
+
+Frontend* frontend() { return fe; }
+
+bool poll_point(Poll kind) {
+    clock_poll_step();
+    bool got = kbd_deliver();
+    if (fe) fe->poll(kind);
+    check_stall();
+    return got;
+}
+
+void wait_frame() {
+    if (fe) {
+        fe->wait_input(int(frame_ms + 0.5));
+    } else if (config().clock == ClockMode::host) {
+        std::this_thread::sleep_for(std::chrono::microseconds(long(frame_ms * 1000)));
+    }
+    if (!kbd_pending()) clock_frame_step();
+    check_stall();
+}
+
+}  // namespace dev
+}  // namespace pc
