@@ -1,8 +1,8 @@
 // Builds the five font files from GNU Unifont's .hex source:
 //   fontgen UNIFONT_HEX OUTDIR
 // writes OUTDIR/HANKOP.FNT, HGRKOP.FNT, KSSKOP.FNT, ENGKOP.FNT, EGRKOP.FNT.
-// The output depends only on the .hex file (and the C library's JOHAB and
-// CP437 tables): no clock, no randomness, integer arithmetic only.
+// The output depends only on the .hex file and the C library's JOHAB and
+// CP437 tables: no clock, a fixed pseudo-random sequence, integers only.
 #include <iconv.h>
 
 #include <array>
@@ -14,39 +14,11 @@
 #include <vector>
 
 #include "hangul.h"
+#include "unifont.h"
 
 namespace {
 
-// A Unifont glyph: 16 rows of up to 16 pixels, bit 15 leftmost.
-struct Glyph {
-    int width = 0;  // 0: Unifont has none
-    uint16_t rows[16] = {};
-};
-
-std::vector<Glyph> load_hex(const char* path) {
-    std::vector<Glyph> font(0x10000);
-    std::ifstream in(path);
-    if (!in) {
-        std::fprintf(stderr, "fontgen: cannot open %s\n", path);
-        std::exit(1);
-    }
-    std::string line;
-    while (std::getline(in, line)) {
-        size_t colon = line.find(':');
-        if (colon == std::string::npos) continue;
-        unsigned long cp = std::stoul(line.substr(0, colon), nullptr, 16);
-        std::string hex = line.substr(colon + 1);
-        if (cp >= font.size() || (hex.size() != 32 && hex.size() != 64)) continue;
-        Glyph& g = font[cp];
-        int digits = int(hex.size()) / 16;  // 2 or 4 per row
-        g.width = digits * 4;
-        for (int r = 0; r < 16; ++r) {
-            unsigned v = unsigned(std::stoul(hex.substr(size_t(r * digits), size_t(digits)), nullptr, 16));
-            g.rows[r] = uint16_t(digits == 2 ? v << 8 : v);
-        }
-    }
-    return font;
-}
+using unifont::Glyph;
 
 // One code in `from` (1 or 2 bytes) -> its code point, or 0 when unmapped.
 uint32_t to_unicode(iconv_t cd, const uint8_t* bytes, size_t n) {
@@ -70,15 +42,8 @@ iconv_t open_charset(const char* name) {
     return cd;
 }
 
-// Code point 0 stands for "unmapped" throughout.
-const Glyph* any_width(const std::vector<Glyph>& font, uint32_t cp) {
-    return cp && cp < font.size() && font[cp].width ? &font[cp] : nullptr;
-}
-
-const Glyph* narrow(const std::vector<Glyph>& font, uint32_t cp) {
-    const Glyph* g = any_width(font, cp);
-    return g && g->width == 8 ? g : nullptr;
-}
+using unifont::cell16;
+using unifont::narrow;
 
 void put8x16(std::vector<uint8_t>& out, const Glyph* g) {
     for (int r = 0; r < 16; ++r) out.push_back(g ? uint8_t(g->rows[r] >> 8) : 0);
@@ -89,11 +54,6 @@ void put16x16(std::vector<uint8_t>& out, const uint16_t rows[16]) {
         out.push_back(uint8_t(rows[r] >> 8));
         out.push_back(uint8_t(rows[r]));
     }
-}
-
-// A 16 x 16 cell for any Unifont glyph: a narrow one is centred.
-void cell16(const Glyph* g, uint16_t rows[16]) {
-    for (int r = 0; r < 16; ++r) rows[r] = !g ? 0 : g->width == 16 ? g->rows[r] : uint16_t(g->rows[r] >> 4);
 }
 
 // ---- ENGKOP: ASCII, with code page 437's pictures for the control codes ----
@@ -134,7 +94,7 @@ std::vector<uint8_t> make_kss(const std::vector<Glyph>& font) {
             uint8_t code[2] = {uint8_t(lead), uint8_t(col < 78 ? 0x31 + col : 0x43 + col)};
             uint32_t cp = to_unicode(cd, code, 2);
             uint16_t rows[16];
-            cell16(any_width(font, cp), rows);
+            cell16(unifont::find(font, cp), rows);
             put16x16(out, rows);
         }
     iconv_close(cd);
@@ -185,8 +145,10 @@ std::vector<uint8_t> make_hgr(const std::vector<Glyph>& font) {
 
 // ---- HANKOP: jamo sets fitted to Unifont's precomposed syllables -------------
 // A syllable is the OR of one initial, one medial and (maybe) one final
-// glyph, each from the set that the selection table names. The pieces are
-// chosen so that these ORs match Unifont's syllables as well as they can.
+// glyph, each from the set that the selection table names. Since an OR acts
+// pixel by pixel, each of the 256 pixel positions is a problem of its own:
+// which of the 382 pieces have ink there, so that as few syllables as
+// possible come out wrong at that pixel.
 constexpr int n_initial = 19, n_medial = 21, n_final = 27;
 constexpr int sets_initial = 10, sets_medial = 4, sets_final = 4;
 constexpr int base_medial = sets_initial * n_initial;
@@ -195,150 +157,157 @@ constexpr int n_pieces = base_final + sets_final * n_final;
 constexpr int n_syllables = 11172;
 constexpr int none = -1;
 
-// 256 pixels, four rows to a word.
-struct Bits {
-    uint64_t w[4] = {};
-    bool get(int p) const { return w[p >> 6] >> (p & 63) & 1; }
-    void set(int p, bool v) {
-        if (v)
-            w[p >> 6] |= uint64_t(1) << (p & 63);
-        else
-            w[p >> 6] &= ~(uint64_t(1) << (p & 63));
-    }
+struct Hangul {
+    std::vector<std::array<int, 3>> piece;  // per syllable: initial, medial, final (or none)
+    std::vector<std::vector<int>> users;    // per piece: the syllables that use it
+    std::vector<std::array<uint16_t, 16>> target;
 };
 
-Bits operator|(const Bits& a, const Bits& b) {
-    Bits r;
-    for (int k = 0; k < 4; ++k) r.w[k] = a.w[k] | b.w[k];
-    return r;
-}
-
-int differing(const Bits& a, const Bits& b) {
-    int n = 0;
-    for (int k = 0; k < 4; ++k) n += __builtin_popcountll(a.w[k] ^ b.w[k]);
-    return n;
-}
-
-Bits to_bits(const uint16_t rows[16]) {
-    Bits b;
-    for (int r = 0; r < 16; ++r)
-        for (int c = 0; c < 16; ++c) b.set(r * 16 + c, rows[r] >> (15 - c) & 1);
-    return b;
-}
-
-struct Syllable {
-    Bits target;
-    int piece[3];  // initial, medial, final (none)
-};
-
-struct Fit {
-    std::vector<Syllable> syl;
-    std::vector<std::vector<int>> users;  // piece -> syllables
-    std::vector<Bits> piece;
-
-    // OR of the pieces of syllable t other than slot k.
-    Bits others(int t, int k) const {
-        Bits r;
-        for (int j = 0; j < 3; ++j)
-            if (j != k && syl[size_t(t)].piece[j] != none) r = r | piece[size_t(syl[size_t(t)].piece[j])];
-        return r;
-    }
-    Bits composed(int t) const { return others(t, -1); }
-};
-
-Fit make_fit(const std::vector<Glyph>& font) {
-    Fit f;
-    f.syl.resize(n_syllables);
-    f.users.resize(n_pieces);
-    f.piece.resize(n_pieces);
+Hangul syllables(const std::vector<Glyph>& font) {
+    Hangul h;
+    h.piece.resize(n_syllables);
+    h.users.resize(n_pieces);
+    h.target.resize(n_syllables);
     for (int s = 0; s < n_syllables; ++s) {
-        int i = s / 588 + 1, m = (s / 28) % 21 + 1, fi = s % 28;
-        int r = fi ? 1 : 0;
-        Syllable& y = f.syl[size_t(s)];
-        uint16_t rows[16];
-        cell16(any_width(font, uint32_t(0xAC00 + s)), rows);
-        y.target = to_bits(rows);
-        y.piece[0] = _fontindex10x4x4[0][r][m] * n_initial + i - 1;
-        y.piece[1] = base_medial + _fontindex10x4x4[1][r][i] * n_medial + m - 1;
-        y.piece[2] = fi ? base_final + _fontindex10x4x4[2][r][m] * n_final + fi - 1 : none;
-        for (int k = 0; k < 3; ++k)
-            if (y.piece[k] != none) f.users[size_t(y.piece[k])].push_back(s);
+        // Unicode's jamo order is the order of the jamo indices.
+        int i = s / 588 + 1, m = (s / 28) % 21 + 1, f = s % 28;
+        int r = f ? 1 : 0;
+        std::array<int, 3>& p = h.piece[size_t(s)];
+        p[0] = _fontindex10x4x4[0][r][m] * n_initial + i - 1;
+        p[1] = base_medial + _fontindex10x4x4[1][r][i] * n_medial + m - 1;
+        p[2] = f ? base_final + _fontindex10x4x4[2][r][m] * n_final + f - 1 : none;
+        for (int g : p)
+            if (g != none) h.users[size_t(g)].push_back(s);
+        cell16(unifont::find(font, uint32_t(0xAC00 + s)), h.target[size_t(s)].data());
     }
-    return f;
+    return h;
 }
 
-// Which slot of syllable t holds piece g.
-int slot_of(const Fit& f, int t, int g) {
-    for (int k = 0; k < 3; ++k)
-        if (f.syl[size_t(t)].piece[k] == g) return k;
-    return -1;
-}
+// One pixel position. Cost = wrong syllables x `weight` + pieces that differ
+// from `prior` (the pixels that every syllable using the piece has): among
+// equally good answers the one nearest the plain jamo shapes wins, so that a
+// piece drawn alone (a lone letter) still looks like its letter.
+struct Plane {
+    static constexpr long weight = 1024;  // above any possible prior term
+    const Hangul& h;
+    std::vector<uint8_t> want, ink, prior;
+    std::vector<int> lit;  // per syllable: how many of its pieces have ink
 
-// Start: each piece holds the pixels that every syllable using it has.
-void fit_common(Fit& f) {
-    for (int g = 0; g < n_pieces; ++g) {
-        Bits b;
-        for (int k = 0; k < 4; ++k) b.w[k] = ~uint64_t(0);
-        for (int t : f.users[size_t(g)])
-            for (int k = 0; k < 4; ++k) b.w[k] &= f.syl[size_t(t)].target.w[k];
-        if (f.users[size_t(g)].empty()) b = Bits{};
-        f.piece[size_t(g)] = b;
-    }
-}
-
-// One round of exact coordinate descent on the total of differing pixels:
-// a piece's pixel only matters in syllables where the other pieces leave it
-// clear, and there the majority of the targets decides. Returns the number
-// of pixels changed.
-int fit_round(Fit& f) {
-    int changed = 0;
-    for (int g = 0; g < n_pieces; ++g) {
-        int on[256] = {}, off[256] = {};
-        for (int t : f.users[size_t(g)]) {
-            Bits o = f.others(t, slot_of(f, t, g));
-            const Bits& tg = f.syl[size_t(t)].target;
-            for (int p = 0; p < 256; ++p)
-                if (!o.get(p)) ++(tg.get(p) ? on : off)[p];
+    Plane(const Hangul& han, int pixel) : h(han), want(n_syllables), ink(n_pieces), prior(n_pieces), lit(n_syllables) {
+        uint16_t bit = uint16_t(0x8000 >> (pixel % 16));
+        for (int s = 0; s < n_syllables; ++s) want[size_t(s)] = (h.target[size_t(s)][size_t(pixel / 16)] & bit) != 0;
+        for (int g = 0; g < n_pieces; ++g) {
+            bool all = !h.users[size_t(g)].empty();
+            for (int s : h.users[size_t(g)]) all = all && want[size_t(s)];
+            prior[size_t(g)] = ink[size_t(g)] = all;
         }
-        Bits& b = f.piece[size_t(g)];
-        for (int p = 0; p < 256; ++p) {
-            bool v = on[p] > off[p] || (on[p] == off[p] && b.get(p));
-            if (v != b.get(p)) {
-                b.set(p, v);
-                ++changed;
+        for (int s = 0; s < n_syllables; ++s)
+            for (int g : h.piece[size_t(s)])
+                if (g != none) lit[size_t(s)] += ink[size_t(g)];
+    }
+
+    long wrong() const {
+        long n = 0;
+        for (int s = 0; s < n_syllables; ++s) n += (lit[size_t(s)] > 0) != want[size_t(s)];
+        return n;
+    }
+    long cost() const {
+        long c = wrong() * weight;
+        for (int g = 0; g < n_pieces; ++g) c += ink[size_t(g)] != prior[size_t(g)];
+        return c;
+    }
+    // Change of cost if piece g's ink were flipped.
+    long delta(int g) const {
+        int step = ink[size_t(g)] ? -1 : 1;
+        long d = ink[size_t(g)] == prior[size_t(g)] ? 1 : -1;
+        for (int s : h.users[size_t(g)]) {
+            bool before = lit[size_t(s)] > 0, after = lit[size_t(s)] + step > 0;
+            if (before != after) d += before == bool(want[size_t(s)]) ? weight : -weight;
+        }
+        return d;
+    }
+    void flip(int g) {
+        int step = ink[size_t(g)] ? -1 : 1;
+        for (int s : h.users[size_t(g)]) lit[size_t(s)] += step;
+        ink[size_t(g)] ^= 1;
+    }
+    // Flip single pieces while that helps.
+    void descend() {
+        for (bool again = true; again;) {
+            again = false;
+            for (int g = 0; g < n_pieces; ++g)
+                if (delta(g) < 0) {
+                    flip(g);
+                    again = true;
+                }
+        }
+    }
+    void set(const std::vector<uint8_t>& to) {
+        for (int g = 0; g < n_pieces; ++g)
+            if (ink[size_t(g)] != to[size_t(g)]) flip(g);
+    }
+    // Annealing out of the descent's local minimum: a worsening flip by e
+    // wrong syllables is taken with chance q^e, q falling to 0. Integer
+    // arithmetic and a fixed generator keep the result the same everywhere.
+    void anneal(uint64_t seed, long steps) {
+        long cur = cost(), best = cur;
+        std::vector<uint8_t> kept = ink;
+        uint64_t x = seed;
+        auto next = [&x] {
+            x ^= x << 13;
+            x ^= x >> 7;
+            x ^= x << 17;
+            return x;
+        };
+        constexpr long stages = 100;
+        for (long k = 0; k < steps; ++k) {
+            uint64_t q = uint64_t(39322 * (stages - k * stages / steps) / stages);  // 0.6 of 65536 down to 0
+            int g = int(next() % n_pieces);
+            long d = delta(g);
+            if (d > 0) {
+                uint64_t chance = 65536;
+                for (long e = (d + weight - 1) / weight; e > 0 && chance; --e) chance = chance * q >> 16;
+                if ((next() & 0xFFFF) >= chance) continue;
+            }
+            flip(g);
+            cur += d;
+            if (cur < best) {
+                best = cur;
+                kept = ink;
             }
         }
+        set(kept);
     }
-    return changed;
-}
+};
 
-void report(const Fit& f, const char* stage) {
+std::vector<uint8_t> make_han(const std::vector<Glyph>& font, long steps) {
+    Hangul h = syllables(font);
+    std::vector<std::array<uint16_t, 16>> glyph(n_pieces);
+    for (int pixel = 0; pixel < 256; ++pixel) {
+        Plane pl(h, pixel);
+        pl.descend();
+        pl.anneal(0x9E3779B97F4A7C15ull * uint64_t(pixel + 1), steps);
+        pl.descend();
+        for (int g = 0; g < n_pieces; ++g)
+            if (pl.ink[size_t(g)]) glyph[size_t(g)][size_t(pixel / 16)] |= uint16_t(0x8000 >> (pixel % 16));
+    }
     long diff = 0;
     int same = 0;
-    for (int t = 0; t < n_syllables; ++t) {
-        int d = differing(f.composed(t), f.syl[size_t(t)].target);
+    for (int s = 0; s < n_syllables; ++s) {
+        int d = 0;
+        for (int r = 0; r < 16; ++r) {
+            uint16_t row = 0;
+            for (int g : h.piece[size_t(s)])
+                if (g != none) row |= glyph[size_t(g)][size_t(r)];
+            d += __builtin_popcount(unsigned(row ^ h.target[size_t(s)][size_t(r)]));
+        }
         diff += d;
         same += d == 0;
     }
-    std::fprintf(stderr, "fontgen: %s: %d identical, %.3f differing\n", stage, same, double(diff) / n_syllables);
-}
-
-std::vector<uint8_t> make_han(const std::vector<Glyph>& font) {
-    Fit f = make_fit(font);
-    fit_common(f);
-    report(f, "common");
-    for (int round = 1; round <= 50; ++round) {
-        int changed = fit_round(f);
-        report(f, "round");
-        if (!changed) break;
-    }
+    std::printf("HANKOP.FNT: %d of %d syllables as Unifont draws them, %ld pixels differ in all\n", same, n_syllables,
+                diff);
     std::vector<uint8_t> out;
-    for (const Bits& b : f.piece) {
-        uint16_t rows[16] = {};
-        for (int p = 0; p < 256; ++p)
-            if (b.get(p)) rows[p / 16] |= uint16_t(0x8000 >> (p % 16));
-        put16x16(out, rows);
-    }
+    for (const auto& g : glyph) put16x16(out, g.data());
     return out;
 }
 
@@ -363,12 +332,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: fontgen UNIFONT_HEX OUTDIR\n");
         return 2;
     }
-    std::vector<Glyph> font = load_hex(argv[1]);
+    std::vector<Glyph> font = unifont::load(argv[1]);
+    if (font.empty()) {
+        std::fprintf(stderr, "fontgen: cannot read %s\n", argv[1]);
+        return 1;
+    }
     std::string dir = argv[2];
     bool ok = write_file(dir + "/ENGKOP.FNT", make_eng(font), 2048) &&
               write_file(dir + "/EGRKOP.FNT", make_egr(font), 2048) &&
               write_file(dir + "/KSSKOP.FNT", make_kss(font), 36096) &&
               write_file(dir + "/HGRKOP.FNT", make_hgr(font), 4096) &&
-              write_file(dir + "/HANKOP.FNT", make_han(font), 12224);
+              write_file(dir + "/HANKOP.FNT", make_han(font, 20000), 12224);
     return ok ? 0 : 1;
 }
