@@ -34,11 +34,12 @@ TEST_F(Dispatch, SelectingAnUnknownDeviceLeavesTheConnector) {
     linkhan(_stdhan_HGC_all_link);
     SELECT_hputpixel(1);
     auto selected = _hputpixel;
+    auto unselected = _hhline;
     for (int16_t dev : {0, 5, -1, 256}) {
         SELECT_hputpixel(dev);
         EXPECT_EQ(_hputpixel, selected) << "device " << dev;
         SELECT_all(dev);
-        EXPECT_EQ(_hhline, CN_HGC_hhline) << "device " << dev;
+        EXPECT_EQ(_hhline, unselected) << "device " << dev;
     }
 }
 

@@ -27,7 +27,7 @@ TEST_F(Rect, CalcrectpsizeResolvesAndRefuses) {
     use_box(100, 50, -200, -100);  // 200 x 100 at (100, 50)
     const struct {
         int16_t x1, y1, x2, y2;
-        int16_t result, w, h, rx, ry;
+        int16_t result, w = 0, h = 0, rx = 0, ry = 0;
     } cases[] = {
         {0, 0, 199, 99, 0, 200, 100, 199, 99},
         {0, 0, 200, 99, -1},  // one past the window's right edge

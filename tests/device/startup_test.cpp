@@ -118,7 +118,9 @@ TEST_F(ModeSwitch, VgaModesSetTheBiosModeAndEquipmentWord) {
         EXPECT_EQ(pc::bios_video_mode(), c.bios) << "mode " << c.mode;
         EXPECT_EQ(_dispseg, c.seg);
         EXPECT_EQ(peek(0x40, 0x10), uint16_t((scw | 0x20) & ~0x10));
-        if (c.mode == 4) EXPECT_EQ(_bank, 0);
+        if (c.mode == 4) {
+            EXPECT_EQ(_bank, 0);
+        }
         _restorecrtmode();
         EXPECT_EQ(pc::bios_video_mode(), 3);
         EXPECT_EQ(peek(0x40, 0x10), scw);

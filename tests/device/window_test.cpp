@@ -101,7 +101,7 @@ TEST_F(Window, TemplateGivesEverythingButBoundsPointAndColours) {
 }
 
 TEST_F(Window, GotoStaysInsideTheWindow) {
-    window_t w;
+    static window_t w;
     ASSERT_EQ(hsetwindowpxy(&w, 100, 50, -200, -100, 15, 0, nullptr), 0);
     _CW = &w;
     const struct {
