@@ -130,6 +130,9 @@ TEST_F(Latin, ReverseState) {
     EXPECT_EQ(_CW->lastattr, FALSE);
     _CW->engattr.reverse = _makereverse8x16;  // only the 16 x 16 table counts
     EXPECT_EQ(isreverse(), 0);
+    _CW->hanattr.reverse = _makereverse16x16;  // set by hand: asking records it
+    EXPECT_EQ(hsetreverse(2), 1);
+    EXPECT_EQ(_CW->lastattr, TRUE);
 }
 
 TEST_F(Latin, AttributesRunInSlotOrder) {

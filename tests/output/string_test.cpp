@@ -66,6 +66,11 @@ TEST_F(Layout, Wrapping) {
         {"24 wide", 24, "가나"_jh, {{GA, 100, 50}, {NA, 100, 66}}},
         // single bytes fill every cell
         {"letters", 24, "ABCD", {{'A', 100, 50}, {'B', 108, 50}, {'C', 116, 50}, {'D', 100, 66}}},
+        // widths off the cell grid: a two-byte character may still start in
+        // the last 8 pixels and run past the edge; a position on the edge
+        // itself is still inside
+        {"28 wide", 28, "가나"_jh, {{GA, 100, 50}, {NA, 116, 50}}},
+        {"25 wide", 25, "ABCD", {{'A', 100, 50}, {'B', 108, 50}, {'C', 116, 50}, {'D', 124, 50}}},
         {"mixed", 32, "A가나"_jh, {{'A', 100, 50}, {GA, 108, 50}, {NA, 100, 66}}},
     };
     for (const Case& c : cases) {
@@ -88,6 +93,8 @@ TEST_F(Layout, ControlCodes) {
         {"tab stop", 200, 1, "a\tb", {{'a', 100, 50}, {'b', 164, 50}}},
         {"tab from a stop", 200, 1, "\tb", {{'b', 164, 50}}},
         {"tab past the edge", 40, 1, "a\tb", {{'a', 100, 50}, {'b', 100, 66}}},
+        // without the return to the left, the stop past the edge wraps too
+        {"tab past the edge, bare", 40, 0, "a\tb", {{'a', 100, 50}, {'b', 100, 82}}},
         {"line feed", 200, 1, "A\nB", {{'A', 100, 50}, {'B', 100, 66}}},
         {"bare line feed", 200, 0, "A\nB", {{'A', 100, 50}, {'B', 108, 66}}},
         {"carriage return", 200, 1, "AB\rC", {{'A', 100, 50}, {'B', 108, 50}, {'C', 100, 50}}},
