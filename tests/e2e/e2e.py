@@ -1,0 +1,540 @@
+#!/usr/bin/env python3
+"""End-to-end sessions of the editor through the headless player.
+
+Each case writes a key script, runs `glyphed --headless --script` in a fresh
+folder and checks what came out: the exit code, standard error, the saved
+glyph-set files record by record, and the frame buffer dumps.
+
+    e2e.py --glyphed PATH CASE     run one case (ctest runs each by name)
+    e2e.py --glyphed PATH --list   the case names
+"""
+
+import argparse
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+
+GLYPHED = None
+
+# ---- Running sessions ----------------------------------------------------------
+
+
+class Run:
+    def __init__(self, folder, rc, stderr):
+        self.folder = folder
+        self.rc = rc
+        self.stderr = stderr
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def dump(self, name):
+        with open(self.path(name), "rb") as f:
+            data = f.read()
+        assert len(data) == 32768, f"{name}: {len(data)} bytes"
+        return Screen(data)
+
+    def file(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+
+def session(lines, args=(), files=None, folder=None, timeout=120):
+    """Runs the script lines (a list of strings) and returns the Run."""
+    folder = folder or tempfile.mkdtemp(prefix="glyphed-e2e-")
+    for name, content in (files or {}).items():
+        full = os.path.join(folder, name)
+        if content is None:
+            os.makedirs(full, exist_ok=True)
+        else:
+            with open(full, "wb") as f:
+                f.write(content)
+    with open(os.path.join(folder, "script.txt"), "w") as f:
+        f.write("\n".join(lines) + "\n")
+    p = subprocess.run([GLYPHED, "--headless", "--script", "script.txt", *args],
+                       cwd=folder, capture_output=True, timeout=timeout)
+    return Run(folder, p.returncode, p.stderr)
+
+
+# ---- Script pieces ------------------------------------------------------------------
+
+
+def answer(text):
+    return [f"type {text}", "key Enter"] if text else ["key Enter"]
+
+
+def newset(x, y, n):
+    return ["key Alt+n", *answer(x), *answer(y), *answer(n)]
+
+
+def moves(dx, dy):
+    keys = ["key Right"] * dx if dx > 0 else ["key Left"] * -dx
+    keys += ["key Down"] * dy if dy > 0 else ["key Up"] * -dy
+    return keys
+
+
+def paint(pixels, store=True):
+    """Opens the edit room on the current glyph, taps D on each pixel (all
+    inside the 32 x 32 view) and leaves with Enter, or Esc."""
+    keys = ["key Enter"]
+    ax = ay = 0
+    for x, y in pixels:
+        keys += moves(x - ax, y - ay)
+        keys.append("key d")
+        ax, ay = x, y
+    keys.append("key Enter" if store else "key Esc")
+    return keys
+
+
+def save(name):
+    return ["key Alt+s", f"type {name}", "key Enter"]
+
+
+def load(name):
+    return ["key Alt+l", f"type {name}", "key Enter"]
+
+
+# ---- The file format ------------------------------------------------------------------
+
+
+def recsize(w, h):
+    return 8 + h * ((w + 14) // 8)
+
+
+class Record:
+    def __init__(self, data):
+        self.width, self.height, self.phase, self.n = struct.unpack_from("<hhhh", data)
+        self.data = data
+
+    def pixels(self):
+        out = set()
+        for r in range(self.height):
+            row = self.data[8 + r * self.n: 8 + (r + 1) * self.n]
+            for i in range(self.width):
+                b = self.phase + i
+                if row[b // 8] & (0x80 >> (b % 8)):
+                    out.add((i, r))
+        return out
+
+
+def records(data, w, h, count):
+    """Splits a saved file and checks every record's header."""
+    r = recsize(w, h)
+    assert len(data) == count * r, f"file of {len(data)} bytes, want {count} x {r}"
+    out = []
+    for k in range(count):
+        rec = Record(data[k * r:(k + 1) * r])
+        assert (rec.width, rec.height) == (w, h), f"record {k + 1}: {rec.width} x {rec.height}"
+        assert 0 <= rec.phase <= 7, f"record {k + 1}: phase {rec.phase}"
+        assert rec.n == (rec.phase + w - 1) // 8 + 1, f"record {k + 1}: row bytes {rec.n}"
+        out.append(rec)
+    return out
+
+
+def block(w, h, pixels, phase=0, fill=0):
+    """A record as the editor would write it, with the given bit phase and
+    `fill` in the bits around the glyph."""
+    n = (phase + w - 1) // 8 + 1
+    rows = bytearray([fill] * (h * n))
+    for x, y in pixels:
+        b = phase + x
+        rows[y * n + b // 8] |= 0x80 >> (b % 8)
+    for y in range(h):  # the glyph's own clear pixels are clear
+        for x in range(w):
+            if (x, y) not in pixels:
+                b = phase + x
+                rows[y * n + b // 8] &= ~(0x80 >> (b % 8)) & 0xFF
+    data = struct.pack("<hhhh", w, h, phase, n) + bytes(rows)
+    return data + bytes(recsize(w, h) - len(data))
+
+
+# ---- The screen -----------------------------------------------------------------------
+
+
+class Screen:
+    def __init__(self, data):
+        self.data = data
+
+    def pixel(self, x, y):
+        b = self.data[0x2000 * (y % 4) + 80 * (y // 4) + x // 8]
+        return 1 if b & (0x80 >> (x % 8)) else 0
+
+    def area(self, x1, y1, x2, y2):
+        return [[self.pixel(x, y) for x in range(x1, x2 + 1)] for y in range(y1, y2 + 1)]
+
+    def glyph_at(self, x, y, w, h):
+        return {(i, j) for j in range(h) for i in range(w) if self.pixel(x + i, y + j)}
+
+
+LIST_AREA = (270, 30, 610, 370)
+DIALOG_AREA = (100, 100, 500, 200)
+
+
+def grid(w, h):
+    return max(1, 300 // (w + 10)), max(1, 300 // (h + 10))
+
+
+def check_page(scr, recs, w, h, page):
+    """Every cell of the page shows its glyph's record; cells past the set
+    are black."""
+    cols, rows = grid(w, h)
+    for c in range(cols * rows):
+        k = page * cols * rows + c
+        x = (w + 10) * (c % cols) + 280
+        y = (h + 10) * (c // cols) + 40
+        want = recs[k].pixels() if k < len(recs) else set()
+        got = scr.glyph_at(x, y, w, h)
+        assert got == want, f"cell {c} of page {page}: {sorted(got)} != {sorted(want)}"
+
+
+def check_highlight(scr, w, h, cx, cy):
+    x1, y1 = (w + 10) * cx + 275, (h + 10) * cy + 35
+    x2, y2 = x1 + w + 10, y1 + h + 10
+    for x in range(x1, x2 + 1):
+        assert scr.pixel(x, y1) and scr.pixel(x, y2), f"highlight top/bottom at x {x}"
+    for y in range(y1, y2 + 1):
+        assert scr.pixel(x1, y) and scr.pixel(x2, y), f"highlight sides at y {y}"
+
+
+def same_area(a, b, box, what):
+    assert a.area(*box) == b.area(*box), f"{what}: area {box} differs"
+
+
+def message_shown(scr, before):
+    """A message window: black edge, white frame, black inside over the
+    dialog area, with text in it."""
+    assert scr.pixel(100, 100) == 0 and scr.pixel(500, 150) == 0
+    assert scr.pixel(101, 101) == 1 and scr.pixel(105, 145) == 1
+    inside = scr.area(110, 110, 490, 140)
+    assert any(any(r) for r in inside), "no text in the message window"
+    assert scr.area(*DIALOG_AREA) != before.area(*DIALOG_AREA)
+    return inside
+
+
+# ---- Cases ------------------------------------------------------------------------------
+
+CASES = {}
+
+
+def case(fn):
+    CASES[fn.__name__] = fn
+    return fn
+
+
+@case
+def exit_code():
+    r = session(["key Alt+x"])
+    assert r.rc == 1, r.rc
+    assert r.stderr == b"", r.stderr
+
+
+@case
+def no_adapter():
+    r = session(["key Alt+x"], args=["--adapter", "mda"])
+    assert r.rc == 1, r.rc
+    assert r.stderr == b"\r\nFatal error: Switch not selected!\r\n", r.stderr
+
+
+@case
+def no_set_yet():
+    # Before the first set the glyph commands do nothing at all.
+    keys = ["key Up", "key Down", "key Left", "key Right", "key Enter", "key Alt+i",
+            "key Alt+e", "key Alt+c", "key Alt+v", "key Alt+s"]
+    r = session(["dump start.bin", *keys, "dump after.bin", "key Alt+x"])
+    assert r.rc == 1
+    assert r.dump("start.bin").data == r.dump("after.bin").data
+    assert sorted(os.listdir(r.folder)) == ["after.bin", "script.txt", "start.bin"]
+
+
+@case
+def size_dialog_answers():
+    # Invalid answers ask again; accepted ones are read as atol reads them
+    # and keep their low 16 bits.
+    odd = session(["key Alt+n", *answer("abc"), *answer("0"), *answer("-3"), *answer("301"),
+                   *answer(""), *answer("16x"), *answer(" 16"), *answer("65538"),
+                   "dump odd.bin", *save("a.gly"), "key Alt+x"])
+    plain = session([*newset(16, 16, 2), "dump plain.bin", "key Alt+x"])
+    assert odd.rc == plain.rc == 1
+    records(odd.file("a.gly"), 16, 16, 2)
+    assert odd.dump("odd.bin").data == plain.dump("plain.bin").data
+
+    big = session([*newset(300, 300, 1), *save("b.gly"), *newset(1, 1, 30000), *save("c.gly"),
+                   "key Alt+x"])
+    (rec,) = records(big.file("b.gly"), 300, 300, 1)
+    assert rec.pixels() == set()
+    records(big.file("c.gly"), 1, 1, 30000)
+
+
+@case
+def edit_room():
+    lines = [*newset(16, 16, 3),
+             # Glyph 1: hold D across three moves, tap D lower down, clear one with E.
+             "key Enter", "press d", "key Right", "key Right", "key Right", "release d",
+             "key Down", "key d", "key Up", "key e", "dump room.bin", "key Enter",
+             "key Right",
+             *paint([(0, 0)], store=False),              # glyph 2: thrown away
+             "key Right",
+             "key Enter", "key e", "key Esc",            # glyph 3: E on a clear pixel
+             *paint([(5, 5), (15, 15)]),
+             "dump main.bin", *save("e.gly"), "key Alt+x"]
+    r = session(lines)
+    recs = records(r.file("e.gly"), 16, 16, 3)
+    assert recs[0].pixels() == {(0, 0), (1, 0), (2, 0), (3, 1)}
+    assert recs[1].pixels() == set()
+    assert recs[2].pixels() == {(5, 5), (15, 15)}
+    assert all(rec.phase == 0 for rec in recs)
+    main = r.dump("main.bin")
+    check_page(main, recs, 16, 16, 0)
+    check_highlight(main, 16, 16, 2, 0)
+    # The room: the preview at (0, 90), each cell's square in the grid.
+    room = r.dump("room.bin")
+    assert room.glyph_at(0, 90, 16, 16) == {(0, 0), (1, 0), (2, 0), (3, 1)}
+    for j in range(16):
+        for i in range(16):
+            if (i, j) in ((3, 0), (4, 0), (3, 1), (4, 1)):
+                continue  # under the cursor sprite
+            want = 1 if (i, j) in recs[0].pixels() else 0
+            assert room.pixel(311 + 10 * i + 4, 41 + 10 * j + 4) == want, (i, j)
+    assert room.pixel(310, 40) == 1 and room.pixel(470, 199) == 1 and room.pixel(470, 200) == 0
+
+
+@case
+def edit_room_scroll():
+    # A 40 x 20 glyph: 32 columns of view, K scrolls right one pixel a press
+    # up to 8, M has nothing to scroll, arrows wrap inside the grid.
+    lines = [*newset(40, 20, 1), "key Enter",
+             *["key k"] * 10, "key m", "key d",        # (8, 0)
+             "key Left", "key d",                      # column 31 + 8 = 39
+             "key Right", *["key j"] * 3, "key d",     # (5, 0)
+             "key Up", "key d",                        # row 19
+             "key Enter", *save("s.gly"), "key Alt+x"]
+    r = session(lines)
+    (rec,) = records(r.file("s.gly"), 40, 20, 1)
+    assert rec.pixels() == {(8, 0), (39, 0), (5, 0), (5, 19)}, sorted(rec.pixels())
+
+
+@case
+def list_moves_and_pages():
+    # 200 glyphs of 16 x 16, 121 a page. Glyph 1 gets a mark and is copied;
+    # pasting it after each move shows in the saved file where the cursor was.
+    paste = ["key Alt+v"]
+    lines = [*newset(16, 16, 200), *paint([(0, 0)]), "key Alt+c",
+             "key Up", "key Left",                          # refused at glyph 1
+             *moves(4, 0), "key Up", *paste,                # 5; Up refused on row 0
+             *moves(6, 0), "key Up", *paste,                # 11; Up refused (11 - 11 = 0)
+             "key Right", *paste, "key Up",                 # 12 is row 1; Up gives 1
+             *moves(0, 10), *moves(11, 0), *paste,          # 122 on page 1
+             "key Up", *paste,                              # 111 on page 0, row 10
+             "key Down", "key Left", *paste,                # 121 at cell (10, 10)
+             "dump p0.bin",
+             *moves(0, 6), *moves(3, 0), "key Down", *paste,  # 190; 201 refused
+             *moves(10, 0), "key Right", *paste,            # 200; Right refused
+             "dump p1.bin", *save("l.gly"), "key Alt+x"]
+    r = session(lines)
+    recs = records(r.file("l.gly"), 16, 16, 200)
+    marked = {k + 1 for k, rec in enumerate(recs) if rec.pixels()}
+    assert marked == {1, 5, 11, 12, 111, 121, 122, 190, 200}, sorted(marked)
+    p0, p1 = r.dump("p0.bin"), r.dump("p1.bin")
+    check_page(p0, recs, 16, 16, 0)
+    check_highlight(p0, 16, 16, 10, 10)
+    check_page(p1, recs, 16, 16, 1)  # 79 glyphs, 42 black cells
+    check_highlight(p1, 16, 16, 1, 7)
+
+
+@case
+def wide_glyphs_turn_pages():
+    # 300 x 300: one glyph a page, so every move that moves turns the page.
+    lines = [*newset(300, 300, 3), "key Right", *paint([(1, 1)]), "key Right",
+             "dump p2.bin", "key Left", "dump p1.bin", *save("w.gly"), "key Alt+x"]
+    r = session(lines)
+    recs = records(r.file("w.gly"), 300, 300, 3)
+    assert [rec.pixels() for rec in recs] == [set(), {(1, 1)}, set()]
+    check_page(r.dump("p1.bin"), recs, 300, 300, 1)
+    check_page(r.dump("p2.bin"), recs, 300, 300, 2)
+
+
+@case
+def insert_erase_copy_paste():
+    mark = lambda k: paint([(k - 1, 0)])  # glyph k gets pixel (k - 1, 0)
+    lines = [*newset(16, 16, 4),
+             "key Alt+v",                                   # nothing copied yet
+             *mark(1), "key Right", *mark(2), "key Right", *mark(3), "key Right", *mark(4),
+             *moves(-2, 0), "key Alt+i",                    # [1, B, 2, 3, 4], on 2
+             "key Alt+e",                                   # [1, 2, 3, 4]
+             "key Left", "key Alt+i",                       # [B, 1, 2, 3, 4], on 1
+             "key Right", "key Alt+c",                      # glyph 1 from x 306: phase 2
+             *moves(3, 0), "key Alt+v",                     # [B, 1, 2, 3, 1']
+             "key Alt+e",                                   # last erased: cursor on 4
+             "key Alt+v",                                   # [B, 1, 2, 1']
+             "dump d.bin", *save("i.gly"),
+             # One glyph left: Alt+E keeps it.
+             *newset(8, 16, 1), "key Alt+e",
+             # A clipboard of 16 x 16 is not pasted into 8 x 16 glyphs.
+             "key Alt+v", *save("j.gly"), "key Alt+x"]
+    r = session(lines)
+    recs = records(r.file("i.gly"), 16, 16, 4)
+    assert [rec.pixels() for rec in recs] == [set(), {(0, 0)}, {(1, 0)}, {(0, 0)}]
+    assert [rec.phase for rec in recs] == [0, 0, 0, 2]
+    assert recs[3].n == 3
+    scr = r.dump("d.bin")
+    check_page(scr, recs, 16, 16, 0)
+    check_highlight(scr, 16, 16, 3, 0)
+    (only,) = records(r.file("j.gly"), 8, 16, 1)
+    assert only.pixels() == set()
+
+
+@case
+def save_then_load():
+    # A set with glyphs of several phases, saved, replaced, loaded back.
+    lines = [*newset(16, 16, 5), "key Right", *paint([(0, 0), (15, 15)]), "key Alt+c",
+             *moves(2, 0), "key Alt+v", *moves(-3, 0), "dump before.bin",
+             *save("a.gly"), *save("a.gly"),               # saving over replaces it whole
+             *newset(8, 8, 2),
+             *load("a.gly"), "dump after.bin", *save("b.gly"), "key Alt+x"]
+    r = session(lines)
+    a = r.file("a.gly")
+    assert r.file("b.gly") == a
+    recs = records(a, 16, 16, 5)
+    assert [rec.phase for rec in recs] == [0, 0, 0, 2, 0]
+    before, after = r.dump("before.bin"), r.dump("after.bin")
+    same_area(before, after, LIST_AREA, "list after load")
+    same_area(before, after, (0, 30, 260, 125), "status after load")
+    check_page(after, recs, 16, 16, 0)
+
+
+@case
+def load_any_phase_and_partial_record():
+    # Records of every phase, ink around the glyph bits, and half a record
+    # at the end, which is dropped.
+    pix = [{(0, 0), (9, 1), (4, 11)}, {(1, 2)}, {(9, 11), (0, 11)}, set()]
+    data = b"".join(block(10, 12, p, phase=ph, fill=0xFF)
+                    for p, ph in zip(pix * 2, range(8)))
+    data += data[:recsize(10, 12) // 2]
+    r = session([*load("p.gly"), "dump s.bin", *save("q.gly"), "key Alt+x"],
+                files={"p.gly": data})
+    recs = records(r.file("q.gly"), 10, 12, 8)
+    assert [rec.phase for rec in recs] == list(range(8))
+    assert [rec.pixels() for rec in recs] == pix * 2
+    check_page(r.dump("s.bin"), recs, 10, 12, 0)
+
+
+def bad_files():
+    good = block(16, 16, {(3, 3)})
+    rec = lambda **kw: (struct.pack("<hhhh", kw.get("w", 16), kw.get("h", 16), kw.get("p", 0),
+                                    kw.get("n", 2)) + good[8:])
+    return {
+        "short.gly": b"\x10\x00\x10",
+        "empty.gly": b"",
+        "zerowide.gly": rec(w=0),
+        "toowide.gly": rec(w=301),
+        "negative.gly": rec(h=-16),
+        "toohigh.gly": rec(h=301),
+        "nowhole.gly": good[:40],
+        "otherwidth.gly": good + rec(w=15, n=2),
+        "otherheight.gly": good + rec(h=15),
+        "phase8.gly": good + rec(p=8, n=3),
+        "phase-1.gly": good + rec(p=-1, n=2),
+        "rowbytes.gly": good + rec(p=3, n=2),
+        "folder": None,  # opens, then every read fails
+    }
+
+
+@case
+def refused_files_keep_the_set():
+    files = bad_files()
+    lines = [*newset(16, 16, 3), "key Right", *paint([(2, 2)]), "dump before.bin"]
+    for name in [*files, "missing.gly"]:
+        lines += [*load(name), f"dump msg-{name}.bin", "key Space", f"dump after-{name}.bin"]
+    lines += [*save("kept.gly"), "key Alt+x"]
+    r = session(lines, files=files)
+    before = r.dump("before.bin")
+    recs = records(r.file("kept.gly"), 16, 16, 3)
+    assert [rec.pixels() for rec in recs] == [set(), {(2, 2)}, set()]
+    texts = {}
+    for name in [*files, "missing.gly"]:
+        after = r.dump(f"after-{name}.bin")
+        assert after.data == before.data, f"{name}: the screen did not come back"
+        texts[name] = message_shown(r.dump(f"msg-{name}.bin"), before)
+    bad = [texts[n] for n in files]
+    assert all(t == bad[0] for t in bad), "one message for every bad file"
+    assert texts["missing.gly"] != bad[0], "a missing file has its own message"
+
+
+@case
+def failed_save_keeps_the_old_file():
+    # The save goes through a file beside the target; a folder in its way
+    # makes it fail (permissions do not stop root).
+    old = b"OLD CONTENT"
+    lines = [*newset(8, 8, 2), "dump before.bin", *save("keep.gly"), "dump msg.bin", "key Space",
+             "dump after.bin", *save("nodir/x.gly"), "key Space", "dump after2.bin",
+             "key Alt+x"]
+    r = session(lines, files={"keep.gly": old, "keep.gly.$$$": None})
+    assert r.file("keep.gly") == old
+    assert not os.path.exists(r.path("nodir"))
+    before = r.dump("before.bin")
+    message_shown(r.dump("msg.bin"), before)
+    assert r.dump("after.bin").data == before.data
+    assert r.dump("after2.bin").data == before.data
+
+
+@case
+def escape_abandons_dialogs():
+    lines = [*newset(16, 16, 3), "key Right", *paint([(1, 1)]), "dump before.bin",
+             "key Alt+n", *answer("8"), "key Esc", "dump n.bin",
+             "key Alt+s", "type x.gly", "key Esc", "dump s.bin",
+             "key Alt+l", "type x.gly", "key Esc", "dump l.bin",
+             *save("kept.gly"), "key Alt+x"]
+    r = session(lines)
+    before = r.dump("before.bin")
+    for d in ("n.bin", "s.bin", "l.bin"):
+        assert r.dump(d).data == before.data, d
+    assert not os.path.exists(r.path("x.gly"))
+    recs = records(r.file("kept.gly"), 16, 16, 3)
+    assert [rec.pixels() for rec in recs] == [set(), {(1, 1)}, set()]
+
+
+@case
+def out_of_memory_keeps_the_set():
+    # A small heap: a set of 300 x 300 glyphs does not fit beside the first.
+    heap = 120 * 1024  # the five fonts take 56512 bytes of it
+    lines = [*newset(16, 16, 4), "key Right", *paint([(4, 4)]), "dump before.bin",
+             *newset(300, 300, 10), "dump msg.bin", "key Space", "dump after.bin",
+             *save("kept.gly"), "key Alt+x"]
+    r = session(lines, args=["--heap", str(heap)])
+    assert r.rc == 1
+    before = r.dump("before.bin")
+    message_shown(r.dump("msg.bin"), before)
+    after = r.dump("after.bin")
+    same_area(before, after, LIST_AREA, "list")
+    same_area(before, after, (0, 30, 260, 125), "status")
+    recs = records(r.file("kept.gly"), 16, 16, 4)
+    assert [rec.pixels() for rec in recs] == [set(), {(4, 4)}, set(), set()]
+
+
+def main():
+    global GLYPHED
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--glyphed", required=True)
+    ap.add_argument("--list", action="store_true")
+    ap.add_argument("case", nargs="?")
+    a = ap.parse_args()
+    GLYPHED = os.path.abspath(a.glyphed)
+    if a.list:
+        print("\n".join(CASES))
+        return 0
+    names = [a.case] if a.case else list(CASES)
+    failed = 0
+    for name in names:
+        try:
+            CASES[name]()
+            print(f"ok   {name}")
+        except AssertionError as e:
+            failed += 1
+            print(f"FAIL {name}: {e}")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,11 @@
+# End-to-end sessions of the editor through the headless player: one ctest
+# per case of e2e.py, each run in a fresh temporary folder.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+execute_process(COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/e2e.py --glyphed none --list
+  OUTPUT_VARIABLE GLYPHED_E2E_CASES OUTPUT_STRIP_TRAILING_WHITESPACE)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/e2e.py)
+string(REPLACE "\n" ";" GLYPHED_E2E_CASES "${GLYPHED_E2E_CASES}")
+foreach(c ${GLYPHED_E2E_CASES})
+  add_test(NAME e2e_${c}
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/e2e.py --glyphed $<TARGET_FILE:glyphed> ${c})
+endforeach()
