@@ -1,0 +1,18 @@
+# Fails when fewer than 90% of the syllables come out exactly as Unifont
+# draws them, or when more than 2.00 pixels a syllable differ on average.
+execute_process(COMMAND "${FONTCHECK}" "${HEX}" "${FONT}" RESULT_VARIABLE rc OUTPUT_VARIABLE out)
+message("${out}")
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "fontcheck failed: ${rc}")
+endif()
+if(NOT out MATCHES "^syllables identical: ([0-9]+) / ([0-9]+), mean differing pixels: ([0-9]+)\\.([0-9][0-9])\n$")
+  message(FATAL_ERROR "unexpected output")
+endif()
+set(same ${CMAKE_MATCH_1})
+set(total ${CMAKE_MATCH_2})
+math(EXPR mean100 "${CMAKE_MATCH_3} * 100 + ${CMAKE_MATCH_4}")
+math(EXPR same10 "${same} * 10")
+math(EXPR total9 "${total} * 9")
+if(NOT total EQUAL 11172 OR same10 LESS total9 OR mean100 GREATER 200)
+  message(FATAL_ERROR "below the targets: at least 90% identical and a mean of at most 2.00")
+endif()

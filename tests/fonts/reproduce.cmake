@@ -1,0 +1,20 @@
+# Runs the generator into a scratch folder and compares its five files with
+# the committed ones.
+file(REMOVE_RECURSE "${OUT}")
+file(MAKE_DIRECTORY "${OUT}")
+execute_process(COMMAND "${FONTGEN}" "${HEX}" "${OUT}" RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "fontgen failed: ${rc}")
+endif()
+set(differ "")
+foreach(name HANKOP HGRKOP KSSKOP ENGKOP EGRKOP)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${OUT}/${name}.FNT" "${FONTS}/${name}.FNT"
+                  RESULT_VARIABLE d)
+  if(NOT d EQUAL 0)
+    list(APPEND differ ${name}.FNT)
+  endif()
+endforeach()
+if(differ)
+  message(FATAL_ERROR "regenerated ${differ} differ from fonts/ (another Unifont version? see fonts/README.md)")
+endif()
+file(REMOVE_RECURSE "${OUT}")
