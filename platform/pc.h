@@ -46,11 +46,13 @@ union REGS {
 };
 enum : uint16_t { FLAG_CARRY = 0x0001, FLAG_ZERO = 0x0040 };
 // Returns AX as the service leaves it; out->x.flags holds the flags.
+// Every int 16h call is a poll point (keyboard bytes may arrive); function
+// 0 waits there, with interrupts enabled, until a key is in the buffer.
 int int86(int intno, const REGS* in, REGS* out);
 
 // ---- Clock -------------------------------------------------------------
 #define CLK_TCK 18.2
-long biosclock(void);  // timer ticks since start, 18.2 a second
+long biosclock(void);  // timer ticks since start, 18.2 a second; a poll point
 
 // ---- Idle -------------------------------------------------------------
 // Called once per pass of a polling loop: returns at once if input is

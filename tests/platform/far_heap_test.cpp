@@ -97,4 +97,16 @@ TEST_F(FarHeap, FreeingAForeignPointerStops) {
     EXPECT_DEATH(farfree(p + 16), "not a block");
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under the sanitizer the arena's free space and each block's rounding
+// slack are poisoned, so a read past a block or after farfree is caught.
+TEST_F(FarHeap, OverrunAndUseAfterFreeAreCaughtUnderAsan) {
+    volatile uint8_t* p = static_cast<uint8_t*>(farmalloc(20));
+    p[19] = 1;
+    EXPECT_DEATH(p[20] = 1, "use-after-poison");
+    farfree(const_cast<uint8_t*>(p));
+    EXPECT_DEATH((void)p[0], "use-after-poison");
+}
+#endif
+
 }  // namespace
