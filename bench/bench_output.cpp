@@ -1,0 +1,95 @@
+// Text output speed: one composed syllable against copying a ready glyph,
+// and a full screen of text against setting the same pixels one by one.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "hangul.h"
+#include "machine.h"
+
+namespace {
+
+std::vector<uint8_t> read_font(const char* name) {
+    const char* src = std::getenv("GLYPHED_SOURCE");
+    std::string path = (src ? std::string(src) + "/fonts/" : std::string(GLYPHED_SOURCE_FONTS "/")) + name;
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Fonts kept in host memory and handed to the window directly, so that a
+// machine reset by another benchmark cannot take them away.
+std::vector<uint8_t> han = read_font("HANKOP.FNT"), eng = read_font("ENGKOP.FNT");
+linkedin_hanfont_t hanfont;
+
+bool start() {
+    pc::reset(pc::Config{});
+    linkhan(_stdhan_HGC_all_link);
+    inithan(initstdhan, 1, nullptr, nullptr);
+    selecthan(_all_select, _autoselect(_hanmode));
+    if (han.size() != 12224 || eng.size() != 2048) return false;
+    hanfont = {han.data(), han.data() + 10 * 608, han.data() + 10 * 608 + 4 * 672, _fontindex10x4x4};
+    registerhanfont(&hanfont);
+    registerengfont(eng.data());
+    return true;
+}
+
+void hputch16x16_syllable_vs_copy_ours(benchmark::State& state) {
+    if (!start()) return state.SkipWithError("fonts missing");
+    for (auto _ : state) {
+        _hputch16x16(0xB7, 0x62, 100, 100);  // three jamo: initial, medial, final
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(hputch16x16_syllable_vs_copy_ours)->Name("hputch16x16_syllable_vs_copy/ours");
+
+void hputch16x16_syllable_vs_copy_ref(benchmark::State& state) {
+    if (!start()) return state.SkipWithError("fonts missing");
+    uint8_t glyph[32];
+    for (int k = 0; k < 32; ++k) glyph[k] = han[size_t(k)] | han[10 * 608 + size_t(k)];
+    for (auto _ : state) {
+        (*_CW->hputfont)(100, 100, glyph, 15, 0);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(hputch16x16_syllable_vs_copy_ref)->Name("hputch16x16_syllable_vs_copy/ref");
+
+// 25 lines of 80 cells: Hangul with Latin between.
+std::string screen_text() {
+    std::string line = "글리프 편집기 Glyph editor: 가나다라마바사 0123456789 한글 출력 시험 abcdefghij"_jh;
+    std::string text;
+    while (text.size() < 80 * 25) text += line;
+    // cut on a character boundary
+    size_t k = 0;
+    while (k < 80 * 25) k += uint8_t(text[k]) >= 0x80 ? 2 : 1;
+    if (k > 80 * 25) k -= 2;
+    return text.substr(0, k);
+}
+
+void hputspxy_screen_vs_pixelwise_ours(benchmark::State& state) {
+    if (!start()) return state.SkipWithError("fonts missing");
+    std::string text = screen_text();
+    for (auto _ : state) {
+        hputspxy(0, 0, text.c_str());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(hputspxy_screen_vs_pixelwise_ours)->Name("hputspxy_screen_vs_pixelwise/ours");
+
+void hputspxy_screen_vs_pixelwise_ref(benchmark::State& state) {
+    if (!start()) return state.SkipWithError("fonts missing");
+    hputspxy(0, 0, screen_text().c_str());
+    std::vector<uint8_t> px(640 * 400);
+    pc::screen_bitmap(px.data());
+    for (auto _ : state) {
+        for (int y = 0; y < 400; ++y)
+            for (int x = 0; x < 640; ++x) _hputpixel(int16_t(x), int16_t(y), px[size_t(y) * 640 + size_t(x)]);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(hputspxy_screen_vs_pixelwise_ref)->Name("hputspxy_screen_vs_pixelwise/ref");
+
+}  // namespace
