@@ -7,7 +7,9 @@
 
 #include <array>
 #include <cstdint>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -18,9 +20,12 @@
 
 namespace {
 
+using unifont::cell16;
 using unifont::Glyph;
+using unifont::narrow;
 
-// One code in `from` (1 or 2 bytes) -> its code point, or 0 when unmapped.
+// One code (1 or 2 bytes) of the converter's charset -> its code point, or
+// 0 when the charset has no such code.
 uint32_t to_unicode(iconv_t cd, const uint8_t* bytes, size_t n) {
     char inbuf[2];
     std::memcpy(inbuf, bytes, n);
@@ -41,9 +46,6 @@ iconv_t open_charset(const char* name) {
     }
     return cd;
 }
-
-using unifont::cell16;
-using unifont::narrow;
 
 void put8x16(std::vector<uint8_t>& out, const Glyph* g) {
     for (int r = 0; r < 16; ++r) out.push_back(g ? uint8_t(g->rows[r] >> 8) : 0);
@@ -106,15 +108,9 @@ std::vector<uint8_t> make_kss(const std::vector<Glyph>& font) {
 // rhythm and slope carry across cells); every other glyph is centred and a
 // stroke that reaches an edge of the narrow glyph is carried on to that edge
 // of the wide cell.
-bool stretched(uint32_t cp) {
-    switch (cp) {
-        case 0x2504: case 0x2505: case 0x2508: case 0x2509:
-        case 0x254C: case 0x254D: case 0x2571: case 0x2572: case 0x2573:
-            return true;
-        default:
-            return false;
-    }
-}
+const uint32_t stretched[] = {0x2504, 0x2505, 0x2508, 0x2509, 0x254C, 0x254D, 0x2571, 0x2572, 0x2573};
+
+bool is_stretched(uint32_t cp) { return std::find(std::begin(stretched), std::end(stretched), cp) != std::end(stretched); }
 
 uint16_t double_width(uint8_t b) {
     uint16_t w = 0;
@@ -130,7 +126,7 @@ std::vector<uint8_t> make_hgr(const std::vector<Glyph>& font) {
         uint16_t rows[16] = {};
         for (int r = 0; g && r < 16; ++r) {
             uint8_t b = uint8_t(g->rows[r] >> 8);
-            if (stretched(cp)) {
+            if (is_stretched(cp)) {
                 rows[r] = double_width(b);
                 continue;
             }
@@ -147,13 +143,14 @@ std::vector<uint8_t> make_hgr(const std::vector<Glyph>& font) {
 // A syllable is the OR of one initial, one medial and (maybe) one final
 // glyph, each from the set that the selection table names. Since an OR acts
 // pixel by pixel, each of the 256 pixel positions is a problem of its own:
-// which of the 382 pieces have ink there, so that as few syllables as
+// which of the 382 jamo glyphs (the pieces) have ink there, so that as few syllables as
 // possible come out wrong at that pixel.
+// The layout and the set selection are the library's own (_hinfo10x4x4).
+const haninfo_t& layout = _hinfo10x4x4;
 constexpr int n_initial = 19, n_medial = 21, n_final = 27;
-constexpr int sets_initial = 10, sets_medial = 4, sets_final = 4;
-constexpr int base_medial = sets_initial * n_initial;
-constexpr int base_final = base_medial + sets_medial * n_medial;
-constexpr int n_pieces = base_final + sets_final * n_final;
+const int base_medial = layout.initial * n_initial;
+const int base_final = base_medial + layout.medial * n_medial;
+const int n_pieces = base_final + layout.final * n_final;
 constexpr int n_syllables = 11172;
 constexpr int none = -1;
 
@@ -173,9 +170,9 @@ Hangul syllables(const std::vector<Glyph>& font) {
         int i = s / 588 + 1, m = (s / 28) % 21 + 1, f = s % 28;
         int r = f ? 1 : 0;
         std::array<int, 3>& p = h.piece[size_t(s)];
-        p[0] = _fontindex10x4x4[0][r][m] * n_initial + i - 1;
-        p[1] = base_medial + _fontindex10x4x4[1][r][i] * n_medial + m - 1;
-        p[2] = f ? base_final + _fontindex10x4x4[2][r][m] * n_final + f - 1 : none;
+        p[0] = layout.fontindex[0][r][m] * n_initial + i - 1;
+        p[1] = base_medial + layout.fontindex[1][r][i] * n_medial + m - 1;
+        p[2] = f ? base_final + layout.fontindex[2][r][m] * n_final + f - 1 : none;
         for (int g : p)
             if (g != none) h.users[size_t(g)].push_back(s);
         cell16(unifont::find(font, uint32_t(0xAC00 + s)), h.target[size_t(s)].data());
