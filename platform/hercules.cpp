@@ -48,11 +48,20 @@ void screen_bitmap(uint8_t* out) {
         std::memset(out, 0, size_t(screen_w) * screen_h);
         return;
     }
+    // Eight pixels a byte, bit 7 leftmost: one table of eight-byte runs.
+    static const auto runs = [] {
+        struct Table {
+            uint8_t px[256][8];
+        } t{};
+        for (int v = 0; v < 256; ++v)
+            for (int b = 0; b < 8; ++b) t.px[v][b] = (v >> (7 - b)) & 1;
+        return t;
+    }();
     const uint8_t* page = memory() + shown_page();
     for (int y = 0; y < screen_h; ++y) {
         const uint8_t* row = page + 0x2000 * (y % 4) + 80 * (y / 4);
         uint8_t* o = out + size_t(y) * screen_w;
-        for (int x = 0; x < screen_w; ++x) o[x] = (row[x >> 3] >> (7 - (x & 7))) & 1;
+        for (int i = 0; i < screen_w / 8; ++i) std::memcpy(o + 8 * i, runs.px[row[i]], 8);
     }
 }
 

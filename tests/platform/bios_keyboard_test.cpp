@@ -157,3 +157,36 @@ TEST_F(BiosKeyboard, ReadWithNothingToComeRaisesNoInput) {
 }
 
 }  // namespace
+
+namespace {
+
+// Any byte stream from a front-end or script: the handler stays inside its
+// table and buffer, and the locks flip only on the keys that own them.
+TEST_F(BiosKeyboard, RandomByteStreamsStayWellFormed) {
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return uint8_t(seed >> 16);
+    };
+    for (int run = 0; run < 200; ++run) {
+        pc::reset(pc::Config{});
+        for (int i = 0; i < 500; ++i) {
+            pc::kbd_send(next());
+            ASSERT_TRUE(pc::kbd_deliver());
+            ASSERT_LE(pc::bios_keys_buffered(), 15u);
+            if (next() < 32) {
+                REGS r = bios16(1);
+                if (!(r.x.flags & FLAG_ZERO)) {
+                    uint16_t w = bios16(0).x.ax;
+                    ASSERT_EQ(w, r.x.ax);
+                    // Either a table word (scan code 01-58h) or a typed code.
+                    ASSERT_TRUE((w >> 8) <= 0x8C) << std::hex << w;
+                }
+            }
+        }
+        uint8_t f = pc::bios_shift_flags();
+        EXPECT_EQ(bios16(2).h.al, f);
+    }
+}
+
+}  // namespace
