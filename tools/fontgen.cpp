@@ -110,7 +110,9 @@ std::vector<uint8_t> make_kss(const std::vector<Glyph>& font) {
 // of the wide cell.
 const uint32_t stretched[] = {0x2504, 0x2505, 0x2508, 0x2509, 0x254C, 0x254D, 0x2571, 0x2572, 0x2573};
 
-bool is_stretched(uint32_t cp) { return std::find(std::begin(stretched), std::end(stretched), cp) != std::end(stretched); }
+bool is_stretched(uint32_t cp) {
+    return std::find(std::begin(stretched), std::end(stretched), cp) != std::end(stretched);
+}
 
 uint16_t double_width(uint8_t b) {
     uint16_t w = 0;
