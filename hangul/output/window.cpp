@@ -2,7 +2,28 @@
 // point and the bounds that string output works in.
 #include "hangul.h"
 
-window_t _defwin = {};
+// A window's settings before any bounds are given: spacing, the character
+// functions and glyph connectors, normal attributes, tab size.
+static window_t unbounded_window(void) {
+    window_t w = {};
+    w.charspace = 8;
+    w.linespace = 16;
+    w.hputchapxy = _hputch16x16;
+    w.eputchapxy = _eputch8x16;
+    w.hputfont = &_hputfont16x16;
+    w.eputfont = &_hputfont8x16;
+    w.isnormattr = TRUE;
+    w.lastattr = FALSE;
+    w.tabsize = 8;
+    w.textjustify = 0;
+    return w;
+}
+
+// The default window has its character functions even before start-up has
+// given it bounds: when no adapter was found, the first text drawn reaches
+// the unselected connector and ends the program with its fatal message,
+// instead of calling through a null function.
+window_t _defwin = unbounded_window();
 window_t _fullscrwin = {};
 window_t* _CW = &_defwin;
 window_t* _FW = &_fullscrwin;
@@ -21,17 +42,7 @@ int16_t hsetwindowpxy(window_t* window, int16_t left, int16_t top, int16_t right
     if (templ) {
         *window = *templ;
     } else {
-        *window = window_t{};
-        window->charspace = 8;
-        window->linespace = 16;
-        window->hputchapxy = _hputch16x16;
-        window->eputchapxy = _eputch8x16;
-        window->hputfont = &_hputfont16x16;
-        window->eputfont = &_hputfont8x16;
-        window->isnormattr = TRUE;
-        window->lastattr = FALSE;
-        window->tabsize = 8;
-        window->textjustify = 0;
+        *window = unbounded_window();
     }
     window->left = left;
     window->top = top;
