@@ -1,0 +1,75 @@
+// The host's main: reads the command line and runs the editor (pcmain) on
+// the stand-in, in a window or headless from a key script.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+#include "machine.h"
+#include "options.h"
+#include "player.h"
+#include "window.h"
+
+namespace {
+
+// A program that spins without ever reaching a poll point never sees the
+// player's machine-time timeout; this stops it after as long in host time.
+void start_watchdog(double timeout_s)
+{
+    std::thread([timeout_s] {
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (front::player_wall_ms_since_poll() > timeout_s * 1000) {
+                std::fprintf(stderr, "glyphed: the program reached no poll point for %g s; stopping\n",
+                             timeout_s);
+                std::fflush(nullptr);
+                _exit(front::exit_timeout);
+            }
+        }
+    }).detach();
+}
+
+int headless(const front::Options& o)
+{
+    std::ifstream f(o.script, std::ios::binary);
+    std::stringstream text;
+    text << f.rdbuf();
+    if (!f) {
+        std::cerr << "glyphed: cannot read script " << o.script << "\n";
+        return 2;
+    }
+    front::PlayOptions p;
+    p.config.adapter = o.adapter;
+    p.config.heap_bytes = o.heap_bytes;
+    p.timeout_s = o.timeout_s;
+    p.phosphor = o.phosphor;
+    start_watchdog(o.timeout_s);
+    return front::play_text(text.str(), o.script, pcmain, p, std::cerr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    front::Options o;
+    std::string error;
+    if (!front::parse_options(argc, argv, &o, &error)) {
+        std::cerr << "glyphed: " << error << " (see glyphed --help)\n";
+        return 2;
+    }
+    if (o.help) {
+        std::cout << front::usage_text();
+        return 0;
+    }
+    if (o.headless) return headless(o);
+    front::WindowOptions w;
+    w.config.adapter = o.adapter;
+    w.config.heap_bytes = o.heap_bytes;
+    w.scale = o.scale;
+    w.phosphor = o.phosphor;
+    return front::run_window(w, pcmain, std::cerr);
+}

@@ -1,0 +1,191 @@
+#include "player.h"
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <ostream>
+
+namespace front {
+
+namespace {
+
+// Thrown from a poll point to stop a program that overran its time; it
+// unwinds past pc::run, which only catches the program's own exit.
+struct PlayerTimeout {};
+
+std::atomic<int64_t> last_poll_wall_ns{0};
+
+int64_t wall_ns()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+class Player : public pc::Frontend {
+public:
+    Player(const std::vector<Step>& steps, const PlayOptions& opt, std::ostream& err)
+        : steps_(steps), opt_(opt), err_(err), deadline_(pc::clock_ms() + opt.timeout_s * 1000)
+    {
+    }
+
+    void poll(pc::Poll kind) override
+    {
+        last_poll_wall_ns = wall_ns();
+        if (outstanding_) check_taken(kind);
+        if (!outstanding_ && pc::kbd_pending() == 0 && hand_over_point(kind)) advance();
+        if (pc::clock_ms() >= deadline_) {
+            if (step_ < steps_.size())
+                err_ << "glyphed: script line " << steps_[step_].line << " still not done after "
+                     << opt_.timeout_s << " s; stopping\n";
+            else
+                err_ << "glyphed: the program is still running " << opt_.timeout_s
+                     << " s after the script's last line; stopping\n";
+            throw PlayerTimeout{};
+        }
+    }
+
+    // The virtual clock steps by a frame where a poll would wait: no sleep.
+    void wait_input(int) override {}
+
+    // The first line the program never got to, or 0.
+    int unplayed_line() const
+    {
+        size_t i = byte_ > 0 ? step_ + 1 : step_;
+        return i < steps_.size() ? steps_[i].line : 0;
+    }
+
+private:
+    static bool hook_installed() { return dos_getvect(9) != pc::bios_keyboard_handler(); }
+
+    // Where the program takes keys: its own hook at the end of a pass of its
+    // polling loop; the BIOS when it asks for a key and the buffer is empty.
+    static bool hand_over_point(pc::Poll kind)
+    {
+        if (hook_installed()) return kind == pc::Poll::idle;
+        return (kind == pc::Poll::bios_key_wait || kind == pc::Poll::bios_key) &&
+               pc::bios_keys_buffered() == 0;
+    }
+
+    void check_taken(pc::Poll kind)
+    {
+        if (pc::kbd_pending() != 0) return;
+        if (!hook_installed()) {
+            // The handler has it, and the program emptied the buffer.
+            outstanding_ = !hand_over_point(kind);
+            return;
+        }
+        // A byte is raised just before a poll point tells us, so the first
+        // poll that finds it gone says where: at the top of pc_idle the next
+        // pass sees it whole; in the middle of a pass (a clock read) that
+        // pass may have tested its keys already, so one more pass is needed.
+        if (idles_to_go_ == 0) {
+            idles_to_go_ = kind == pc::Poll::idle ? 1 : 2;
+            if (kind == pc::Poll::idle) return;
+        }
+        if (kind == pc::Poll::idle && --idles_to_go_ == 0) outstanding_ = false;
+    }
+
+    void progress(double until_ms) { deadline_ = until_ms + opt_.timeout_s * 1000; }
+
+    void advance()
+    {
+        while (step_ < steps_.size()) {
+            const Step& s = steps_[step_];
+            switch (s.kind) {
+            case Step::Kind::send:
+                if (byte_ < s.bytes.size()) {
+                    pc::kbd_send(s.bytes[byte_++]);
+                    outstanding_ = true;
+                    idles_to_go_ = 0;
+                    progress(pc::clock_ms());
+                    if (byte_ == s.bytes.size()) next_step();
+                    return;
+                }
+                break;
+            case Step::Kind::wait:
+                if (!waiting_) {
+                    waiting_ = true;
+                    wait_until_ = pc::clock_ms() + s.ms;
+                    progress(wait_until_);
+                }
+                if (pc::clock_ms() < wait_until_) return;
+                waiting_ = false;
+                break;
+            case Step::Kind::shot: {
+                std::vector<uint8_t> bitmap(pc::screen_w * pc::screen_h);
+                pc::screen_bitmap(bitmap.data());
+                if (!pc::write_png(s.path, bitmap.data(), opt_.phosphor))
+                    err_ << "glyphed: script line " << s.line << ": cannot write " << s.path << "\n";
+                break;
+            }
+            case Step::Kind::dump: {
+                std::ofstream f(s.path, std::ios::binary);
+                f.write(reinterpret_cast<const char*>(pc::memory() + 0xB0000), 0x8000);
+                if (!f.flush())
+                    err_ << "glyphed: script line " << s.line << ": cannot write " << s.path << "\n";
+                break;
+            }
+            }
+            next_step();
+            progress(pc::clock_ms());
+        }
+    }
+
+    void next_step()
+    {
+        ++step_;
+        byte_ = 0;
+    }
+
+    const std::vector<Step>& steps_;
+    const PlayOptions& opt_;
+    std::ostream& err_;
+    size_t step_ = 0, byte_ = 0;
+    bool outstanding_ = false;
+    int idles_to_go_ = 0;  // idle polls until a delivered byte counts as taken
+    bool waiting_ = false;
+    double wait_until_ = 0;
+    double deadline_;
+};
+
+}  // namespace
+
+int play(const std::vector<Step>& steps, int (*program)(void), const PlayOptions& opt,
+         std::ostream& err)
+{
+    pc::Config cfg = opt.config;
+    cfg.clock = pc::ClockMode::virtual_ticks;
+    pc::reset(cfg);
+    last_poll_wall_ns = wall_ns();
+    Player player(steps, opt, err);
+    struct Detach {
+        ~Detach() { pc::set_frontend(nullptr); }
+    } detach;
+    pc::set_frontend(&player);
+    int code;
+    try {
+        code = pc::run(program);
+    } catch (const PlayerTimeout&) {
+        return exit_timeout;
+    }
+    if (int line = player.unplayed_line())
+        err << "glyphed: the program ended before script line " << line << "\n";
+    return code;
+}
+
+int play_text(std::string_view script, std::string_view source, int (*program)(void),
+              const PlayOptions& opt, std::ostream& err)
+{
+    std::vector<Step> steps;
+    ScriptError e;
+    if (!parse_script(script, &steps, &e)) {
+        err << "glyphed: " << source << ":" << e.line << ": " << e.message << "\n";
+        return 2;
+    }
+    return play(steps, program, opt, err);
+}
+
+double player_wall_ms_since_poll() { return double(wall_ns() - last_poll_wall_ns) / 1e6; }
+
+}  // namespace front

@@ -1,0 +1,200 @@
+#include "script.h"
+
+#include <cctype>
+#include <charconv>
+
+#include "keymap.h"
+
+namespace front {
+
+namespace {
+
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// Splits off the next blank-separated word of *rest.
+std::string_view next_word(std::string_view* rest)
+{
+    size_t b = 0;
+    while (b < rest->size() && blank((*rest)[b])) ++b;
+    size_t e = b;
+    while (e < rest->size() && !blank((*rest)[e])) ++e;
+    std::string_view w = rest->substr(b, e - b);
+    rest->remove_prefix(e);
+    return w;
+}
+
+bool prefix_nocase(std::string_view s, std::string_view p)
+{
+    if (s.size() < p.size()) return false;
+    for (size_t i = 0; i < p.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(s[i])) != std::tolower(static_cast<unsigned char>(p[i])))
+            return false;
+    return true;
+}
+
+// A key with the modifiers to hold around it, outermost first.
+struct Chord {
+    std::vector<const KeyDef*> mods;
+    const KeyDef* key = nullptr;
+};
+
+void hold(Chord* c, const KeyDef* m)
+{
+    for (const KeyDef* have : c->mods)
+        if (have == m) return;
+    c->mods.push_back(m);
+}
+
+bool parse_chord(std::string_view name, Chord* c, std::string* msg)
+{
+    // Strip "Mod+" prefixes; what is left is the key, so "Ctrl++" is Ctrl with +.
+    static const struct {
+        const char* prefix;
+        const KeyDef& (*key)();
+    } mods[] = {{"Shift+", key_shift}, {"Ctrl+", key_ctrl}, {"Alt+", key_alt}};
+    for (bool found = true; found && name.size() > 1;) {
+        found = false;
+        for (const auto& m : mods)
+            if (prefix_nocase(name, m.prefix) && name.size() > std::string_view(m.prefix).size()) {
+                hold(c, &m.key());
+                name.remove_prefix(std::string_view(m.prefix).size());
+                found = true;
+            }
+    }
+    bool shift;
+    c->key = key_by_name(name, &shift);
+    if (!c->key) {
+        *msg = "unknown key '" + std::string(name) + "'";
+        return false;
+    }
+    if (shift) hold(c, &key_shift());
+    return true;
+}
+
+void chord_makes(const Chord& c, std::vector<uint8_t>* out)
+{
+    for (const KeyDef* m : c.mods) key_bytes(*m, true, out);
+    key_bytes(*c.key, true, out);
+}
+
+void chord_breaks(const Chord& c, std::vector<uint8_t>* out)
+{
+    key_bytes(*c.key, false, out);
+    for (size_t i = c.mods.size(); i-- > 0;) key_bytes(*c.mods[i], false, out);
+}
+
+bool parse_number(std::string_view w, double* v)
+{
+    auto r = std::from_chars(w.data(), w.data() + w.size(), *v);
+    return r.ec == std::errc() && r.ptr == w.data() + w.size();
+}
+
+bool parse_count(std::string_view w, long* v)
+{
+    auto r = std::from_chars(w.data(), w.data() + w.size(), *v);
+    return r.ec == std::errc() && r.ptr == w.data() + w.size();
+}
+
+// One non-comment line into *s; false with *msg on an error.
+bool parse_line(std::string_view cmd, std::string_view rest, Step* s, std::string* msg)
+{
+    auto arg = [&](const char* what, std::string_view* w) {
+        *w = next_word(&rest);
+        if (w->empty() || (*w)[0] == '#') {
+            *msg = std::string(cmd) + " needs " + what;
+            return false;
+        }
+        return true;
+    };
+    auto end_of_line = [&] {
+        std::string_view extra = next_word(&rest);
+        if (extra.empty() || extra[0] == '#') return true;
+        *msg = "unexpected '" + std::string(extra) + "' after " + std::string(cmd);
+        return false;
+    };
+
+    std::string_view w;
+    s->kind = Step::Kind::send;
+    if (cmd == "type") {
+        // The text starts after the one blank that ends the command word.
+        if (!rest.empty() && blank(rest[0])) rest.remove_prefix(1);
+        while (!rest.empty() && rest.back() == '\r') rest.remove_suffix(1);
+        for (char ch : rest) {
+            bool shift;
+            const KeyDef* k = key_by_char(ch, &shift);
+            if (!k) {
+                *msg = "cannot type '" + std::string(1, ch) + "' on a US keyboard";
+                return false;
+            }
+            Chord c;
+            if (shift) c.mods.push_back(&key_shift());
+            c.key = k;
+            chord_makes(c, &s->bytes);
+            chord_breaks(c, &s->bytes);
+        }
+        return true;
+    }
+    if (cmd == "key" || cmd == "press" || cmd == "release" || cmd == "repeat") {
+        Chord c;
+        if (!arg("a key name", &w) || !parse_chord(w, &c, msg)) return false;
+        if (cmd == "repeat") {
+            long n;
+            if (!arg("a count", &w)) return false;
+            if (!parse_count(w, &n) || n < 1 || n > 100000) {
+                *msg = "bad repeat count '" + std::string(w) + "'";
+                return false;
+            }
+            for (const KeyDef* m : c.mods) key_bytes(*m, true, &s->bytes);
+            for (long i = 0; i < n; ++i) key_bytes(*c.key, true, &s->bytes);
+            chord_breaks(c, &s->bytes);
+        } else {
+            if (cmd != "release") chord_makes(c, &s->bytes);
+            if (cmd != "press") chord_breaks(c, &s->bytes);
+        }
+        return end_of_line();
+    }
+    if (cmd == "wait") {
+        s->kind = Step::Kind::wait;
+        if (!arg("milliseconds", &w)) return false;
+        if (!parse_number(w, &s->ms) || !(s->ms >= 0 && s->ms <= 1e9)) {
+            *msg = "bad time '" + std::string(w) + "'";
+            return false;
+        }
+        return end_of_line();
+    }
+    if (cmd == "shot" || cmd == "dump") {
+        s->kind = cmd == "shot" ? Step::Kind::shot : Step::Kind::dump;
+        if (!arg("a file name", &w)) return false;
+        s->path = std::string(w);
+        return end_of_line();
+    }
+    *msg = "unknown command '" + std::string(cmd) + "'";
+    return false;
+}
+
+}  // namespace
+
+bool parse_script(std::string_view text, std::vector<Step>* steps, ScriptError* err)
+{
+    steps->clear();
+    int line = 0;
+    while (!text.empty()) {
+        ++line;
+        size_t nl = text.find('\n');
+        std::string_view rest = text.substr(0, nl);
+        text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
+
+        std::string_view cmd = next_word(&rest);
+        if (cmd.empty() || cmd[0] == '#') continue;
+        Step s;
+        s.line = line;
+        if (!parse_line(cmd, rest, &s, &err->message)) {
+            err->line = line;
+            return false;
+        }
+        steps->push_back(std::move(s));
+    }
+    return true;
+}
+
+}  // namespace front

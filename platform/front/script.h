@@ -1,0 +1,43 @@
+// Key scripts for the headless player.
+//
+//   key NAME          a tap: make, then break; NAME may be a chord such as
+//                     Alt+n, Shift+Space, Ctrl+Left (modifiers held around it)
+//   press NAME        make only        release NAME   break only
+//   repeat NAME N     N make codes as a held key repeats, then one break
+//   type TEXT         the taps that type the rest of the line (US layout)
+//   wait MS           let MS milliseconds of machine time pass
+//   shot FILE.png     the screen now as a 640 x 400 PNG
+//   dump FILE         the 32768 bytes of display page 0
+//
+// A line whose first word starts with # is a comment, and so is the rest of
+// a line after its arguments (type takes the whole rest, # and all). Names
+// of special keys are case-insensitive; a letter names its key in either
+// case; a shifted character (! ? :) is typed with Shift held. Files are
+// relative to the current directory.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace front {
+
+struct Step {
+    enum class Kind { send, wait, shot, dump };
+    Kind kind;
+    int line;                   // 1-based, for messages
+    std::vector<uint8_t> bytes; // send: handed over one at a time
+    double ms = 0;              // wait
+    std::string path;           // shot, dump
+};
+
+struct ScriptError {
+    int line = 0;
+    std::string message;
+};
+
+// False with *err set at the first bad line.
+bool parse_script(std::string_view text, std::vector<Step>* steps, ScriptError* err);
+
+}  // namespace front
