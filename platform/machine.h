@@ -21,9 +21,9 @@ enum class ClockMode { host, virtual_ticks };
 
 struct Config {
     Adapter adapter = Adapter::hercules;
-    unsigned long heap_bytes = 8ul * 1024 * 1024;
+    unsigned long heap_bytes = 8ul * 1024 * 1024;  // rounded down to 16
     ClockMode clock = ClockMode::virtual_ticks;
-    // EGA answers of int 10h 12h/BL=10h (ega and ega_mono profiles).
+    // EGA answers of int 10h 12h/BL=10h (ega, ega_mono and vga profiles).
     uint8_t ega_memory = 3;    // BL: 0 = 64 KB ... 3 = 256 KB
     uint8_t ega_switches = 9;  // CL
     // Where the five font names fall back to when not in the current dir.
