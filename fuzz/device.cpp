@@ -32,7 +32,14 @@ void snapshot(std::vector<uint8_t>* out) {
     out->insert(out->end(), m + PAGES_END, m + pc::memory_size);
 }
 
-int16_t any(FuzzedDataProvider& in) { return in.ConsumeIntegral<int16_t>(); }
+// Mostly values near the screen, where calls get past their checks, and
+// now and then anything at all.
+int16_t any(FuzzedDataProvider& in) {
+    uint8_t kind = in.ConsumeIntegral<uint8_t>();
+    if (kind < 32) return in.ConsumeIntegral<int16_t>();
+    if (kind < 48) return int16_t(in.ConsumeIntegralInRange<int>(-16, 16));
+    return int16_t(in.ConsumeIntegralInRange<int>(-700, 700));
+}
 int16_t in_range(FuzzedDataProvider& in, int lo, int hi) {
     return int16_t(in.ConsumeIntegralInRange<int>(lo, hi));
 }
@@ -48,8 +55,6 @@ void fill(FuzzedDataProvider& in, std::vector<uint8_t>& buf) {
 }
 
 void one_call(FuzzedDataProvider& in, std::vector<uint8_t>& buf, std::vector<uint8_t>& mask) {
-    uint8_t glyph[32];
-    for (uint8_t& b : glyph) b = in.ConsumeIntegral<uint8_t>();
     switch (in.ConsumeIntegralInRange<int>(0, 17)) {
         case 0: hputpixel(any(in), any(in), any(in)); break;
         case 1: hgetpixel(any(in), any(in)); break;
@@ -122,6 +127,8 @@ void one_call(FuzzedDataProvider& in, std::vector<uint8_t>& buf, std::vector<uin
             break;
         }
         case 15: {
+            uint8_t glyph[32];
+            for (uint8_t& b : glyph) b = in.ConsumeIntegral<uint8_t>();
             static hputfont_t* const forms[8] = {
                 &_hputfont8x16,     &_hputfont16x16,     &_hputORfont8x16,
                 &_hputORfont16x16,  &_hputfont8nx16m,    &_hputfont16nx16m,
@@ -155,7 +162,7 @@ void one_call(FuzzedDataProvider& in, std::vector<uint8_t>& buf, std::vector<uin
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     pc::reset(pc::Config{});
-    pc::run(start_library);
+    start_library();  // not through pc::run: its end would run closehan
     if (!_isgraphmode || _hanmode != 1) abort();
     snapshot(&outside);
     return 0;
