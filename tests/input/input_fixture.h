@@ -127,6 +127,10 @@ inline std::string source_dir() {
     return s ? s : ".";
 }
 
+// The default window as start-up left it, with the fonts: every test's
+// window is set up from it.
+inline window_t fonted;
+
 inline void machine_once() {
     static bool done = false;
     if (done) return;
@@ -142,6 +146,7 @@ inline void machine_once() {
     loadkssfont(1, (fonts + "KSSKOP.FNT").c_str());
     loadengfont(1, (fonts + "ENGKOP.FNT").c_str());
     loadegrfont(1, (fonts + "EGRKOP.FNT").c_str());
+    fonted = _defwin;
 }
 
 // The input layer's globals at their defaults.
@@ -181,22 +186,31 @@ inline void input_defaults() {
     _hookhgetln = nullptr;
 }
 
+// Lets go of every key still held (a key's release may still be queued, or a
+// stalled test may have left one down) and drops the keys not read.
+inline void settle() {
+    for (const auto& g : typist.groups)
+        for (uint8_t b : g)
+            if (b & 0x80) pc::kbd_send(b);
+    typist.groups.clear();
+    typist.idle = 0;
+    for (uint8_t b : {uint8_t(SC_LSHIFT | 0x80), uint8_t(SC_RSHIFT | 0x80),
+                      uint8_t(SC_CTRL | 0x80), uint8_t(SC_ALT | 0x80)})
+        pc::kbd_send(b);
+    while (pc::kbd_pending()) pc::kbd_deliver();
+    while (_bioskey(1)) _bioskey(0);
+}
+
 class Input : public ::testing::Test {
 protected:
     void SetUp() override {
         machine_once();
         pc::set_frontend(&typist);
-        typist.groups.clear();
-        typist.idle = 0;
         // let go of anything a stalled test left held, and drop its keys
-        for (uint8_t b : {uint8_t(SC_LSHIFT | 0x80), uint8_t(SC_RSHIFT | 0x80),
-                          uint8_t(SC_CTRL | 0x80), uint8_t(SC_ALT | 0x80)})
-            pc::kbd_send(b);
-        while (pc::kbd_pending()) pc::kbd_deliver();
-        while (_bioskey(1)) _bioskey(0);
+        settle();
         input_defaults();
         _CW = &_defwin;
-        hsetwindowpxy(_CW, 0, 0, _pxmax, _pymax, 15, 0, nullptr);
+        hsetwindowpxy(_CW, 0, 0, _pxmax, _pymax, 15, 0, &fonted);
         hnormattr();
         _hclrscr(0, 0, 640, 400, 0);
     }
