@@ -9,3 +9,10 @@ foreach(c ${GLYPHED_E2E_CASES})
   add_test(NAME e2e_${c}
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/e2e.py --glyphed $<TARGET_FILE:glyphed> ${c})
 endforeach()
+
+# The same kind of session in the real window under Xvfb, typed by xdotool,
+# compared with the headless screen. Not under the sanitizers: SDL and X
+# bring their own leaks and timing.
+add_test(NAME e2e_window_under_xvfb
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/xwindow.py --glyphed $<TARGET_FILE:glyphed>)
+set_tests_properties(e2e_window_under_xvfb PROPERTIES LABELS no_sanitize SKIP_RETURN_CODE 77 TIMEOUT 120)

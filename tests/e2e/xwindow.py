@@ -1,0 +1,107 @@
+#!/usr/bin/env python3
+"""One user session in the real window under Xvfb, typed with xdotool, and
+the same session through the headless player: the X screenshot of the
+window must show exactly the headless screen, and both save the same file.
+
+    xwindow.py --glyphed PATH     exit 77 (skipped) without Xvfb or xdotool
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import e2e  # noqa: E402
+
+SESSION = [*e2e.newset(16, 16, 30),
+           *e2e.paint([(0, 0), (1, 1), (2, 2), (8, 3), (15, 15)]),
+           "key Right", "key Right", "key Alt+c", "key Down", "key Alt+v", "key Alt+i",
+           *e2e.moves(12, 0), *e2e.paint([(3, 5), (4, 5)]),
+           *e2e.save("x.gly")]
+
+XKEYS = {"Enter": "Return", "Esc": "Escape", "Alt": "alt", "Space": "space"}
+
+
+def xdotool_args(line):
+    """The xdotool command for one script line."""
+    word, _, rest = line.partition(" ")
+    if word == "type":
+        return ["type", "--delay", "40", rest]
+    assert word == "key", line
+    parts = [XKEYS.get(p, p) for p in rest.split("+")]
+    return ["key", "--delay", "40", "+".join(parts)]
+
+
+def lit_pixels_of_png(path):
+    """640 x 400 zeros and ones from a PNG, lit where it is bright."""
+    raw = subprocess.run(["convert", path, "-colorspace", "gray", "-depth", "8", "gray:-"],
+                         capture_output=True, check=True).stdout
+    assert len(raw) == 640 * 400, f"{path}: {len(raw)} pixels"
+    return bytes(1 if b > 127 else 0 for b in raw)
+
+
+def lit_pixels_of_dump(screen):
+    return bytes(screen.pixel(x, y) for y in range(400) for x in range(640))
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--glyphed", required=True)
+    a = ap.parse_args()
+    glyphed = os.path.abspath(a.glyphed)
+    e2e.GLYPHED = glyphed
+    for tool in ("Xvfb", "xdotool", "convert", "import"):
+        if shutil.which(tool) is None:
+            print(f"skipped: no {tool}")
+            return 77
+
+    headless = e2e.session([*SESSION, "dump screen.bin", "key Alt+x"])
+    assert headless.rc == 1, headless.rc
+    want = lit_pixels_of_dump(headless.dump("screen.bin"))
+
+    folder = tempfile.mkdtemp(prefix="glyphed-x-")
+    r, w = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "800x600x24", "-nolisten", "tcp"],
+                            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(w)
+    display = ":" + os.read(r, 16).decode().strip()
+    os.close(r)
+    env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
+    app = None
+    try:
+        app = subprocess.Popen([glyphed, "--scale", "1"], cwd=folder, env=env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        wid = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "glyphed"],
+                             env=env, capture_output=True, text=True, timeout=20).stdout.split()[0]
+        subprocess.run(["xdotool", "mousemove", "--window", wid, "20", "20"], env=env, check=True)
+        subprocess.run(["xdotool", "windowfocus", "--sync", wid], env=env, check=True)
+        time.sleep(0.5)
+        for line in SESSION:
+            subprocess.run(["xdotool", *xdotool_args(line)], env=env, check=True)
+            time.sleep(0.05)
+        time.sleep(1.0)
+        shot = os.path.join(folder, "window.png")
+        subprocess.run(["import", "-window", wid, shot], env=env, check=True)
+        subprocess.run(["xdotool", "key", "alt+x"], env=env, check=True)
+        rc = app.wait(timeout=20)
+        assert rc == 1, f"window exit code {rc}: {app.stderr.read()}"
+        got = lit_pixels_of_png(shot)
+        diff = sum(1 for p, q in zip(got, want) if p != q)
+        assert diff == 0, f"the window differs from the headless screen in {diff} pixels"
+        with open(os.path.join(folder, "x.gly"), "rb") as f:
+            assert f.read() == headless.file("x.gly"), "the window saved another file"
+    finally:
+        if app is not None and app.poll() is None:
+            app.kill()
+        xvfb.terminate()
+        xvfb.wait()
+    print("ok   window session matches the headless one")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
