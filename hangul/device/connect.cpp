@@ -4,11 +4,7 @@
 #include <cstring>
 
 #include "hangul.h"
-
-// The Hercules driver's primitives, as the list types them.
-#define HGC_DECLARE(ret, name, params) ret HGC_##name params;
-HAN_PRIMITIVES(HGC_DECLARE)
-#undef HGC_DECLARE
+#include "hgc.h"
 
 // ---- Fatal stubs --------------------------------------------------------------------
 

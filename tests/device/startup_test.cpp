@@ -138,11 +138,18 @@ TEST_F(ModeSwitch, UnknownModeSavesButEntersNothing) {
     EXPECT_EQ(_CW->forecolor, 3);
 }
 
-TEST_F(ModeSwitch, NothingSavedMeansNothingRestored) {
-    _isgraphmode = 1;
-    _crtmode = 0;
-    _restorecrtmode();
+TEST_F(ModeSwitch, AStartFromBiosModeZeroIsNeverRestored) {
+    boot(profile(Adapter::vga));
+    REGS r{};
+    r.h.ah = 0x00;
+    r.h.al = 0x00;
+    int86(0x10, &r, &r);
+    _hanmode = 3;
+    _setgraphmode();
+    EXPECT_EQ(_crtmode, 0);
+    _restorecrtmode();  // a saved 0 counts as nothing saved
     EXPECT_EQ(_isgraphmode, 1);
+    EXPECT_EQ(pc::bios_video_mode(), 0x12);
 }
 
 // ---- initstdhan ------------------------------------------------------------------
