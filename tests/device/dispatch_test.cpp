@@ -87,7 +87,8 @@ int run_program() {
     return 0;  // not reached: the program ends in the stub
 }
 
-[[noreturn]] void run_and_report(void (*fn)(void), const char* message) {
+[[noreturn]] void run_and_report(void (*fn)(void), const char* message,
+                                 bool started = false) {
     program = fn;
     expected_message = message;
     pc::capture_stderr(true);
@@ -95,6 +96,7 @@ int run_program() {
     int code = pc::run(run_program);
     std::string got = pc::captured_stderr();
     fprintf(stderr, "%s", got == expected_message ? "exact message" : ("got: " + got).c_str());
+    if (started && graph_at_exit < 0) fprintf(stderr, " / closehan did not run at exit");
     if (graph_at_exit > 0) fprintf(stderr, " / still in graphics when closehan ran");
     if (graph_at_exit >= 0 && stderr_at_exit != got) fprintf(stderr, " / closehan ran before the message");
     std::exit(code);
@@ -139,7 +141,7 @@ TEST_F(DispatchDeathTest, UnlinkedDevicesNameThemselvesInGraphicsModeLeftFirst) 
     for (auto c : cases) {
         static int16_t device;
         device = c.device;
-        EXPECT_EXIT(run_and_report([] { started_then(device, draw_image); }, c.message),
+        EXPECT_EXIT(run_and_report([] { started_then(device, draw_image); }, c.message, true),
                     ::testing::ExitedWithCode(1), "^exact message$")
             << "device " << c.device;
     }
