@@ -232,7 +232,8 @@ def exit_code():
 
 @case
 def no_adapter():
-    r = session(["key Alt+x"], args=["--adapter", "mda"])
+    # No script lines: the program ends before it could take any.
+    r = session([], args=["--adapter", "mda"])
     assert r.rc == 1, r.rc
     assert r.stderr == b"\r\nFatal error: Switch not selected!\r\n", r.stderr
 
