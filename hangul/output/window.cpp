@@ -4,7 +4,7 @@
 
 // A window's settings before any bounds are given: spacing, the character
 // functions and glyph connectors, normal attributes, tab size.
-static window_t unbounded_window(void) {
+static constexpr window_t unbounded_window(void) {
     window_t w = {};
     w.charspace = 8;
     w.linespace = 16;
@@ -23,7 +23,7 @@ static window_t unbounded_window(void) {
 // given it bounds: when no adapter was found, the first text drawn reaches
 // the unselected connector and ends the program with its fatal message,
 // instead of calling through a null function.
-window_t _defwin = unbounded_window();
+constinit window_t _defwin = unbounded_window();
 window_t _fullscrwin = {};
 window_t* _CW = &_defwin;
 window_t* _FW = &_fullscrwin;

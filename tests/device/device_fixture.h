@@ -23,6 +23,7 @@ struct LibraryState {
 #undef SNAP_FIELDS
     void (*setmode)(void) = hsetgraphmode;
     void (*restoremode)(void) = hrestorecrtmode;
+    window_t defwin = _defwin;
 };
 inline const LibraryState initial_state;
 
@@ -50,7 +51,7 @@ inline void restore_library() {
     _allowmodesetting = 1;
     _errorcode = 0;
     _hookclosehan = nullptr;
-    _defwin = window_t{};
+    _defwin = s.defwin;
     _fullscrwin = window_t{};
     _CW = &_defwin;
     _FW = &_fullscrwin;

@@ -164,3 +164,13 @@ TEST_F(Window, CalcwinTakesANegativeAxisFromTheFullScreen) {
         EXPECT_EQ(out.apx, 0x7777) << "only the six bounds are written";
     }
 }
+
+// Text drawn when no adapter was found must reach the unselected connector
+// (a fatal message), not a null character function.
+TEST_F(devtest::Machine, DefaultWindowHasItsCharacterFunctionsBeforeStartUp) {
+    EXPECT_EQ(_defwin.hputchapxy, _hputch16x16);
+    EXPECT_EQ(_defwin.eputchapxy, _eputch8x16);
+    EXPECT_EQ(_defwin.hputfont, &_hputfont16x16);
+    EXPECT_EQ(_defwin.eputfont, &_hputfont8x16);
+    EXPECT_EQ(_defwin.isnormattr, TRUE);
+}
