@@ -167,7 +167,9 @@ TEST_F(Window, CalcwinTakesANegativeAxisFromTheFullScreen) {
 
 // Text drawn when no adapter was found must reach the unselected connector
 // (a fatal message), not a null character function.
-TEST_F(devtest::Machine, DefaultWindowHasItsCharacterFunctionsBeforeStartUp) {
+using Unstarted = devtest::Machine;
+
+TEST_F(Unstarted, DefaultWindowHasItsCharacterFunctionsBeforeStartUp) {
     EXPECT_EQ(_defwin.hputchapxy, _hputch16x16);
     EXPECT_EQ(_defwin.eputchapxy, _eputch8x16);
     EXPECT_EQ(_defwin.hputfont, &_hputfont16x16);
