@@ -98,6 +98,9 @@ private:
                     pc::kbd_send(s.bytes[byte_++]);
                     outstanding_ = true;
                     idles_to_go_ = 0;
+                    // Raised here and now, so the very next pass (or the
+                    // BIOS call that asked) has it.
+                    if (pc::kbd_deliver()) idles_to_go_ = 1;
                     progress(pc::clock_ms());
                     if (byte_ == s.bytes.size()) next_step();
                     return;

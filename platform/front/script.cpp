@@ -98,9 +98,10 @@ bool parse_count(std::string_view w, long* v)
 // One non-comment line into *s; false with *msg on an error.
 bool parse_line(std::string_view cmd, std::string_view rest, Step* s, std::string* msg)
 {
-    auto arg = [&](const char* what, std::string_view* w) {
+    // A key may be named #; any other argument starting with # is a comment.
+    auto arg = [&](const char* what, std::string_view* w, bool key = false) {
         *w = next_word(&rest);
-        if (w->empty() || (*w)[0] == '#') {
+        if (w->empty() || (!key && (*w)[0] == '#')) {
             *msg = std::string(cmd) + " needs " + what;
             return false;
         }
@@ -136,7 +137,7 @@ bool parse_line(std::string_view cmd, std::string_view rest, Step* s, std::strin
     }
     if (cmd == "key" || cmd == "press" || cmd == "release" || cmd == "repeat") {
         Chord c;
-        if (!arg("a key name", &w) || !parse_chord(w, &c, msg)) return false;
+        if (!arg("a key name", &w, true) || !parse_chord(w, &c, msg)) return false;
         if (cmd == "repeat") {
             long n;
             if (!arg("a count", &w)) return false;

@@ -10,10 +10,10 @@
 //   dump FILE         the 32768 bytes of display page 0
 //
 // A line whose first word starts with # is a comment, and so is the rest of
-// a line after its arguments (type takes the whole rest, # and all). Names
-// of special keys are case-insensitive; a letter names its key in either
-// case; a shifted character (! ? :) is typed with Shift held. Files are
-// relative to the current directory.
+// a line after its arguments (type takes the whole rest, # and all; `key #`
+// is the # key). Names of special keys are case-insensitive; a letter names
+// its key in either case; a shifted character (! ? :) is tapped with Shift
+// held. Files are relative to the current directory.
 #pragma once
 
 #include <cstdint>
