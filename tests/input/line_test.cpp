@@ -43,6 +43,8 @@ const LineCase cases[] = {
      "a하bc"_jh},
     {"overwrite: a syllable over half of a Hangul character", "ab가c"_jh, 30, 1, 0,
      "{Right}gk{Enter}", "a하 c"_jh},
+    {"overwrite: the next syllable's cells never take half a code", "abc가d"_jh, 30, 1, 0,
+     "{Home}gkgk{Enter}", "하하 d"_jh},
     {"overwrite: past the end", "ab", 30, 1, 0, "{End}gkgk{Enter}", "ab하하"_jh, 0x0D, 4},
     {"a consonant then Backspace removes the slot", "abc", 30, 1, 1, "{Right}r{BS}{Enter}", "abc",
      0x0D, 1},
