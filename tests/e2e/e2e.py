@@ -317,6 +317,35 @@ def edit_room_scroll():
 
 
 @case
+def tall_glyph_grid():
+    # 8 x 40: a grid of 8 columns and 32 rows, M scrolls down up to 8, K
+    # has nothing to scroll.
+    lines = [*newset(8, 40, 1), "key Enter", "dump room.bin",
+             *["key m"] * 10, "key k", "key d", "key Up", "key d",
+             "key Enter", *save("t.gly"), "key Alt+x"]
+    r = session(lines)
+    (rec,) = records(r.file("t.gly"), 8, 40, 1)
+    assert rec.pixels() == {(0, 8), (0, 39)}, sorted(rec.pixels())
+    room = r.dump("room.bin")
+    for i in range(9):  # vertical lines of 320 pixels
+        x = 310 + 10 * i
+        assert all(room.pixel(x, y) for y in range(40, 360)), x
+    for j in range(33):  # horizontal lines of 80 pixels
+        y = 40 + 10 * j
+        assert all(room.pixel(x, y) for x in range(310, 390)), y
+    assert room.pixel(390, 360) == 0  # the corner the lines leave out
+
+
+@case
+def status_numbers_are_blanked():
+    # Glyph 7 reached by way of 100 looks exactly like glyph 7 reached directly.
+    via = session([*newset(16, 16, 200), *moves(0, 9), *moves(0, -9), *moves(6, 0),
+                   "dump via.bin", "key Alt+x"])
+    direct = session([*newset(16, 16, 200), *moves(6, 0), "dump direct.bin", "key Alt+x"])
+    assert via.dump("via.bin").data == direct.dump("direct.bin").data
+
+
+@case
 def list_moves_and_pages():
     # 200 glyphs of 16 x 16, 121 a page. Glyph 1 gets a mark and is copied;
     # pasting it after each move shows in the saved file where the cursor was.
