@@ -43,6 +43,7 @@ void notice(const char* text)
     uint8_t* block = savedialog();
     massagewindow(100, 100, 500, 150, text, 1);
     hgotopxy(115 + 8 * (int16_t)strlen(text), 115);
+    hclearkeybuf();  // a byte left from a syllable typed earlier is not the answer
     hgetch();
     if (block != nullptr)
         putdialog(block);

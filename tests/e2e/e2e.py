@@ -442,12 +442,32 @@ def load_any_phase_and_partial_record():
     data = b"".join(block(10, 12, p, phase=ph, fill=0xFF)
                     for p, ph in zip(pix * 2, range(8)))
     data += data[:recsize(10, 12) // 2]
-    r = session([*load("p.gly"), "dump s.bin", *save("q.gly"), "key Alt+x"],
+    r = session([*load("p.gly"), "dump s.bin", *save("q.gly"),
+                 # Stored from the edit room, the phase-4 glyph comes back at phase 0.
+                 *moves(4, 0), "key Enter", "key Enter", *save("r.gly"), "key Alt+x"],
                 files={"p.gly": data})
     recs = records(r.file("q.gly"), 10, 12, 8)
     assert [rec.phase for rec in recs] == list(range(8))
     assert [rec.pixels() for rec in recs] == pix * 2
     check_page(r.dump("s.bin"), recs, 10, 12, 0)
+    again = records(r.file("r.gly"), 10, 12, 8)
+    assert [rec.phase for rec in again] == [0, 1, 2, 3, 0, 5, 6, 7]
+    assert [rec.pixels() for rec in again] == pix * 2
+
+
+@case
+def held_keys_repeat():
+    # Repeated make codes of a held key repeat its command; Alt held over
+    # several taps of I inserts once a tap; arrows ignore Alt.
+    lines = [*newset(16, 16, 20), *paint([(0, 0)]), "key Alt+c",
+             "repeat Right 5", "key Alt+v",                 # glyph 6
+             "key Alt+Down", "key Alt+v",                   # glyph 17
+             "press Alt", "key i", "key i", "key i", "release Alt",
+             *save("h.gly"), "key Alt+x"]
+    r = session(lines)
+    recs = records(r.file("h.gly"), 16, 16, 23)
+    marked = {k + 1 for k, rec in enumerate(recs) if rec.pixels()}
+    assert marked == {1, 6, 20}, sorted(marked)  # three blanks went in before 17
 
 
 def bad_files():
