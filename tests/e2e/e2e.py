@@ -549,16 +549,21 @@ def escape_abandons_dialogs():
 def out_of_memory_keeps_the_set():
     # A small heap: a set of 300 x 300 glyphs does not fit beside the first.
     heap = 120 * 1024  # the five fonts take 56512 bytes of it
+    big = block(300, 300, {(0, 0)}) * 10
     lines = [*newset(16, 16, 4), "key Right", *paint([(4, 4)]), "dump before.bin",
              *newset(300, 300, 10), "dump msg.bin", "key Space", "dump after.bin",
+             *load("big.gly"), "dump lmsg.bin", "key Space", "dump lafter.bin",
              *save("kept.gly"), "key Alt+x"]
-    r = session(lines, args=["--heap", str(heap)])
+    r = session(lines, args=["--heap", str(heap)], files={"big.gly": big})
     assert r.rc == 1
     before = r.dump("before.bin")
-    message_shown(r.dump("msg.bin"), before)
-    after = r.dump("after.bin")
-    same_area(before, after, LIST_AREA, "list")
-    same_area(before, after, (0, 30, 260, 125), "status")
+    texts = []
+    for msg, after in (("msg.bin", "after.bin"), ("lmsg.bin", "lafter.bin")):
+        texts.append(message_shown(r.dump(msg), before))
+        after = r.dump(after)
+        same_area(before, after, LIST_AREA, "list")
+        same_area(before, after, (0, 30, 260, 125), "status")
+    assert texts[0] == texts[1], "both say memory ran out"
     recs = records(r.file("kept.gly"), 16, 16, 4)
     assert [rec.pixels() for rec in recs] == [set(), {(4, 4)}, set(), set()]
 
