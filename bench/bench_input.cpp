@@ -1,0 +1,102 @@
+// Keyboard input: one composition step against a bare layout lookup of the
+// same key, and a 30-character Hangul line typed through hgetln.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../tests/input/typist.h"
+
+namespace {
+
+// 한글 over and over: ㅎㅏㄴ ㄱㅡㄹ.
+const char word_keys[] = "gksrmf";
+
+void automaton_keystroke_ours(benchmark::State& state) {
+    uint8_t s[3], n[3];
+    _inithanindex(s);
+    size_t k = 0;
+    for (auto _ : state) {
+        uint8_t c = _alpha2hantbl2[word_keys[k] - 0x20];
+        if (_hanautomata(c, s, n) == HAN_NEW) {
+            s[0] = n[0];
+            s[1] = n[1];
+            s[2] = n[2];
+        }
+        benchmark::DoNotOptimize(s);
+        k = k + 1 < sizeof word_keys - 1 ? k + 1 : 0;
+    }
+}
+BENCHMARK(automaton_keystroke_ours)->Name("automaton_keystroke_vs_table_lookup/ours");
+
+void automaton_keystroke_ref(benchmark::State& state) {
+    size_t k = 0;
+    for (auto _ : state) {
+        uint8_t c = _alpha2hantbl2[word_keys[k] - 0x20];
+        benchmark::DoNotOptimize(c);
+        k = k + 1 < sizeof word_keys - 1 ? k + 1 : 0;
+    }
+}
+BENCHMARK(automaton_keystroke_ref)->Name("automaton_keystroke_vs_table_lookup/ref");
+
+// The key stream goes in through the push-back key, so every key still
+// passes the cursor drawing of the wait routine, without a wait.
+std::vector<int16_t> stream;
+size_t streamat;
+int16_t stream_wait(int16_t px, int16_t py, uint8_t* syl, const char* text, int16_t pos) {
+    _unbegotext = streamat < stream.size() ? stream[streamat++] : 0x000D;
+    return __hwaitkey(px, py, syl, text, pos);
+}
+
+// Keeps the stand-in from taking the keyless run for a program stuck waiting.
+struct Quiet : pc::Frontend {
+    void poll(pc::Poll) override {}
+    void wait_input(int) override {}
+} quiet;
+
+std::vector<uint8_t> read_font(const char* name) {
+    const char* src = std::getenv("GLYPHED_SOURCE");
+    std::string path = (src ? std::string(src) + "/fonts/" : std::string(GLYPHED_SOURCE_FONTS "/")) + name;
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Fonts in host memory, handed to the window directly: other benchmarks
+// reset the machine, and with it the far heap.
+std::vector<uint8_t> han = read_font("HANKOP.FNT"), eng = read_font("ENGKOP.FNT");
+linkedin_hanfont_t hanfont;
+
+void hgetln_30_hangul_characters(benchmark::State& state) {
+    pc::reset(pc::Config{});
+    linkhan(_stdhan_HGC_all_link);
+    inithan(initstdhan, 1, nullptr, nullptr);
+    selecthan(_all_select, _autoselect(_hanmode));
+    if (han.size() != 12224 || eng.size() != 2048) return state.SkipWithError("fonts missing");
+    hanfont = {han.data(), han.data() + 10 * 608, han.data() + 10 * 608 + 4 * 672, _fontindex10x4x4};
+    registerhanfont(&hanfont);
+    registerengfont(eng.data());
+    pc::set_frontend(&quiet);
+    intest::input_defaults();
+    stream.clear();
+    for (int i = 0; i < 15; ++i)
+        for (const char* k = word_keys; *k; ++k) stream.push_back(*k);
+    stream.push_back(0x000D);
+    _hwaitkey = stream_wait;
+    char line[64];
+    for (auto _ : state) {
+        line[0] = 0;
+        streamat = 0;
+        hgotopxy(0, 64);
+        benchmark::DoNotOptimize(hgetln(line, 60));
+    }
+    _hwaitkey = __hwaitkey;
+    pc::set_frontend(nullptr);
+    if (strcmp(line, "한글한글한글한글한글한글한글한글한글한글한글한글한글한글한글"_jh) != 0)
+        state.SkipWithError("the line came out wrong");
+    state.SetItemsProcessed(int64_t(state.iterations()) * 30);
+}
+BENCHMARK(hgetln_30_hangul_characters)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
