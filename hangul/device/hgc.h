@@ -2,6 +2,7 @@
 // addressing and the far byte movers.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -47,6 +48,49 @@ inline void HGC_merge(uint8_t* fb, uint16_t o, uint8_t v, uint8_t m) {
     b = uint8_t((b & ~m) | (v & m));
 }
 
+// Eight bytes as one value with the first byte highest, so that bit 63 is
+// the leftmost pixel.
+inline uint64_t HGC_bigendian(uint64_t v) {
+    if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(v);
+    return v;
+}
+
+// Reads p[0] up to p[avail - 1] only (avail >= 1); bytes past them count as
+// 0. Near the end of a buffer of at least eight bytes (p - before is its
+// start) the eight bytes that end it are read instead.
+inline uint64_t HGC_be64(const uint8_t* p, uint64_t avail, uint64_t before) {
+    uint64_t v = 0;
+    if (avail >= 8) {
+        std::memcpy(&v, p, 8);
+        return HGC_bigendian(v);
+    }
+    if (before + avail >= 8) {
+        std::memcpy(&v, p + avail - 8, 8);
+        return HGC_bigendian(v) << (8 * (8 - avail));
+    }
+    for (uint64_t i = 0; i < avail; ++i) v |= uint64_t(p[i]) << (56 - 8 * i);
+    return v;
+}
+
+// Eight frame-buffer bytes from offset o through a mask, as one access
+// when they lie before the end of the frame buffer. Bytes whose mask is 0
+// are written back as they were.
+inline void HGC_merge64(uint8_t* fb, uint16_t o, uint64_t v, uint64_t m) {
+    o &= HGC_FBMASK;
+    if (o <= HGC_FBSIZE - 8) {
+        uint64_t b;
+        std::memcpy(&b, fb + o, 8);
+        b = HGC_bigendian(b);
+        b = HGC_bigendian((b & ~m) | (v & m));
+        std::memcpy(fb + o, &b, 8);
+        return;
+    }
+    for (int i = 0; i < 8; ++i) {
+        uint8_t mb = uint8_t(m >> (56 - 8 * i));
+        if (mb) HGC_merge(fb, uint16_t(o + i), uint8_t(v >> (56 - 8 * i)), mb);
+    }
+}
+
 // Runs of whole bytes. A run is moved as one block up to the end of the
 // frame buffer and goes on at its start; on the screen that gives exactly
 // the aligned word moves of the adapter's own code.
@@ -55,10 +99,40 @@ inline uint16_t HGC_runpiece(uint16_t o, uint32_t count) {
     return uint16_t(count < room ? count : room);
 }
 
+// Rows are short (a block row, a bar row): moving them in 16-byte pieces
+// inline costs less than a call of the C library. The last piece may
+// overlap the one before it; source and destination never overlap here.
+inline void HGC_copybytes(uint8_t* d, const uint8_t* s, uint32_t k) {
+    if (k >= 16) {
+        uint32_t i = 0;
+        for (; i + 16 <= k; i += 16) std::memcpy(d + i, s + i, 16);
+        if (i < k) std::memcpy(d + k - 16, s + k - 16, 16);
+    } else if (k >= 8) {
+        std::memcpy(d, s, 8);
+        std::memcpy(d + k - 8, s + k - 8, 8);
+    } else if (k >= 4) {
+        std::memcpy(d, s, 4);
+        std::memcpy(d + k - 4, s + k - 4, 4);
+    } else if (k >= 2) {
+        std::memcpy(d, s, 2);
+        std::memcpy(d + k - 2, s + k - 2, 2);
+    } else if (k) {
+        d[0] = s[0];
+    }
+}
+
 inline void HGC_fill(uint8_t* fb, uint16_t o, uint32_t count, uint8_t v) {
+    uint8_t pattern[16];
+    std::memset(pattern, v, sizeof pattern);
     for (o &= HGC_FBMASK; count;) {
         uint16_t k = HGC_runpiece(o, count);
-        std::memset(fb + o, v, k);
+        if (k >= 16) {
+            uint32_t i = 0;
+            for (; i + 16 <= k; i += 16) std::memcpy(fb + o + i, pattern, 16);
+            if (i < k) std::memcpy(fb + o + k - 16, pattern, 16);
+        } else {
+            HGC_copybytes(fb + o, pattern, k);
+        }
         count -= k;
         o = uint16_t((o + k) & HGC_FBMASK);
     }
@@ -67,7 +141,7 @@ inline void HGC_fill(uint8_t* fb, uint16_t o, uint32_t count, uint8_t v) {
 inline void HGC_store(uint8_t* fb, uint16_t o, const uint8_t* src, uint32_t count) {
     for (o &= HGC_FBMASK; count;) {
         uint16_t k = HGC_runpiece(o, count);
-        std::memcpy(fb + o, src, k);
+        HGC_copybytes(fb + o, src, k);
         src += k;
         count -= k;
         o = uint16_t((o + k) & HGC_FBMASK);
@@ -77,7 +151,7 @@ inline void HGC_store(uint8_t* fb, uint16_t o, const uint8_t* src, uint32_t coun
 inline void HGC_load(const uint8_t* fb, uint16_t o, uint8_t* dst, uint32_t count) {
     for (o &= HGC_FBMASK; count;) {
         uint16_t k = HGC_runpiece(o, count);
-        std::memcpy(dst, fb + o, k);
+        HGC_copybytes(dst, fb + o, k);
         dst += k;
         count -= k;
         o = uint16_t((o + k) & HGC_FBMASK);

@@ -10,33 +10,22 @@ inline uint32_t HGC_glyphrow(const uint8_t* glyph, int k) {
     return W == 8 ? glyph[k] : uint32_t(glyph[2 * k] << 8 | glyph[2 * k + 1]);
 }
 
-// Puts W bits starting at pixel c of byte o: the bytes they cover are
-// combined whole, so a shifted row still reads and writes each byte once.
-template <int W, bool OR>
-inline void HGC_putrow(uint8_t* fb, uint16_t o, uint32_t v, unsigned c) {
-    const unsigned nb = (c + W + 7) / 8, pad = 8 * nb - c - W;
-    uint32_t bits = v << pad, mask = ((1u << W) - 1) << pad;
-    for (unsigned i = 0; i < nb; ++i) {
-        unsigned s = 8 * (nb - 1 - i);
-        uint16_t a = uint16_t(o + i);
-        if (OR)
-            fb[a & HGC_FBMASK] |= uint8_t(bits >> s);
-        else
-            HGC_merge(fb, a, uint8_t(bits >> s), uint8_t(mask >> s));
-    }
-}
-
 // Four passes, one per bank: rows p, p+4, p+8 and p+12 lie _bpsl apart in
-// one bank, so only the pass start needs the bank step.
+// one bank, so only the pass start needs the bank step. A row, shifted to
+// pixel c of its first byte, is combined with the screen in one access.
 template <int W, bool OR>
 void HGC_putglyph(int16_t x, int16_t y, const uint8_t* glyph) {
     uint8_t* fb = HGC_fb();
-    unsigned c = x & 7;
+    const int16_t bpsl = _bpsl;
+    const unsigned pad = 64 - W - (x & 7);
+    const uint64_t mask = ((uint64_t(1) << W) - 1) << pad;
     uint16_t pass = HGC_addr(x, y);
     for (int p = 0; p < 4; ++p, pass = HGC_down(pass)) {
         uint16_t o = pass;
-        for (int k = p; k < 16; k += 4, o = uint16_t(o + _bpsl))
-            HGC_putrow<W, OR>(fb, o, HGC_glyphrow<W>(glyph, k), c);
+        for (int k = p; k < 16; k += 4, o = uint16_t(o + bpsl)) {
+            uint64_t bits = uint64_t(HGC_glyphrow<W>(glyph, k)) << pad;
+            HGC_merge64(fb, o, bits, OR ? bits : mask);
+        }
     }
 }
 

@@ -48,6 +48,17 @@ void HGC_hputimage(int16_t x, int16_t y, int16_t width, int16_t height, uint8_t*
     if (q + width < 8) head = uint8_t(head & (0xFF << (8 - q - width)));
     unsigned t = (q + width) & 7;
     uint8_t tail = t ? uint8_t(~(0xFF >> t)) : 0xFF;
+    uint16_t o = HGC_addr(x, y);
+
+    if (q == p) {
+        for (uint16_t h = uint16_t(height); h; --h, rows += uint16_t(n), o = HGC_down(o)) {
+            HGC_merge(fb, o, rows[0], head);
+            if (nd < 2) continue;
+            HGC_store(fb, uint16_t(o + 1), rows + 1, nd - 2);
+            HGC_merge(fb, uint16_t(o + nd - 1), rows[nd - 1], tail);
+        }
+        return;
+    }
 
     const unsigned r = (q - p) & 7;
     const uint8_t lo = uint8_t(0xFF >> r), hi = uint8_t(~lo);
@@ -55,32 +66,27 @@ void HGC_hputimage(int16_t x, int16_t y, int16_t width, int16_t height, uint8_t*
     // wrapped part of byte j + k - 1: k is 1 when the shift is to the left.
     const uint32_t k = q < p ? 1 : 0;
     const uint32_t total = uint32_t(uint16_t(height)) * uint16_t(n);
-    if (r) HGC_rotate(rows, total, r);
-
+    HGC_rotate(rows, total, r);
+    // the first and last screen bytes may lack a neighbour in the block row
     auto src = [&](const uint8_t* s, uint32_t i) -> uint8_t { return i < ns ? s[i] : 0; };
     auto edge = [&](const uint8_t* s, uint32_t j) -> uint8_t {
         return uint8_t((src(s, j + k) & lo) | (j + k >= 1 ? src(s, j + k - 1) & hi : 0));
     };
-    uint16_t o = HGC_addr(x, y);
     for (uint16_t h = uint16_t(height); h; --h, rows += uint16_t(n), o = HGC_down(o)) {
         HGC_merge(fb, o, edge(rows, 0), head);
         if (nd < 2) continue;
-        if (r == 0) {
-            HGC_store(fb, uint16_t(o + 1), rows + 1, nd - 2);
-        } else {
-            // whole bytes, in pieces that end where the frame buffer wraps
-            uint16_t a = uint16_t(o + 1);
-            for (uint32_t j = 1; j < nd - 1;) {
-                a &= HGC_FBMASK;
-                uint16_t len = HGC_runpiece(a, nd - 1 - j);
-                uint8_t* d = fb + a;
-                const uint8_t* s = rows + j + k;
-                for (uint16_t i = 0; i < len; ++i) d[i] = uint8_t((s[i] & lo) | (s[i - 1] & hi));
-                j += len;
-                a = uint16_t(a + len);
-            }
+        // whole bytes, in pieces that end where the frame buffer wraps
+        uint16_t a = uint16_t(o + 1);
+        for (uint32_t j = 1; j < nd - 1;) {
+            a &= HGC_FBMASK;
+            uint16_t len = HGC_runpiece(a, nd - 1 - j);
+            uint8_t* d = fb + a;
+            const uint8_t* s = rows + j + k;
+            for (uint16_t i = 0; i < len; ++i) d[i] = uint8_t((s[i] & lo) | (s[i - 1] & hi));
+            j += len;
+            a = uint16_t(a + len);
         }
         HGC_merge(fb, uint16_t(o + nd - 1), edge(rows, nd - 1), tail);
     }
-    if (r) HGC_rotate(data + 4, total, 8 - r);
+    HGC_rotate(data + 4, total, 8 - r);
 }

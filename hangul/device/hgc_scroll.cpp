@@ -45,28 +45,39 @@ void HGC_moverows(int16_t x, int16_t dy, int16_t sy, uint16_t width, int32_t row
     }
 }
 
-// Sequential reader of a sprite bit stream. It reads a byte only when one of
-// its bits is taken, so it never reads past the bits of the sprite.
-struct HGC_bitreader {
-    const uint8_t* p;
-    uint32_t acc;
-    unsigned have;
-};
-
-inline void HGC_bitstart(HGC_bitreader& b, const uint8_t* stream, uint64_t pos) {
-    b.p = stream + (pos >> 3);
-    b.acc = *b.p++;
-    b.have = 8 - unsigned(pos & 7);
+// Up to 56 bits of the sprite from stream bit pos (those set in `keep`,
+// counted from the top) into the eight screen bytes at a, from screen bit
+// `bit` on. The streams are `bytes` long and read only inside them.
+[[gnu::always_inline]] inline void HGC_spritebits(uint8_t* fb, uint16_t a, unsigned bit, const uint8_t* image,
+                           const uint8_t* mask, uint64_t bytes, uint64_t pos, uint64_t keep) {
+    uint64_t b = pos >> 3;
+    unsigned off = unsigned(pos & 7);
+    uint64_t m = (HGC_be64(mask + b, bytes - b, b) << off) & keep;
+    uint64_t v = HGC_be64(image + b, bytes - b, b) << off;
+    HGC_merge64(fb, a, v >> bit, m >> bit);
 }
 
-// The next n (1 to 8) bits, first bit highest.
-inline unsigned HGC_bittake(HGC_bitreader& b, unsigned n) {
-    if (b.have < n) {
-        b.acc = b.acc << 8 | *b.p++;
-        b.have += 8;
+// `count` columns of `rows` rows from stream bit pos on, the first column at
+// screen bit `start` of the row address. The first piece of a row fills its
+// screen bytes up to a whole byte, the others take 56 bits each. A sprite
+// row that fits one piece (the usual pointer) gets a loop of its own.
+template <bool ONEPIECE>
+void HGC_spriterows(uint8_t* fb, uint16_t row, int32_t rows, const uint8_t* image,
+                    const uint8_t* mask, uint64_t bytes, uint64_t pos, uint64_t width,
+                    unsigned start, int64_t count) {
+    const unsigned bit0 = start & 7;
+    const unsigned n0 = unsigned(count < 56 - bit0 ? count : 56 - bit0);
+    const uint64_t keep0 = ~uint64_t(0) << (64 - n0);
+    for (; rows > 0; --rows, row = HGC_down(row), pos += width) {
+        uint16_t a = uint16_t(row + (start >> 3));
+        HGC_spritebits(fb, a, bit0, image, mask, bytes, pos, keep0);
+        if (ONEPIECE) continue;
+        a = uint16_t(a + (bit0 + n0) / 8);
+        for (int64_t done = n0; done < count; done += 56, a = uint16_t(a + 7)) {
+            unsigned n = unsigned(count - done < 56 ? count - done : 56);
+            HGC_spritebits(fb, a, 0, image, mask, bytes, pos + uint64_t(done), ~uint64_t(0) << (64 - n));
+        }
     }
-    b.have -= n;
-    return (b.acc >> b.have) & ((1u << n) - 1);
 }
 
 }  // namespace
@@ -80,34 +91,27 @@ void HGC_hbackscroll(int16_t x, int16_t y, int16_t width, int16_t height, int16_
     HGC_moverows(x, bottom, int16_t(bottom - lines), uint16_t(width), int32_t(height) - lines, true);
 }
 
-// Clipped to the window _sprwinp points to. The column range is worked out
-// once; each row then moves its mask and image bits a screen byte at a time.
+// Clipped to the window _sprwinp points to: the columns and rows to draw
+// are worked out once, then whole rows are drawn without further tests.
 void HGC_hputsprite(int16_t x, int16_t y, int16_t width, int16_t height, const uint8_t* image,
                     const uint8_t* mask) {
     const window_t* clip = _sprwinp;
-    int32_t first = clip->left > x ? clip->left - x : 0;
-    int32_t last = clip->right - x < width - 1 ? clip->right - x : width - 1;
+    const int32_t first = clip->left > x ? clip->left - x : 0;
+    const int32_t last = clip->right - x < width - 1 ? clip->right - x : width - 1;
+    // rows above the clip rectangle are passed over, and the sprite ends at
+    // its bottom (every later row is lower still)
+    const int32_t jfirst = clip->top > y ? clip->top - y : 0;
+    const int32_t jend = clip->bottom - y + 1 < height ? clip->bottom - y + 1 : height;
+    if (first > last || jfirst >= jend) return;
     uint8_t* fb = HGC_fb();
-    unsigned c = x & 7;
     uint16_t row = HGC_iaddr(x, y);
-    for (int32_t j = 0; j < height; ++j, row = HGC_down(row)) {
-        int32_t line = y + j;
-        if (line > clip->bottom) break;  // every later row is lower still
-        if (line < clip->top || first > last) continue;
-        uint64_t pos = uint64_t(j) * uint16_t(width) + uint64_t(first);
-        HGC_bitreader mb, ib;
-        HGC_bitstart(mb, mask, pos);
-        HGC_bitstart(ib, image, pos);
-        unsigned bit = (c + unsigned(first)) & 7;  // screen bit of the first column
-        uint16_t a = uint16_t(row + ((c + unsigned(first)) >> 3));
-        for (int32_t left = last - first + 1; left > 0; ++a) {
-            unsigned n = 8 - bit < unsigned(left) ? 8 - bit : unsigned(left);
-            unsigned sh = 8 - bit - n;
-            uint8_t m = uint8_t(HGC_bittake(mb, n) << sh);
-            uint8_t v = uint8_t(HGC_bittake(ib, n) << sh);
-            HGC_merge(fb, a, v, m);
-            left -= int32_t(n);
-            bit = 0;
-        }
-    }
+    for (int32_t j = 0; j < jfirst; ++j) row = HGC_down(row);
+    const uint64_t bytes = (uint64_t(width) * uint64_t(height) + 7) / 8;
+    const uint64_t pos = uint64_t(jfirst) * uint64_t(width) + uint64_t(first);
+    const unsigned start = (x & 7) + unsigned(first);
+    const int64_t count = last - first + 1;
+    if (count <= 56 - (start & 7))
+        HGC_spriterows<true>(fb, row, jend - jfirst, image, mask, bytes, pos, uint64_t(width), start, count);
+    else
+        HGC_spriterows<false>(fb, row, jend - jfirst, image, mask, bytes, pos, uint64_t(width), start, count);
 }
