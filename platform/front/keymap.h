@@ -3,7 +3,7 @@
 // the characters it types on a US layout and the host key in the same place.
 #pragma once
 
-#include <SDL_scancode.h>
+#include <SDL2/SDL_scancode.h>  // the key positions only: no SDL library needed
 
 #include <cstdint>
 #include <string_view>

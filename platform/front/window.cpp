@@ -63,12 +63,11 @@ public:
 
     void poll(pc::Poll kind) override
     {
-        // Clock reads and key peeks come in bursts; pumping the host's
-        // events a few hundred times a second is plenty for them.
+        // Clock reads and key peeks come in bursts, and a wait for a key is
+        // followed by wait_input: pumping the host's events a few hundred
+        // times a second is plenty for them.
         uint64_t now = SDL_GetTicks64();
-        if (kind == pc::Poll::clock || kind == pc::Poll::bios_key) {
-            if (now - last_pump_ < 4) return;
-        }
+        if (kind != pc::Poll::idle && now - last_pump_ < 4) return;
         last_pump_ = now;
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) handle(ev);
