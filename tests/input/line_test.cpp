@@ -62,6 +62,7 @@ const LineCase cases[] = {
     {"Home", "abc", 30, 0, 1, "{End}{Home}x{Enter}", "xabc"},
     {"moves past either end are ignored", "abc", 30, 0, 1, "{BS}{Left}{End}{Right}x{Enter}", "abcx"},
     {"Shift+Space stores the syllable and switches", "", 30, 1, 1, "gk{S-Space}ab{Enter}", "하ab"_jh},
+    {"a toggle as the first key keeps the text", "abc", 30, 1, 1, "{S-Space}x{Enter}", "xabc"},
     {"Ins switches to overwrite", "abc", 30, 0, 1, "{Ins}x{Enter}", "xbc"},
     {"mistyping refused in the line", "", 30, 1, 1, "kgk{Enter}", "하"_jh, 0x0D, -1, 1, 1, 1, 0},
     {"an unbound key stores the syllable and moves past it", "ab", 30, 1, 1, "{Right}gk{Tab}x{Enter}",
@@ -201,6 +202,22 @@ TEST_F(Line, ModeHooksAtTheStartAndOnEveryToggle) {
     EXPECT_EQ(mode_calls, expect);
     EXPECT_EQ(_hangulmode, 1);
     EXPECT_EQ(_insertmode, 0);
+}
+
+// Justification and the fill byte are the caller's again afterwards; while
+// the edit runs the line starts at the active point and deletes shorten it.
+TEST_F(Line, CallerSettingsComeBack) {
+    _CW->textjustify = 1;
+    _tailfillchar = '.';
+    char buf[16] = "abcd";
+    hgotopxy(40, 48);
+    typist.type("{Del}{Enter}");
+    EXPECT_EQ(hgetln(buf, 10), 0x0D);
+    EXPECT_STREQ(buf, "bcd");
+    EXPECT_EQ(_CW->textjustify, 1);
+    EXPECT_EQ(_tailfillchar, '.');
+    _CW->textjustify = 0;
+    EXPECT_EQ(cut(screen(), 40, 48, 80, 16), rendered(40, 48, "bcd", 10));
 }
 
 TEST_F(Line, DeleteToTheEndWhenBound) {
