@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "library_start.h"
 #include "machine.h"
 #include "main.h"
 #include "screen.h"
@@ -23,10 +24,7 @@ void startlib()
     if (!up) {
         pc::Config cfg;
         cfg.heap_bytes = 32ul << 20;
-        pc::reset(cfg);
-        linkhan(_stdhan_HGC_all_link);
-        inithan(initstdhan, 1, nullptr, nullptr);
-        selecthan(_all_select, _autoselect(_hanmode));
+        libstart::boot(cfg);
         loadhanfont(1, "HANKOP.FNT", &_hinfo10x4x4);
         loadengfont(1, "ENGKOP.FNT");
         up = true;

@@ -69,10 +69,7 @@ std::vector<uint8_t> han = read_font("HANKOP.FNT"), eng = read_font("ENGKOP.FNT"
 linkedin_hanfont_t hanfont;
 
 void hgetln_30_hangul_characters(benchmark::State& state) {
-    pc::reset(pc::Config{});
-    linkhan(_stdhan_HGC_all_link);
-    inithan(initstdhan, 1, nullptr, nullptr);
-    selecthan(_all_select, _autoselect(_hanmode));
+    libstart::boot();
     if (han.size() != 12224 || eng.size() != 2048) return state.SkipWithError("fonts missing");
     hanfont = {han.data(), han.data() + 10 * 608, han.data() + 10 * 608 + 4 * 672, _fontindex10x4x4};
     registerhanfont(&hanfont);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hangul.h"
+#include "library_start.h"
 #include "machine.h"
 
 namespace {
@@ -26,10 +27,7 @@ std::vector<uint8_t> han = read_font("HANKOP.FNT"), eng = read_font("ENGKOP.FNT"
 linkedin_hanfont_t hanfont;
 
 bool start() {
-    pc::reset(pc::Config{});
-    linkhan(_stdhan_HGC_all_link);
-    inithan(initstdhan, 1, nullptr, nullptr);
-    selecthan(_all_select, _autoselect(_hanmode));
+    libstart::boot();
     if (han.size() != 12224 || eng.size() != 2048) return false;
     hanfont = {han.data(), han.data() + 10 * 608, han.data() + 10 * 608 + 4 * 672, _fontindex10x4x4};
     registerhanfont(&hanfont);

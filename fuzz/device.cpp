@@ -8,29 +8,12 @@
 #include <cstring>
 #include <vector>
 
-#include "hangul.h"
-#include "machine.h"
-
-extern int16_t _xmag, _ymag;
+#include "library_start.h"
 
 namespace {
 
-constexpr size_t PAGES_BEGIN = 0xB0000, PAGES_END = 0xC0000;
-std::vector<uint8_t> outside;  // memory outside the pages after start-up
+libstart::OutsideDisplay outside;  // memory outside the pages after start-up
 window_t scratch;
-
-int start_library() {
-    linkhan(_stdhan_HGC_all_link);
-    inithan(initstdhan, 1, nullptr, nullptr);
-    selecthan(_all_select, _autoselect(_hanmode));
-    return 0;
-}
-
-void snapshot(std::vector<uint8_t>* out) {
-    const uint8_t* m = pc::memory();
-    out->assign(m, m + PAGES_BEGIN);
-    out->insert(out->end(), m + PAGES_END, m + pc::memory_size);
-}
 
 // Mostly values near the screen, where calls get past their checks, and
 // now and then anything at all.
@@ -161,10 +144,9 @@ void one_call(FuzzedDataProvider& in, std::vector<uint8_t>& buf, std::vector<uin
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    pc::reset(pc::Config{});
-    start_library();  // not through pc::run: its end would run closehan
+    libstart::boot();  // not through pc::run: its end would run closehan
     if (!_isgraphmode || _hanmode != 1) abort();
-    snapshot(&outside);
+    outside.take();
     return 0;
 }
 
@@ -174,16 +156,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     _CW = &_defwin;
     _xmag = _ymag = 1;
     for (int calls = 0; calls < 48 && in.remaining_bytes() > 0; ++calls) one_call(in, buf, mask);
-    std::vector<uint8_t> now;
-    snapshot(&now);
-    if (now != outside) {
-        for (size_t i = 0; i < now.size(); ++i)
-            if (now[i] != outside[i]) {
-                size_t addr = i < PAGES_BEGIN ? i : i + (PAGES_END - PAGES_BEGIN);
-                fprintf(stderr, "memory outside the display pages changed at %05zX\n", addr);
-                break;
-            }
-        abort();
-    }
+    outside.check();
     return 0;
 }

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "machine.h"
+#include "library_start.h"
 #include "main.h"
 
 namespace {
@@ -49,10 +49,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     pc::Config cfg;
     cfg.heap_bytes = 4ul << 20;
-    pc::reset(cfg);
-    linkhan(_stdhan_HGC_all_link);
-    inithan(initstdhan, 1, nullptr, nullptr);
-    selecthan(_all_select, _autoselect(_hanmode));
+    libstart::boot(cfg);
     path = "/tmp/glyphed-fuzz-loader-" + std::to_string(getpid()) + ".gly";
     return 0;
 }

@@ -7,21 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "hangul.h"
-#include "machine.h"
+#include "library_start.h"
 
 namespace {
 
-constexpr size_t PAGES_BEGIN = 0xB0000, PAGES_END = 0xC0000;
-std::vector<uint8_t> outside;
+libstart::OutsideDisplay outside;
 window_t win;
 window_t fonts;  // the window the fonts were loaded into, as a template
-
-void snapshot(std::vector<uint8_t>* out) {
-    const uint8_t* m = pc::memory();
-    out->assign(m, m + PAGES_BEGIN);
-    out->insert(out->end(), m + PAGES_END, m + pc::memory_size);
-}
 
 int scrolls;
 void autoscroll() { ++scrolls; }
@@ -29,19 +21,15 @@ void autoscroll() { ++scrolls; }
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    pc::reset(pc::Config{});
-    linkhan(_stdhan_HGC_all_link);
-    inithan(initstdhan, 1, nullptr, nullptr);
-    selecthan(_all_select, _autoselect(_hanmode));
+    libstart::boot();
     if (!_isgraphmode) abort();
     // The stand-in finds the five names in the program's fonts folder.
-    if (loadhanfont(1, "HANKOP.FNT", &_hinfo10x4x4) | loadhgrfont(1, "HGRKOP.FNT") |
-        loadkssfont(1, "KSSKOP.FNT") | loadengfont(1, "ENGKOP.FNT") | loadegrfont(1, "EGRKOP.FNT")) {
+    if (libstart::load_editor_fonts()) {
         fprintf(stderr, "fonts not found\n");
         abort();
     }
     fonts = *_CW;
-    snapshot(&outside);
+    outside.take();
     return 0;
 }
 
@@ -72,16 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     _CW = &_defwin;
-    std::vector<uint8_t> now;
-    snapshot(&now);
-    if (now != outside) {
-        for (size_t i = 0; i < now.size(); ++i)
-            if (now[i] != outside[i]) {
-                size_t addr = i < PAGES_BEGIN ? i : i + (PAGES_END - PAGES_BEGIN);
-                fprintf(stderr, "memory outside the display pages changed at %05zX\n", addr);
-                break;
-            }
-        abort();
-    }
+    outside.check();
     return 0;
 }

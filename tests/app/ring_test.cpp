@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "library_start.h"
 #include "machine.h"
 #include "main.h"
 
@@ -14,10 +15,7 @@ void startlib(unsigned long heap = 8ul << 20)
 {
     pc::Config cfg;
     cfg.heap_bytes = heap;
-    pc::reset(cfg);
-    linkhan(_stdhan_HGC_all_link);
-    inithan(initstdhan, 1, nullptr, nullptr);
-    selecthan(_all_select, _autoselect(_hanmode));
+    libstart::boot(cfg);
     head = refer = nullptr;
     fontx = fonty = 16;
     total = 0;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "hangul.h"
+#include "library_start.h"
 #include "machine.h"
 
 namespace devtest {
@@ -63,12 +64,7 @@ inline void restore_library() {
     mou__hidep = mou__showp = nullptr;
 }
 
-// The start-up of the program: link, initialise for mode 1, select.
-inline void start_library() {
-    linkhan(_stdhan_HGC_all_link);
-    inithan(initstdhan, 1, nullptr, nullptr);
-    selecthan(_all_select, _autoselect(_hanmode));
-}
+using libstart::start_library;
 
 class Machine : public ::testing::Test {
 protected:

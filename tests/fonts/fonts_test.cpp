@@ -9,6 +9,7 @@
 
 #include "../../tools/unifont.h"
 #include "hangul.h"
+#include "library_start.h"
 #include "machine.h"
 
 namespace {
@@ -162,10 +163,7 @@ TEST(Fonts, BoxLinesMeetAcrossCells) {
 TEST(Fonts, LoneLettersShowTheirLetter) {
     const auto& uf = unifont_glyphs();
     ASSERT_FALSE(uf.empty());
-    pc::reset(pc::Config{});
-    linkhan(_stdhan_HGC_all_link);
-    inithan(initstdhan, 1, nullptr, nullptr);
-    selecthan(_all_select, _autoselect(_hanmode));
+    libstart::boot();
     ASSERT_EQ(loadhanfont(1, font_path("HANKOP.FNT").c_str(), &_hinfo10x4x4), 0);
     _hclrscr(0, 0, 640, 400, 0);
     const uint8_t eu = johab::medial_code[18], ieung = johab::initial_code[11];  // ㅡ, ㅇ

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "hangul.h"
+#include "library_start.h"
 #include "machine.h"
 
 namespace intest {
@@ -129,17 +130,9 @@ inline void machine_once() {
     static bool done = false;
     if (done) return;
     done = true;
-    pc::Config cfg;
-    pc::reset(cfg);
-    linkhan(_stdhan_HGC_all_link);
-    inithan(initstdhan, 1, nullptr, nullptr);
-    selecthan(_all_select, _autoselect(_hanmode));
+    libstart::boot();
     // the stand-in finds the five fonts by name, as the editor loads them
-    loadhanfont(1, "HANKOP.FNT", &_hinfo10x4x4);
-    loadhgrfont(1, "HGRKOP.FNT");
-    loadkssfont(1, "KSSKOP.FNT");
-    loadengfont(1, "ENGKOP.FNT");
-    loadegrfont(1, "EGRKOP.FNT");
+    libstart::load_editor_fonts();
     fonted = _defwin;
 }
 

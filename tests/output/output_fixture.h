@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "hangul.h"
+#include "library_start.h"
 #include "machine.h"
 
 namespace outtest {
@@ -23,11 +24,7 @@ inline void machine_once() {
     static bool done = false;
     if (done) return;
     done = true;
-    pc::Config cfg;
-    pc::reset(cfg);
-    linkhan(_stdhan_HGC_all_link);
-    inithan(initstdhan, 1, nullptr, nullptr);
-    selecthan(_all_select, _autoselect(_hanmode));
+    libstart::boot();
 }
 
 inline std::string source_dir() {
