@@ -83,10 +83,9 @@ int16_t _hputch16x16(uint8_t code1, uint8_t code2, int16_t x, int16_t y) {
         if (_hooknocode(code1, code2, buf, 16, 16) == -1) return -1;
     }
     if (!w->isnormattr) _applyattr(&w->hanattr, buf);
-    bool guard = _mouhiddenlevel == 0;
-    if (guard) mou__entry(x, y, 16, 16);
+    _mouguardentry(x, y, 16, 16);
     (*w->hputfont)(x, y, buf, w->forecolor, w->backcolor);
-    if (guard) mou__exit();
+    _mouguardexit();
     if (_hookputch) {
         _hookputch(_CW, code1, x, y);
         _hookputch(_CW, code2, int16_t(x + 8), y);

@@ -26,21 +26,17 @@ int16_t _eputch8x16(uint8_t code, int16_t x, int16_t y) {
         _applyattr(&w->engattr, buf);
         glyph = buf;
     }
-    bool guard = _mouhiddenlevel == 0;
-    if (guard) mou__entry(x, y, 8, 16);
+    _mouguardentry(x, y, 8, 16);
     (*w->eputfont)(x, y, glyph, w->forecolor, w->backcolor);
-    if (guard) mou__exit();
+    _mouguardexit();
     if (_hookputch) _hookputch(_CW, code, x, y);
     return 0;
 }
 
-static int16_t _absx(int16_t x) { return x >= 0 ? int16_t(_CW->left + x) : int16_t(-x); }
-static int16_t _absy(int16_t y) { return y >= 0 ? int16_t(_CW->top + y) : int16_t(-y); }
-
 int16_t _eputchpxy(uint8_t code, int16_t x, int16_t y) {
-    return _CW->eputchapxy(code, _absx(x), _absy(y));
+    return _CW->eputchapxy(code, _abspx(x), _abspy(y));
 }
 
 int16_t _hputchpxy(uint8_t code1, uint8_t code2, int16_t x, int16_t y) {
-    return _CW->hputchapxy(code1, code2, _absx(x), _absy(y));
+    return _CW->hputchapxy(code1, code2, _abspx(x), _abspy(y));
 }
