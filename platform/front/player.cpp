@@ -60,11 +60,12 @@ private:
 
     // Where the program takes keys: its own hook at the end of a pass of its
     // polling loop; the BIOS when it asks for a key and the buffer is empty.
+    // Other BIOS keyboard calls (the shift flags) are no such point: a held
+    // Shift must still be down when the program reads the flags after the key.
     static bool hand_over_point(pc::Poll kind)
     {
         if (hook_installed()) return kind == pc::Poll::idle;
-        return (kind == pc::Poll::bios_key_wait || kind == pc::Poll::bios_key) &&
-               pc::bios_keys_buffered() == 0;
+        return kind == pc::Poll::bios_key_wait && pc::bios_keys_buffered() == 0;
     }
 
     void check_taken(pc::Poll kind)

@@ -95,6 +95,26 @@ int bios_peek_loop()
     }
 }
 
+// Reads keys as the line editor does: after each key it asks the BIOS for
+// the shift flags, twice; it records the flags of the second ask.
+std::vector<uint8_t> flags_after;
+int bios_key_then_flags()
+{
+    for (;;) {
+        REGS r{};
+        r.h.ah = 0;
+        int86(0x16, &r, &r);
+        words.push_back(r.x.ax);
+        for (int ask = 0; ask < 2; ++ask) {
+            REGS f{};
+            f.h.ah = 2;
+            int86(0x16, &f, &f);
+            if (ask == 1) flags_after.push_back(f.h.al);
+        }
+        if (r.x.ax == 0x011B) return 9;
+    }
+}
+
 // The editor's dialog path: its hook takes Alt+S, then the BIOS reads.
 int hook_then_bios()
 {
@@ -202,6 +222,18 @@ TEST_F(Player, BiosReadersGetEveryKeyInOrder)
         EXPECT_EQ(words, expect);
         EXPECT_EQ(err.str(), "");
     }
+}
+
+TEST_F(Player, ChordModifierIsStillDownWhenTheFlagsAreRead)
+{
+    // Shift+Space toggles Hangul input only if Shift is still held when the
+    // reader asks for the flags after taking the key.
+    flags_after.clear();
+    EXPECT_EQ(play("key Shift+Space\nkey Space\nkey Esc\n", bios_key_then_flags), 9);
+    EXPECT_EQ(words, (std::vector<uint16_t>{0x3920, 0x3920, 0x011B}));
+    ASSERT_EQ(flags_after.size(), 3u);
+    EXPECT_NE(flags_after[0] & 0x03, 0);
+    EXPECT_EQ(flags_after[1] & 0x03, 0);
 }
 
 TEST_F(Player, HookThenBiosAsADialogDoes)
