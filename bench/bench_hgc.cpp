@@ -84,8 +84,21 @@ PAIR(hputimage_same_phase, HGC_hputimage(100, 100, 401, 101, dialog()),
 PAIR(hputimage_shifted, HGC_hputimage(101, 100, 401, 101, dialog()),
      ref::hputimage(fb, 101, 100, 401, 101, dialog()))
 
-// How near the bank-stepping row copy comes to one flat copy of the bytes.
-PAIR(hputimage_same_phase_vs_memcpy, HGC_hputimage(100, 100, 401, 101, dialog()),
+// How near the bank-stepping row copy comes to one flat copy of the same
+// bytes: the whole screen, and the dialog area with its masked edge bytes.
+uint8_t* whole_screen() {
+    static std::vector<uint8_t> data = [] {
+        fresh_screen();
+        std::vector<uint8_t> d(4 + 400 * 80);
+        HGC_hgetimage(0, 0, 640, 400, d.data());
+        return d;
+    }();
+    return data.data();
+}
+
+PAIR(hputimage_same_phase_vs_memcpy, HGC_hputimage(0, 0, 640, 400, whole_screen()),
+     std::memcpy(fb, whole_screen() + 4, 400 * 80))
+PAIR(hputimage_dialog_vs_memcpy, HGC_hputimage(100, 100, 401, 101, dialog()),
      std::memcpy(fb, dialog() + 4, 101 * 51))
 
 // The edit room's cursor arrow, 16 x 16, at a cell of the grid.

@@ -18,8 +18,17 @@ void farmemcpy(uint8_t* dest, const uint8_t* src, uint16_t count);
 void farmemadd(uint8_t* dest, const uint8_t* src, uint16_t count);
 
 // ---- Frame-buffer addressing ---------------------------------------------------
-uint16_t HGC_addr(uint16_t x, uint16_t y);
-uint16_t HGC_iaddr(int16_t x, int16_t y);
+// Scan line y lies in bank y mod 4, at line y div 4 of that bank.
+inline uint16_t HGC_addr(uint16_t x, uint16_t y) {
+    return uint16_t(0x2000 * (y & 3) + _bpsl * (y >> 2) + (x >> 3));
+}
+
+// Signed form for the sprite: a negative y lands in the bank of its
+// remainder, as the divide of the adapter code gave it.
+inline uint16_t HGC_iaddr(int16_t x, int16_t y) {
+    int16_t q = int16_t(y / 4), r = int16_t(y % 4);
+    return uint16_t(r * 0x2000 + q * _bpsl + (x >> 3));
+}
 
 // The frame buffer is 32 KB. Every access wraps its offset inside it, so no
 // argument, however wild, reaches memory beside the display page.
@@ -99,14 +108,20 @@ inline uint16_t HGC_runpiece(uint16_t o, uint32_t count) {
     return uint16_t(count < room ? count : room);
 }
 
-// Rows are short (a block row, a bar row): moving them in 16-byte pieces
-// inline costs less than a call of the C library. The last piece may
-// overlap the one before it; source and destination never overlap here.
+// Block and bar rows are short: up to 64 bytes are moved in 16-byte pieces
+// inline, which costs less than a call of the C library; longer rows go to
+// it. Pieces may overlap one another; source and destination never do.
+inline void HGC_copy16(uint8_t* d, const uint8_t* s) { std::memcpy(d, s, 16); }
+
 inline void HGC_copybytes(uint8_t* d, const uint8_t* s, uint32_t k) {
-    if (k >= 16) {
-        uint32_t i = 0;
-        for (; i + 16 <= k; i += 16) std::memcpy(d + i, s + i, 16);
-        if (i < k) std::memcpy(d + k - 16, s + k - 16, 16);
+    if (k > 64) {
+        std::memcpy(d, s, k);
+    } else if (k > 32) {
+        HGC_copy16(d, s), HGC_copy16(d + 16, s + 16);
+        HGC_copy16(d + k - 32, s + k - 32), HGC_copy16(d + k - 16, s + k - 16);
+    } else if (k >= 16) {
+        HGC_copy16(d, s);
+        HGC_copy16(d + k - 16, s + k - 16);
     } else if (k >= 8) {
         std::memcpy(d, s, 8);
         std::memcpy(d + k - 8, s + k - 8, 8);
@@ -122,24 +137,23 @@ inline void HGC_copybytes(uint8_t* d, const uint8_t* s, uint32_t k) {
 }
 
 inline void HGC_fill(uint8_t* fb, uint16_t o, uint32_t count, uint8_t v) {
-    uint8_t pattern[16];
+    uint8_t pattern[64];
     std::memset(pattern, v, sizeof pattern);
     for (o &= HGC_FBMASK; count;) {
         uint16_t k = HGC_runpiece(o, count);
-        if (k >= 16) {
-            uint32_t i = 0;
-            for (; i + 16 <= k; i += 16) std::memcpy(fb + o + i, pattern, 16);
-            if (i < k) std::memcpy(fb + o + k - 16, pattern, 16);
-        } else {
+        if (k > 64)
+            std::memset(fb + o, v, k);
+        else
             HGC_copybytes(fb + o, pattern, k);
-        }
         count -= k;
         o = uint16_t((o + k) & HGC_FBMASK);
     }
 }
 
 inline void HGC_store(uint8_t* fb, uint16_t o, const uint8_t* src, uint32_t count) {
-    for (o &= HGC_FBMASK; count;) {
+    o &= HGC_FBMASK;
+    if (o + count <= HGC_FBSIZE) return HGC_copybytes(fb + o, src, count);
+    for (; count;) {
         uint16_t k = HGC_runpiece(o, count);
         HGC_copybytes(fb + o, src, k);
         src += k;
@@ -149,7 +163,9 @@ inline void HGC_store(uint8_t* fb, uint16_t o, const uint8_t* src, uint32_t coun
 }
 
 inline void HGC_load(const uint8_t* fb, uint16_t o, uint8_t* dst, uint32_t count) {
-    for (o &= HGC_FBMASK; count;) {
+    o &= HGC_FBMASK;
+    if (o + count <= HGC_FBSIZE) return HGC_copybytes(dst, fb + o, count);
+    for (; count;) {
         uint16_t k = HGC_runpiece(o, count);
         HGC_copybytes(dst, fb + o, k);
         dst += k;

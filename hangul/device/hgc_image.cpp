@@ -51,11 +51,15 @@ void HGC_hputimage(int16_t x, int16_t y, int16_t width, int16_t height, uint8_t*
     uint16_t o = HGC_addr(x, y);
 
     if (q == p) {
+        // Edge bytes that the rectangle covers whole are copied with the rest.
+        const uint32_t lo = head == 0xFF ? 0 : 1;
+        const uint32_t hi = nd >= 2 && tail != 0xFF ? nd - 1 : nd;
         for (uint16_t h = uint16_t(height); h; --h, rows += uint16_t(n), o = HGC_down(o)) {
-            HGC_merge(fb, o, rows[0], head);
-            if (nd < 2) continue;
-            HGC_store(fb, uint16_t(o + 1), rows + 1, nd - 2);
-            HGC_merge(fb, uint16_t(o + nd - 1), rows[nd - 1], tail);
+            if (lo) HGC_merge(fb, o, rows[0], head);
+            if (hi > lo) {
+                HGC_store(fb, uint16_t(o + lo), rows + lo, hi - lo);
+            }
+            if (hi < nd) HGC_merge(fb, uint16_t(o + hi), rows[hi], tail);
         }
         return;
     }

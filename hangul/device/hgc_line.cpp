@@ -1,17 +1,6 @@
-// Hercules frame buffer: addresses, pixels, lines, bars, and the far byte
-// movers used to assemble glyphs.
+// Hercules frame buffer: pixels, lines, bars, and the far byte movers used
+// to assemble glyphs.
 #include "hgc.h"
-
-uint16_t HGC_addr(uint16_t x, uint16_t y) {
-    return uint16_t(0x2000 * (y & 3) + _bpsl * (y >> 2) + (x >> 3));
-}
-
-// Signed form for the sprite: a negative y lands in the bank of its
-// remainder, as the divide of the adapter code gave it.
-uint16_t HGC_iaddr(int16_t x, int16_t y) {
-    int16_t q = int16_t(y / 4), r = int16_t(y % 4);
-    return uint16_t(r * 0x2000 + q * _bpsl + (x >> 3));
-}
 
 void HGC_hputpixel(int16_t x, int16_t y, int16_t colour) {
     HGC_merge(HGC_fb(), HGC_addr(x, y), colour ? 0xFF : 0x00, uint8_t(0x80 >> (x & 7)));
