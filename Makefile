@@ -62,7 +62,7 @@ test-fuzz: deps
 	done
 
 bench: build
-	./$(BUILD)/glyphed_bench
+	./$(BUILD)/glyphed_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -1,6 +1,7 @@
 // Runs every benchmark, then prints one line per comparison:
 //   ratio NAME VALUE   (the reference's time divided by ours)
-// A comparison is a pair of benchmarks named "NAME/ours" and "NAME/ref".
+// A comparison is a pair of benchmarks named "NAME/ours" and "NAME/ref";
+// with repetitions, each side's fastest run counts.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -25,8 +26,10 @@ public:
             if (slash == std::string::npos) continue;
             std::string base = name.substr(0, slash), side = name.substr(slash + 1);
             double t = r.GetAdjustedRealTime();
-            if (side == "ours") times_[base].ours = t;
-            if (side == "ref") times_[base].ref = t;
+            // Of repeated runs the fastest is the least disturbed by the rest
+            // of the machine.
+            double& slot = side == "ours" ? times_[base].ours : times_[base].ref;
+            if (side == "ours" || side == "ref") slot = slot > 0 && slot < t ? slot : t;
         }
     }
     void Finalize() override {

@@ -108,14 +108,20 @@ inline uint16_t HGC_runpiece(uint16_t o, uint32_t count) {
     return uint16_t(count < room ? count : room);
 }
 
-// Block and bar rows are short: up to 64 bytes are moved in 16-byte pieces
-// inline, which costs less than a call of the C library; longer rows go to
-// it. Pieces may overlap one another; source and destination never do.
+// Block and bar rows are short: up to a whole scan line (80 bytes) and a
+// little more they are moved in 16-byte pieces inline, which costs less
+// than a call of the C library; longer rows go to it. Pieces may overlap
+// one another; source and destination never do.
 inline void HGC_copy16(uint8_t* d, const uint8_t* s) { std::memcpy(d, s, 16); }
 
-inline void HGC_copybytes(uint8_t* d, const uint8_t* s, uint32_t k) {
-    if (k > 64) {
+[[gnu::always_inline]] inline void HGC_copybytes(uint8_t* d, const uint8_t* s, uint32_t k) {
+    if (k > 128) {
         std::memcpy(d, s, k);
+    } else if (k > 64) {
+        HGC_copy16(d, s), HGC_copy16(d + 16, s + 16);
+        HGC_copy16(d + 32, s + 32), HGC_copy16(d + 48, s + 48);
+        HGC_copy16(d + k - 64, s + k - 64), HGC_copy16(d + k - 48, s + k - 48);
+        HGC_copy16(d + k - 32, s + k - 32), HGC_copy16(d + k - 16, s + k - 16);
     } else if (k > 32) {
         HGC_copy16(d, s), HGC_copy16(d + 16, s + 16);
         HGC_copy16(d + k - 32, s + k - 32), HGC_copy16(d + k - 16, s + k - 16);

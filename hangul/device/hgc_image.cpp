@@ -54,12 +54,19 @@ void HGC_hputimage(int16_t x, int16_t y, int16_t width, int16_t height, uint8_t*
         // Edge bytes that the rectangle covers whole are copied with the rest.
         const uint32_t lo = head == 0xFF ? 0 : 1;
         const uint32_t hi = nd >= 2 && tail != 0xFF ? nd - 1 : nd;
-        for (uint16_t h = uint16_t(height); h; --h, rows += uint16_t(n), o = HGC_down(o)) {
+        const uint32_t mid = hi > lo ? hi - lo : 0;
+        const uint16_t step = uint16_t(n), bpsl = uint16_t(_bpsl);
+        for (uint16_t h = uint16_t(height); h; --h, rows += step) {
             if (lo) HGC_merge(fb, o, rows[0], head);
-            if (hi > lo) {
-                HGC_store(fb, uint16_t(o + lo), rows + lo, hi - lo);
-            }
+            const uint16_t a = uint16_t((o + lo) & HGC_FBMASK);
+            if (a + mid <= HGC_FBSIZE)
+                HGC_copybytes(fb + a, rows + lo, mid);
+            else
+                HGC_store(fb, a, rows + lo, mid);
             if (hi < nd) HGC_merge(fb, uint16_t(o + hi), rows[hi], tail);
+            // one line down, with the global's value kept in a register
+            o = uint16_t(o + 0x2000);
+            if (int16_t(o) < 0) o = uint16_t(o - 0x8000 + bpsl);
         }
         return;
     }

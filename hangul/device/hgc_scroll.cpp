@@ -59,9 +59,7 @@ void HGC_moverows(int16_t x, int16_t dy, int16_t sy, uint16_t width, int32_t row
 
 // `count` columns of `rows` rows from stream bit pos on, the first column at
 // screen bit `start` of the row address. The first piece of a row fills its
-// screen bytes up to a whole byte, the others take 56 bits each. A sprite
-// row that fits one piece (the usual pointer) gets a loop of its own.
-template <bool ONEPIECE>
+// screen bytes up to a whole byte, the others take 56 bits each.
 void HGC_spriterows(uint8_t* fb, uint16_t row, int32_t rows, const uint8_t* image,
                     const uint8_t* mask, uint64_t bytes, uint64_t pos, uint64_t width,
                     unsigned start, int64_t count) {
@@ -71,7 +69,6 @@ void HGC_spriterows(uint8_t* fb, uint16_t row, int32_t rows, const uint8_t* imag
     for (; rows > 0; --rows, row = HGC_down(row), pos += width) {
         uint16_t a = uint16_t(row + (start >> 3));
         HGC_spritebits(fb, a, bit0, image, mask, bytes, pos, keep0);
-        if (ONEPIECE) continue;
         a = uint16_t(a + (bit0 + n0) / 8);
         for (int64_t done = n0; done < count; done += 56, a = uint16_t(a + 7)) {
             unsigned n = unsigned(count - done < 56 ? count - done : 56);
@@ -110,8 +107,35 @@ void HGC_hputsprite(int16_t x, int16_t y, int16_t width, int16_t height, const u
     const uint64_t pos = uint64_t(jfirst) * uint64_t(width) + uint64_t(first);
     const unsigned start = (x & 7) + unsigned(first);
     const int64_t count = last - first + 1;
-    if (count <= 56 - (start & 7))
-        HGC_spriterows<true>(fb, row, jend - jfirst, image, mask, bytes, pos, uint64_t(width), start, count);
-    else
-        HGC_spriterows<false>(fb, row, jend - jfirst, image, mask, bytes, pos, uint64_t(width), start, count);
+    if (count <= 56 - (start & 7)) {
+        // The pointer's case: one 8-byte merge per row, everything in
+        // registers; only rows near the end of a stream or of the frame
+        // buffer take the careful way.
+        const unsigned bit = start & 7;
+        const uint64_t keep = (~uint64_t(0) << (64 - count)) >> bit;
+        const uint16_t bpsl = uint16_t(_bpsl);
+        uint16_t a = uint16_t(row + (start >> 3));
+        uint64_t p = pos;
+        for (int32_t j = jend - jfirst; j > 0; --j, p += uint64_t(width)) {
+            const uint64_t b = p >> 3;
+            const unsigned off = unsigned(p & 7);
+            const uint16_t at = uint16_t(a & HGC_FBMASK);
+            a = uint16_t(a + 0x2000);
+            if (int16_t(a) < 0) a = uint16_t(a - 0x8000 + bpsl);
+            if (b + 8 > bytes || at > HGC_FBSIZE - 8) {
+                HGC_spritebits(fb, at, bit, image, mask, bytes, p, keep << bit);
+                continue;
+            }
+            uint64_t m, v, screen;
+            std::memcpy(&m, mask + b, 8);
+            std::memcpy(&v, image + b, 8);
+            m = HGC_bigendian(((HGC_bigendian(m) << off) >> bit) & keep);
+            v = HGC_bigendian((HGC_bigendian(v) << off) >> bit);
+            std::memcpy(&screen, fb + at, 8);
+            screen = (screen & ~m) | (v & m);
+            std::memcpy(fb + at, &screen, 8);
+        }
+    } else {
+        HGC_spriterows(fb, row, jend - jfirst, image, mask, bytes, pos, uint64_t(width), start, count);
+    }
 }
