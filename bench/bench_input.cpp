@@ -2,9 +2,6 @@
 // same key, and a 30-character Hangul line typed through hgetln.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <string>
 #include <vector>
 
 #include "../tests/input/typist.h"
@@ -56,24 +53,9 @@ struct Quiet : pc::Frontend {
     void wait_input(int) override {}
 } quiet;
 
-std::vector<uint8_t> read_font(const char* name) {
-    const char* src = std::getenv("GLYPHED_SOURCE");
-    std::string path = (src ? std::string(src) + "/fonts/" : std::string(GLYPHED_SOURCE_FONTS "/")) + name;
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// Fonts in host memory, handed to the window directly: other benchmarks
-// reset the machine, and with it the far heap.
-std::vector<uint8_t> han = read_font("HANKOP.FNT"), eng = read_font("ENGKOP.FNT");
-linkedin_hanfont_t hanfont;
-
 void hgetln_30_hangul_characters(benchmark::State& state) {
     libstart::boot();
-    if (han.size() != 12224 || eng.size() != 2048) return state.SkipWithError("fonts missing");
-    hanfont = {han.data(), han.data() + 10 * 608, han.data() + 10 * 608 + 4 * 672, _fontindex10x4x4};
-    registerhanfont(&hanfont);
-    registerengfont(eng.data());
+    if (!libstart::register_host_fonts()) return state.SkipWithError("fonts missing");
     pc::set_frontend(&quiet);
     intest::input_defaults();
     stream.clear();

@@ -2,9 +2,6 @@
 // and a full screen of text against setting the same pixels one by one.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,25 +11,9 @@
 
 namespace {
 
-std::vector<uint8_t> read_font(const char* name) {
-    const char* src = std::getenv("GLYPHED_SOURCE");
-    std::string path = (src ? std::string(src) + "/fonts/" : std::string(GLYPHED_SOURCE_FONTS "/")) + name;
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// Fonts kept in host memory and handed to the window directly, so that a
-// machine reset by another benchmark cannot take them away.
-std::vector<uint8_t> han = read_font("HANKOP.FNT"), eng = read_font("ENGKOP.FNT");
-linkedin_hanfont_t hanfont;
-
 bool start() {
     libstart::boot();
-    if (han.size() != 12224 || eng.size() != 2048) return false;
-    hanfont = {han.data(), han.data() + 10 * 608, han.data() + 10 * 608 + 4 * 672, _fontindex10x4x4};
-    registerhanfont(&hanfont);
-    registerengfont(eng.data());
-    return true;
+    return libstart::register_host_fonts();
 }
 
 void hputch16x16_syllable_vs_copy_ours(benchmark::State& state) {
@@ -47,7 +28,7 @@ BENCHMARK(hputch16x16_syllable_vs_copy_ours)->Name("hputch16x16_syllable_vs_copy
 void hputch16x16_syllable_vs_copy_ref(benchmark::State& state) {
     if (!start()) return state.SkipWithError("fonts missing");
     uint8_t glyph[32];
-    for (int k = 0; k < 32; ++k) glyph[k] = han[size_t(k)] | han[10 * 608 + size_t(k)];
+    for (int k = 0; k < 32; ++k) glyph[k] = uint8_t(_CW->HAN1[k] | _CW->HAN2[k]);
     for (auto _ : state) {
         (*_CW->hputfont)(100, 100, glyph, 15, 0);
         benchmark::ClobberMemory();

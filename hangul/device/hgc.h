@@ -51,6 +51,34 @@ inline uint16_t HGC_up(uint16_t o) {
     return o;
 }
 
+// The byte columns of a rectangle x .. x + width - 1: a head byte (when x
+// is not on a byte boundary, c = x mod 8) with its mask, whole bytes, and a
+// tail byte with the mask of its leftmost pixels (0 when there is none).
+struct HGC_columns {
+    unsigned c;
+    uint8_t head;
+    uint32_t whole;
+    uint8_t tail;
+};
+
+inline HGC_columns HGC_columnsof(int16_t x, uint16_t width) {
+    HGC_columns k{unsigned(x & 7), 0, 0, 0};
+    uint32_t remaining = width;
+    if (k.c) {
+        k.head = uint8_t(0xFF >> k.c);
+        if (width + k.c < 8) {
+            unsigned r = 8 - k.c - width;
+            k.head = uint8_t((k.head >> r) << r);
+            remaining = 0;
+        } else {
+            remaining = width + k.c - 8;
+        }
+    }
+    k.whole = remaining / 8;
+    k.tail = uint8_t(~(0xFF >> (remaining % 8)));
+    return k;
+}
+
 // Byte o of the frame buffer through mask m: (screen AND NOT m) OR (v AND m).
 inline void HGC_merge(uint8_t* fb, uint16_t o, uint8_t v, uint8_t m) {
     uint8_t& b = fb[o & HGC_FBMASK];

@@ -15,26 +15,12 @@ int16_t HGC_hgetpixel(int16_t x, int16_t y) {
 static void HGC_fillrect(int16_t x, int16_t y, uint16_t width, uint16_t height, int16_t colour) {
     uint8_t* fb = HGC_fb();
     uint8_t fill = (colour & 0xFF) ? 0xFF : 0x00;
-    unsigned c = x & 7;
-    uint8_t head = 0;
-    uint32_t remaining = width;
-    if (c) {
-        head = uint8_t(0xFF >> c);
-        if (width + c < 8) {
-            unsigned r = 8 - c - width;
-            head = uint8_t((head >> r) << r);
-            remaining = 0;
-        } else {
-            remaining = width + c - 8;
-        }
-    }
-    uint32_t whole = remaining / 8;
-    uint8_t tail = uint8_t(~(0xFF >> (remaining % 8)));
+    const HGC_columns cols = HGC_columnsof(x, width);
     for (uint16_t o = HGC_addr(x, y); height; --height, o = HGC_down(o)) {
         uint16_t a = o;
-        if (c) HGC_merge(fb, a++, fill, head);
-        HGC_fill(fb, a, whole, fill);
-        if (tail) HGC_merge(fb, uint16_t(a + whole), fill, tail);
+        if (cols.c) HGC_merge(fb, a++, fill, cols.head);
+        HGC_fill(fb, a, cols.whole, fill);
+        if (cols.tail) HGC_merge(fb, uint16_t(a + cols.whole), fill, cols.tail);
     }
 }
 

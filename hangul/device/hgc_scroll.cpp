@@ -19,27 +19,13 @@ inline void HGC_move(uint8_t* fb, uint16_t dst, uint16_t src, uint32_t count) {
 // direction of the move reads every source line before it is overwritten.
 void HGC_moverows(int16_t x, int16_t dy, int16_t sy, uint16_t width, int32_t rows, bool up) {
     uint8_t* fb = HGC_fb();
-    unsigned c = x & 7;
-    uint8_t head = 0;
-    uint32_t remaining = width;
-    if (c) {
-        head = uint8_t(0xFF >> c);
-        if (width + c < 8) {
-            unsigned r = 8 - c - width;
-            head = uint8_t((head >> r) << r);
-            remaining = 0;
-        } else {
-            remaining = width + c - 8;
-        }
-    }
-    uint32_t whole = remaining / 8;
-    uint8_t tail = uint8_t(~(0xFF >> (remaining % 8)));
+    const HGC_columns cols = HGC_columnsof(x, width);
     uint16_t d = HGC_addr(x, dy), s = HGC_addr(x, sy);
     for (; rows > 0; --rows) {
         uint16_t a = d, b = s;
-        if (c) HGC_merge(fb, a++, fb[b++ & HGC_FBMASK], head);
-        HGC_move(fb, a, b, whole);
-        if (tail) HGC_merge(fb, uint16_t(a + whole), fb[uint16_t(b + whole) & HGC_FBMASK], tail);
+        if (cols.c) HGC_merge(fb, a++, fb[b++ & HGC_FBMASK], cols.head);
+        HGC_move(fb, a, b, cols.whole);
+        if (cols.tail) HGC_merge(fb, uint16_t(a + cols.whole), fb[uint16_t(b + cols.whole) & HGC_FBMASK], cols.tail);
         d = up ? HGC_up(d) : HGC_down(d);
         s = up ? HGC_up(s) : HGC_down(s);
     }

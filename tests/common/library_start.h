@@ -5,6 +5,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "hangul.h"
@@ -30,6 +33,27 @@ inline void boot(const pc::Config& cfg = pc::Config{}) {
 inline int load_editor_fonts() {
     return loadhanfont(1, "HANKOP.FNT", &_hinfo10x4x4) | loadhgrfont(1, "HGRKOP.FNT") |
            loadkssfont(1, "KSSKOP.FNT") | loadengfont(1, "ENGKOP.FNT") | loadegrfont(1, "EGRKOP.FNT");
+}
+
+// The committed Hangul and Latin fonts, read once into host memory and
+// handed to the current window directly (not through the registry), so that
+// a later machine reset, which empties the far heap, cannot take them away.
+// False when the files are not there.
+inline bool register_host_fonts() {
+    static auto read = [](const char* name) {
+        const char* src = std::getenv("GLYPHED_SOURCE");
+        std::string path =
+            (src ? std::string(src) + "/fonts/" : std::string(GLYPHED_SOURCE_FONTS "/")) + name;
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    static std::vector<uint8_t> han = read("HANKOP.FNT"), eng = read("ENGKOP.FNT");
+    static linkedin_hanfont_t hanfont;
+    if (han.size() != 12224 || eng.size() != 2048) return false;
+    hanfont = {han.data(), han.data() + 10 * 608, han.data() + 10 * 608 + 4 * 672, _fontindex10x4x4};
+    registerhanfont(&hanfont);
+    registerengfont(eng.data());
+    return true;
 }
 
 // Everything of emulated memory but the two Hercules display pages.
