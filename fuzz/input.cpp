@@ -8,13 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace intest;
-    machine_once();
-    pc::set_frontend(&typist);
-    settle();
-    input_defaults();
-    _CW = &_defwin;
-    hsetwindowpxy(_CW, 0, 0, _pxmax, _pymax, 15, 0, &fonted);
-    hnormattr();
+    fresh_input();
     std::string problem;
     try {
         problem = run_line_session(data, size);

@@ -17,14 +17,8 @@ inline std::string source_dir() {
 class Input : public ::testing::Test {
 protected:
     void SetUp() override {
-        machine_once();
-        pc::set_frontend(&typist);
-        // let go of anything a stalled test left held, and drop its keys
-        settle();
-        input_defaults();
-        _CW = &_defwin;
-        hsetwindowpxy(_CW, 0, 0, _pxmax, _pymax, 15, 0, &fonted);
-        hnormattr();
+        // lets go of anything a stalled test left held, and drops its keys
+        fresh_input();
         _hclrscr(0, 0, 640, 400, 0);
     }
     void TearDown() override {

@@ -188,4 +188,17 @@ inline void settle() {
     while (_bioskey(1)) _bioskey(0);
 }
 
+// A line edit's starting point: the machine up, the typist at the keyboard
+// with nothing held, the input layer's defaults, the full-screen window with
+// the fonts and normal attributes.
+inline void fresh_input() {
+    machine_once();
+    pc::set_frontend(&typist);
+    settle();
+    input_defaults();
+    _CW = &_defwin;
+    hsetwindowpxy(_CW, 0, 0, _pxmax, _pymax, 15, 0, &fonted);
+    hnormattr();
+}
+
 }  // namespace intest
