@@ -12,6 +12,8 @@ using pc::Adapter;
 Adapter adapter = Adapter::hercules;
 pc::HerculesState st;
 unsigned long status_reads;
+bool (*status_override)(unsigned long read);
+unsigned long override_reads;
 uint64_t generation, last_hash;
 
 // The BIOS's 80 x 25 monochrome text values for the CRT controller.
@@ -79,12 +81,18 @@ uint64_t screen_generation() {
 
 HerculesState hercules_state() { return st; }
 
+void hercules_status_override(bool (*fn)(unsigned long read)) {
+    status_override = fn;
+    override_reads = 0;
+}
+
 namespace dev {
 
 void hercules_reset(Adapter a) {
     adapter = a;
     st = HerculesState{};
     status_reads = 0;
+    status_override = nullptr;
     last_hash = screen_hash();
     ++generation;
     if (has_mono_ports()) hercules_text_mode();
@@ -104,6 +112,10 @@ bool hercules_in(uint16_t port, uint8_t* value) {
         *value = st.crtc_index >= 12 && st.crtc_index < 18 ? st.crtc[st.crtc_index] : 0xFF;
         return true;
     case 0x3BA: {
+        if (status_override) {
+            *value = status_override(override_reads++) ? 0x80 : 0x00;
+            return true;
+        }
         // The retrace is modelled per read, so a probe loop sees it move
         // the same way on every run.
         unsigned phase = unsigned(status_reads++ % retrace_period_reads);

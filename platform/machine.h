@@ -117,6 +117,10 @@ constexpr size_t memory_size = 0x110000;
 // ---- Hercules adapter state (for tests) -------------------------------------------
 // Reads of 0x3BA per vertical retrace period, and how many of them see bit 7 set.
 constexpr unsigned retrace_period_reads = 1024, retrace_reads = 128;
+// For tests: bit 7 of the status port from fn instead of the model; fn gets
+// the number of the read since it was installed, from 0. Null: the model.
+// A reset puts the model back.
+void hercules_status_override(bool (*fn)(unsigned long read));
 struct HerculesState {
     uint8_t crtc_index;
     uint8_t crtc[18];

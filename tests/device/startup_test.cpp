@@ -46,6 +46,29 @@ TEST_F(Probe, AdapterCodePerProfile) {
     }
 }
 
+// Bit 7 differs from the first read on exactly the reads first..last.
+unsigned long differ_first, differ_last;
+bool differing(unsigned long read) { return read >= differ_first && read <= differ_last; }
+
+TEST_F(Probe, HerculesAnswersOnTheEleventhDifferingReadWithin32768) {
+    const struct {
+        unsigned long first, last;
+        int16_t hgc;
+    } cases[] = {
+        {1, 10, 0},          // ten changes are not enough
+        {1, 11, 1},          // the eleventh answers
+        {32758, 32768, 1},   // the last of the 32768 reads still counts
+        {32759, 32769, 0},   // one read too late
+    };
+    boot(profile(Adapter::hercules));
+    for (const auto& c : cases) {
+        differ_first = c.first, differ_last = c.last;
+        pc::hercules_status_override(differing);
+        EXPECT_EQ(_detecthgc(), c.hgc) << c.first << ".." << c.last;
+    }
+    pc::hercules_status_override(nullptr);
+}
+
 TEST_F(Probe, HerculesModeProgramsTheCrtcAndClearsThePage) {
     for (int16_t page : {0, 1}) {
         boot();
