@@ -20,7 +20,7 @@ int16_t saveset(const char* name)
     uint16_t r = blocksize(fontx, fonty);
     int16_t ok = 1;
     refer = head;
-    for (int16_t i = 1; i <= total && ok; i++) {
+    for (int32_t i = 1; i <= total && ok; i++) {  // 32767 glyphs: a 16-bit i would wrap
         refer = refer->next;
         if (fwrite(refer->image, r, 1, f) != 1) ok = 0;
     }

@@ -269,6 +269,18 @@ def size_dialog_answers():
 
 
 @case
+def insert_stops_at_the_16_bit_count():
+    # 32767 glyphs is as many as the count holds: Alt+I adds one below that
+    # and nothing at it.
+    r = session([*newset(1, 1, 32766), "key Alt+i", *save("a.gly"), "key Alt+i", *save("b.gly"),
+                 *newset(8, 8, 1), *load("a.gly"), *save("c.gly"), "key Alt+x"])
+    assert r.rc == 1, r.rc
+    records(r.file("a.gly"), 1, 1, 32767)
+    assert r.file("b.gly") == r.file("a.gly")
+    assert r.file("c.gly") == r.file("a.gly"), "a full set loads and saves back the same"
+
+
+@case
 def edit_room():
     lines = [*newset(16, 16, 3),
              # Glyph 1: hold D across three moves, tap D lower down, clear one with E.
