@@ -108,15 +108,19 @@ void HGC_hputsprite(int16_t x, int16_t y, int16_t width, int16_t height, const u
             const uint16_t at = uint16_t(a & HGC_FBMASK);
             a = uint16_t(a + 0x2000);
             if (int16_t(a) < 0) a = uint16_t(a - 0x8000 + bpsl);
-            if (b + 8 > bytes || at > HGC_FBSIZE - 8) {
+            if (at > HGC_FBSIZE - 8 || bytes < 8) {
                 HGC_spritebits(fb, at, bit, image, mask, bytes, p, keep << bit);
                 continue;
             }
+            // The last rows read the streams' last eight bytes and shift
+            // the ones before theirs out.
+            const uint64_t from = b + 8 <= bytes ? b : bytes - 8;
+            const unsigned shift = unsigned(8 * (b - from)) + off;
             uint64_t m, v, screen;
-            std::memcpy(&m, mask + b, 8);
-            std::memcpy(&v, image + b, 8);
-            m = HGC_bigendian(((HGC_bigendian(m) << off) >> bit) & keep);
-            v = HGC_bigendian((HGC_bigendian(v) << off) >> bit);
+            std::memcpy(&m, mask + from, 8);
+            std::memcpy(&v, image + from, 8);
+            m = HGC_bigendian(((HGC_bigendian(m) << shift) >> bit) & keep);
+            v = HGC_bigendian((HGC_bigendian(v) << shift) >> bit);
             std::memcpy(&screen, fb + at, 8);
             screen = (screen & ~m) | (v & m);
             std::memcpy(fb + at, &screen, 8);
