@@ -146,10 +146,9 @@ inline void HGC_copy16(uint8_t* d, const uint8_t* s) { std::memcpy(d, s, 16); }
     if (k > 128) {
         std::memcpy(d, s, k);
     } else if (k > 64) {
-        HGC_copy16(d, s), HGC_copy16(d + 16, s + 16);
-        HGC_copy16(d + 32, s + 32), HGC_copy16(d + 48, s + 48);
-        HGC_copy16(d + k - 64, s + k - 64), HGC_copy16(d + k - 48, s + k - 48);
-        HGC_copy16(d + k - 32, s + k - 32), HGC_copy16(d + k - 16, s + k - 16);
+        uint32_t i = 0;
+        for (; i + 16 <= k; i += 16) HGC_copy16(d + i, s + i);
+        if (i < k) HGC_copy16(d + k - 16, s + k - 16);
     } else if (k > 32) {
         HGC_copy16(d, s), HGC_copy16(d + 16, s + 16);
         HGC_copy16(d + k - 32, s + k - 32), HGC_copy16(d + k - 16, s + k - 16);
