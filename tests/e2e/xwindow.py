@@ -48,6 +48,20 @@ def lit_pixels_of_dump(screen):
     return bytes(screen.pixel(x, y) for y in range(400) for x in range(640))
 
 
+def find_window(app, env, seconds=30):
+    """The editor's window once it is mapped; polled, since on a loaded
+    machine the program may take a while to show it."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        assert app.poll() is None, f"the window ended early ({app.returncode}): {app.stderr.read()}"
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "glyphed"],
+                               env=env, capture_output=True, text=True, timeout=10)
+        if found.stdout.split():
+            return found.stdout.split()[0]
+        time.sleep(0.1)
+    raise AssertionError(f"no glyphed window after {seconds} s: {found.stderr}")
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--glyphed", required=True)
@@ -68,15 +82,21 @@ def main():
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "800x600x24", "-nolisten", "tcp"],
                             pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(w)
-    display = ":" + os.read(r, 16).decode().strip()
+    # Xvfb writes the number and then its newline; closing the pipe before
+    # the newline is in makes its second write fail, and the server quits.
+    got = b""
+    while not got.endswith(b"\n"):
+        part = os.read(r, 16)
+        assert part, "Xvfb ended before it named its display"
+        got += part
+    display = ":" + got.decode().strip()
     os.close(r)
     env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
     app = None
     try:
         app = subprocess.Popen([glyphed, "--scale", "1"], cwd=folder, env=env,
                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        wid = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "glyphed"],
-                             env=env, capture_output=True, text=True, timeout=20).stdout.split()[0]
+        wid = find_window(app, env)
         subprocess.run(["xdotool", "mousemove", "--window", wid, "20", "20"], env=env, check=True)
         subprocess.run(["xdotool", "windowfocus", "--sync", wid], env=env, check=True)
         time.sleep(0.5)
