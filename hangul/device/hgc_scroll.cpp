@@ -93,7 +93,7 @@ void HGC_hputsprite(int16_t x, int16_t y, int16_t width, int16_t height, const u
     const uint64_t pos = uint64_t(jfirst) * uint64_t(width) + uint64_t(first);
     const unsigned start = (x & 7) + unsigned(first);
     const int64_t count = last - first + 1;
-    if (count <= 56 - (start & 7)) {
+    if (count <= 56 - (start & 7) && bytes >= 8) {
         // The pointer's case: one 8-byte merge per row, everything in
         // registers; only rows near the end of a stream or of the frame
         // buffer take the careful way.
@@ -108,10 +108,6 @@ void HGC_hputsprite(int16_t x, int16_t y, int16_t width, int16_t height, const u
             const uint16_t at = uint16_t(a & HGC_FBMASK);
             a = uint16_t(a + 0x2000);
             if (int16_t(a) < 0) a = uint16_t(a - 0x8000 + bpsl);
-            if (at > HGC_FBSIZE - 8 || bytes < 8) {
-                HGC_spritebits(fb, at, bit, image, mask, bytes, p, keep << bit);
-                continue;
-            }
             // The last rows read the streams' last eight bytes and shift
             // the ones before theirs out.
             const uint64_t from = b + 8 <= bytes ? b : bytes - 8;
@@ -121,9 +117,15 @@ void HGC_hputsprite(int16_t x, int16_t y, int16_t width, int16_t height, const u
             std::memcpy(&v, image + from, 8);
             m = HGC_bigendian(((HGC_bigendian(m) << shift) >> bit) & keep);
             v = HGC_bigendian((HGC_bigendian(v) << shift) >> bit);
-            std::memcpy(&screen, fb + at, 8);
-            screen = (screen & ~m) | (v & m);
-            std::memcpy(fb + at, &screen, 8);
+            if (at <= HGC_FBSIZE - 8) {
+                std::memcpy(&screen, fb + at, 8);
+                screen = (screen & ~m) | (v & m);
+                std::memcpy(fb + at, &screen, 8);
+            } else {
+                // the last bytes of the frame buffer: byte by byte, wrapping
+                for (unsigned k = 0; k < 8; ++k, m >>= 8, v >>= 8)
+                    HGC_merge(fb, uint16_t(at + k), uint8_t(v), uint8_t(m));
+            }
         }
     } else {
         HGC_spriterows(fb, row, jend - jfirst, image, mask, bytes, pos, uint64_t(width), start, count);
