@@ -89,6 +89,9 @@ std::string host_name(const char* dos_name) {
     out.resize(johab::to_utf8(dos_name, out.data(), out.size()));
     for (char& c : out)
         if (c == '\\') c = '/';  // after decoding: a Johab trail byte may be 0x5C
+    // DOS pads names with blanks and ignores the ones at the end: a name typed
+    // into a blank-filled field names the same file without them.
+    while (!out.empty() && out.back() == ' ') out.pop_back();
     return out;
 }
 

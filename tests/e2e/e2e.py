@@ -281,6 +281,24 @@ def insert_stops_at_the_16_bit_count():
 
 
 @case
+def hangul_file_name():
+    # A name typed in Hangul input, the toggle first (so the dialog's blank
+    # line is kept): the file is named by its syllables in UTF-8 alone.
+    # 한글 on the two-set layout; the input mode stays Hangul for the next
+    # dialogs, so the load types the name straight away, and F11 goes back
+    # to Latin for the last name.
+    r = session([*newset(8, 8, 2), "key Right", *paint([(1, 1)]),
+                 "key Alt+s", "key F11", "type gksrmf", "key Enter",
+                 *newset(4, 4, 1), "key Alt+l", "type gksrmf", "key Enter",
+                 "key Alt+s", "key F11", "type back.gly", "key Enter", "key Alt+x"])
+    assert r.rc == 1, r.rc
+    assert "한글" in os.listdir(r.folder), os.listdir(r.folder)
+    recs = records(r.file("한글"), 8, 8, 2)
+    assert [rec.pixels() for rec in recs] == [set(), {(1, 1)}]
+    assert r.file("back.gly") == r.file("한글")
+
+
+@case
 def edit_room():
     lines = [*newset(16, 16, 3),
              # Glyph 1: hold D across three moves, tap D lower down, clear one with E.

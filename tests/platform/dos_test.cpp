@@ -103,6 +103,10 @@ TEST_F(Dos, JohabNamesBecomeUtf8HostNames) {
         {"자료\\글꼴"_jh, "자료/글꼴"},
         // 0x5C as a Johab trail byte is part of the syllable, not a separator.
         {"\x8b\x5c", "귶"},
+        // trailing blanks are padding, as DOS takes them; others are kept
+        {"한글      "_jh, "한글"},
+        {" A B.GLY  ", " A B.GLY"},
+        {"   ", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(pc::host_name(c.dos), c.host) << c.host;
 }
