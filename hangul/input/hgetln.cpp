@@ -57,33 +57,26 @@ int16_t strhdel(char* str, int16_t pos) {
     return two;
 }
 
-int16_t strhins(char* str, int16_t pos, int16_t max) {
+// Opens k blank cells at pos in a line of at most max bytes, first cutting
+// the end to max - k bytes, or one byte more when the cut would split a
+// two-byte code. 1 when a two-byte code was cut off.
+static int16_t insblanks(char* str, int16_t pos, int16_t max, int16_t k) {
     int16_t cut = 0;
-    if (length(str) > max - 2) {
-        if (ishangul1st(str, int16_t(max - 3))) {
-            str[max - 3] = 0;
+    if (length(str) > max - k) {
+        if (ishangul1st(str, int16_t(max - k - 1))) {
+            str[max - k - 1] = 0;
             cut = 1;
         } else {
-            str[max - 2] = 0;
+            str[max - k] = 0;
         }
     }
-    strins(str, pos, "  ");
+    strins(str, pos, k == 2 ? "  " : " ");
     return cut;
 }
 
-int16_t streins(char* str, int16_t pos, int16_t max) {
-    int16_t cut = 0;
-    if (length(str) > max - 1) {
-        if (ishangul1st(str, int16_t(max - 2))) {
-            str[max - 2] = 0;
-            cut = 1;
-        } else {
-            str[max - 1] = 0;
-        }
-    }
-    strins(str, pos, " ");
-    return cut;
-}
+int16_t strhins(char* str, int16_t pos, int16_t max) { return insblanks(str, pos, max, 2); }
+
+int16_t streins(char* str, int16_t pos, int16_t max) { return insblanks(str, pos, max, 1); }
 
 // ---- Composition into the line ------------------------------------------------------
 
