@@ -48,11 +48,25 @@ def lit_pixels_of_dump(screen):
     return bytes(screen.pixel(x, y) for y in range(400) for x in range(640))
 
 
+def wait_for_server(xvfb, env, seconds=30):
+    """Until the X server takes a client: on a loaded machine it may still be
+    starting when it has named its display."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        assert xvfb.poll() is None, f"Xvfb ended ({xvfb.returncode}): {xvfb.stderr.read()}"
+        if subprocess.run(["xdotool", "getdisplaygeometry"], env=env, capture_output=True).returncode == 0:
+            return
+        time.sleep(0.05)
+    raise AssertionError(f"the X server on {env['DISPLAY']} took no client in {seconds} s")
+
+
 def find_window(app, env, seconds=30):
     """The editor's window once it is mapped; polled, since on a loaded
     machine the program may take a while to show it."""
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
+        if app.poll() == 3:
+            return None  # no display after all
         assert app.poll() is None, f"the window ended early ({app.returncode}): {app.stderr.read()}"
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "glyphed"],
                                env=env, capture_output=True, text=True, timeout=10)
@@ -80,7 +94,7 @@ def main():
     folder = tempfile.mkdtemp(prefix="glyphed-x-")
     r, w = os.pipe()
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "800x600x24", "-nolisten", "tcp"],
-                            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     os.close(w)
     # Xvfb writes the number and then its newline; closing the pipe before
     # the newline is in makes its second write fail, and the server quits.
@@ -94,9 +108,17 @@ def main():
     env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
     app = None
     try:
-        app = subprocess.Popen([glyphed, "--scale", "1"], cwd=folder, env=env,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        wid = find_window(app, env)
+        wait_for_server(xvfb, env)
+        # On a loaded machine SDL now and then fails to attach to the fresh
+        # server and says there is no display (exit 3): start it again.
+        for attempt in range(3):
+            app = subprocess.Popen([glyphed, "--scale", "1"], cwd=folder, env=env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+            wid = find_window(app, env)
+            if wid is not None:
+                break
+            time.sleep(0.5)
+        assert wid is not None, f"no window in 3 starts: {app.stderr.read()}"
         subprocess.run(["xdotool", "mousemove", "--window", wid, "20", "20"], env=env, check=True)
         subprocess.run(["xdotool", "windowfocus", "--sync", wid], env=env, check=True)
         time.sleep(0.5)
