@@ -7,8 +7,7 @@ volatile uint8_t _KBHIT;
 interrupt_t oldKBD;
 int16_t kbdinstalled;
 
-void keyStatusCheck(void)
-{
+void keyStatusCheck(void) {
     disable();
     uint8_t k = inportb(0x60);
     uint8_t scancode = k & 0x7F;
@@ -29,20 +28,17 @@ void keyStatusCheck(void)
     enable();
 }
 
-void setnewkbdint(void)
-{
+void setnewkbdint(void) {
     oldKBD = dos_getvect(9);
     dos_setvect(9, keyStatusCheck);
     kbdinstalled = 1;
 }
 
-void setoldkbdint(void)
-{
+void setoldkbdint(void) {
     dos_setvect(9, oldKBD);
     kbdinstalled = 0;
 }
 
-void kbdexit(void)
-{
+void kbdexit(void) {
     if (kbdinstalled) setoldkbdint();
 }

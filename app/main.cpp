@@ -15,29 +15,25 @@ const char* const msg_nosave = "화일을 저장할 수 없습니다. "_jh;
 const char* const msg_nomem = "메모리가 부족합니다. "_jh;
 
 // 401 x 101 pixels need twice the block of half the area's height.
-uint8_t* savedialog(void)
-{
+uint8_t* savedialog(void) {
     uint8_t* block = (uint8_t*)farmalloc(2 * (unsigned long)himagesize(100, 100, 500, 150));
     if (block != nullptr) hgetimage(100, 100, 500, 200, block);
     return block;
 }
 
-void putdialog(uint8_t* block)
-{
+void putdialog(uint8_t* block) {
     hputimage(100, 100, block);
     farfree(block);
 }
 
-static void redraw(void)
-{
+static void redraw(void) {
     screen1();
     imagelist();
     if (head != nullptr) imagewindow(0);
     status();
 }
 
-void notice(const char* text)
-{
+void notice(const char* text) {
     int16_t hooked = kbdinstalled;
     if (hooked) setoldkbdint();  // hgetch reads through the BIOS
     uint8_t* block = savedialog();
@@ -52,8 +48,7 @@ void notice(const char* text)
     if (hooked) setnewkbdint();
 }
 
-int16_t askline(const char* prompt, char* text)
-{
+int16_t askline(const char* prompt, char* text) {
     memset(text, ' ', 30);
     text[30] = 0;
     massagewindow(100, 100, 500, 150, prompt, 2);
@@ -62,8 +57,7 @@ int16_t askline(const char* prompt, char* text)
     return key >= 0 && key != _key.cancel;
 }
 
-void setcursor(int16_t n)
-{
+void setcursor(int16_t n) {
     int16_t cols = columns(), per = cols * rows();
     pnum = n;
     page = (n - 1) / per;
@@ -71,8 +65,7 @@ void setcursor(int16_t n)
     cx = (n - 1) % cols;
 }
 
-int16_t newset(int16_t x, int16_t y, int16_t n)
-{
+int16_t newset(int16_t x, int16_t y, int16_t n) {
     KEPT kept;
     setaside(&kept);
     fontx = x;
@@ -93,8 +86,7 @@ int16_t newset(int16_t x, int16_t y, int16_t n)
     return 1;
 }
 
-void keyalt_n(void)
-{
+void keyalt_n(void) {
     int16_t x, y, n;
     setoldkbdint();
     uint8_t* block = savedialog();
@@ -109,32 +101,27 @@ void keyalt_n(void)
     if (ok) newset(x, y, n);
 }
 
-static void cmd_up(void)
-{
+static void cmd_up(void) {
     imagewindow(1);
     status();
 }
 
-static void cmd_down(void)
-{
+static void cmd_down(void) {
     imagewindow(2);
     status();
 }
 
-static void cmd_left(void)
-{
+static void cmd_left(void) {
     imagewindow(3);
     status();
 }
 
-static void cmd_right(void)
-{
+static void cmd_right(void) {
     imagewindow(4);
     status();
 }
 
-static void cmd_edit(void)
-{
+static void cmd_edit(void) {
     ImageEdit();
     screen1();
     imagelist();
@@ -142,8 +129,7 @@ static void cmd_edit(void)
     status();
 }
 
-static void cmd_insert(void)
-{
+static void cmd_insert(void) {
     if (total >= 32767) return;  // the count is 16-bit
     if (!addnode(head->image, pnum)) {
         notice(msg_nomem);
@@ -155,8 +141,7 @@ static void cmd_insert(void)
     status();
 }
 
-static void cmd_erase(void)
-{
+static void cmd_erase(void) {
     if (total >= 2) {
         total--;
         erasenode();
@@ -167,8 +152,7 @@ static void cmd_erase(void)
     status();
 }
 
-static void cmd_load(void)
-{
+static void cmd_load(void) {
     switch (load()) {
     case LOAD_OK:
         setcursor(1);
@@ -176,20 +160,13 @@ static void cmd_load(void)
         imagewindow(0);
         status();
         break;
-    case LOAD_MISSING:
-        notice(msg_nofile);
-        break;
-    case LOAD_BAD:
-        notice(msg_badfile);
-        break;
-    case LOAD_NOMEM:
-        notice(msg_nomem);
-        break;
+    case LOAD_MISSING: notice(msg_nofile); break;
+    case LOAD_BAD: notice(msg_badfile); break;
+    case LOAD_NOMEM: notice(msg_nomem); break;
     }
 }
 
-static void cmd_copy(void)
-{
+static void cmd_copy(void) {
     // The old clipboard goes only once the new one is in hand.
     uint8_t* copy = newblock();
     if (copy == nullptr) {
@@ -207,8 +184,7 @@ static void cmd_copy(void)
     buffer_c = 1;
 }
 
-static void cmd_paste(void)
-{
+static void cmd_paste(void) {
     if (buffer_c == 0 || buffer_size.fontx != fontx || buffer_size.fonty != fonty) return;
     memcpy(walk(pnum)->image, buffer, blocksize(fontx, fonty));
     imagelist();
@@ -224,14 +200,12 @@ struct command {
 };
 
 static const command commands[] = {
-    {1, 49, 1, 0, keyalt_n},  {0, 72, 0, 1, cmd_up},     {0, 80, 0, 1, cmd_down},
-    {0, 75, 0, 1, cmd_left},  {0, 77, 0, 1, cmd_right},  {0, 28, 0, 1, cmd_edit},
-    {1, 23, 0, 1, cmd_insert}, {1, 18, 1, 1, cmd_erase}, {1, 31, 1, 1, save},
-    {1, 38, 1, 0, cmd_load},  {1, 46, 1, 1, cmd_copy},   {1, 47, 1, 1, cmd_paste},
+    {1, 49, 1, 0, keyalt_n},  {0, 72, 0, 1, cmd_up},   {0, 80, 0, 1, cmd_down},   {0, 75, 0, 1, cmd_left},
+    {0, 77, 0, 1, cmd_right}, {0, 28, 0, 1, cmd_edit}, {1, 23, 0, 1, cmd_insert}, {1, 18, 1, 1, cmd_erase},
+    {1, 31, 1, 1, save},      {1, 38, 1, 0, cmd_load}, {1, 46, 1, 1, cmd_copy},   {1, 47, 1, 1, cmd_paste},
 };
 
-void keycheck(void)
-{
+void keycheck(void) {
     while (!(_KS[56] & _KS[45])) {
         hsetreverse(1);
         hprintfpxy(270, 380, "남아 있는 메모리 : %7ld Byte"_jh, (long)farcoreleft());
@@ -251,8 +225,7 @@ void keycheck(void)
 }
 
 // Everything a run starts from; a process may run the editor more than once.
-static void resetstate(void)
-{
+static void resetstate(void) {
     fontx = fonty = total = 0;
     pnum = 1;
     page = cx = cy = 0;
@@ -267,8 +240,7 @@ static void resetstate(void)
     kbdinstalled = 0;
 }
 
-int pcmain(void)
-{
+int pcmain(void) {
     resetstate();
     // The hook goes in before the library, so every way out (fatal errors
     // included) must take it out again.

@@ -21,9 +21,9 @@ extern int16_t fontx, fonty, total;
 extern int16_t pnum, page, cx, cy;
 extern NODE* head;
 extern NODE* refer;
-extern uint8_t* buffer;     // the clipboard block
-extern int16_t buffer_c;    // 1 while buffer holds a copied glyph
-extern SIZE buffer_size;    // glyph size the clipboard was copied at
+extern uint8_t* buffer;   // the clipboard block
+extern int16_t buffer_c;  // 1 while buffer holds a copied glyph
+extern SIZE buffer_size;  // glyph size the clipboard was copied at
 
 // The ring (main_ring.cpp). addnode returns 0 and changes nothing when
 // memory runs out; makeallnode returns 0 and leaves no ring behind.
@@ -32,9 +32,9 @@ void erasenode(void);
 int16_t makeallnode(void);
 void eraseallnode(void);
 uint16_t blocksize(int16_t x, int16_t y);  // glyph block bytes for x by y pixels
-uint8_t* newblock(void);        // a cleared block of the current glyph block size
-NODE* walk(int16_t steps);      // `steps` along next from head, through refer
-void dropring(void);            // frees every node, whatever total says
+uint8_t* newblock(void);                   // a cleared block of the current glyph block size
+NODE* walk(int16_t steps);                 // `steps` along next from head, through refer
+void dropring(void);                       // frees every node, whatever total says
 
 // A set put aside while a new one is built, so that a failed build can
 // give it back whole.

@@ -14,25 +14,17 @@ static const uint8_t shape2[32] = {
     0x3F, 0xC0, 0x3F, 0xE0, 0x3E, 0x00, 0x23, 0x00, 0x03, 0x00, 0x01, 0x80, 0x01, 0x80, 0x00, 0x00,
 };
 
-static int16_t lastcell(int16_t size)
-{
-    return (size < 32 ? size : 32) - 1;
-}
+static int16_t lastcell(int16_t size) { return (size < 32 ? size : 32) - 1; }
 
 // The screen under the cursor sprite, saved before the sprite is drawn and
 // put back before it moves.
-static void save_under(int16_t ax, int16_t ay, uint8_t* bit)
-{
+static void save_under(int16_t ax, int16_t ay, uint8_t* bit) {
     hgetimage(315 + 10 * ax, 45 + 10 * ay, -16, -16, bit);
 }
 
-static void put_under(int16_t ax, int16_t ay, uint8_t* bit)
-{
-    hputimage(315 + 10 * ax, 45 + 10 * ay, bit);
-}
+static void put_under(int16_t ax, int16_t ay, uint8_t* bit) { hputimage(315 + 10 * ax, 45 + 10 * ay, bit); }
 
-void ImageEdit(void)
-{
+void ImageEdit(void) {
     uint8_t* scratch = newblock();
     if (scratch == nullptr) {
         notice(msg_nomem);
@@ -46,23 +38,20 @@ void ImageEdit(void)
     farfree(scratch);
 }
 
-void Point(int16_t ax, int16_t ay, int16_t px, int16_t py, int16_t color, uint8_t* bitimage)
-{
+void Point(int16_t ax, int16_t ay, int16_t px, int16_t py, int16_t color, uint8_t* bitimage) {
     hputimage(315 + 10 * ax, 45 + 10 * ay, bitimage);
     hsolidbarpxy(311 + 10 * ax, 41 + 10 * ay, -8, -8, color);
     hputpixel(ax + px, ay + py + 90, color);
 }
 
-void Zoomin(int16_t x, int16_t y)
-{
+void Zoomin(int16_t x, int16_t y) {
     int16_t lx = lastcell(fontx), ly = lastcell(fonty);
     for (int16_t i = y; i <= y + ly; i++)
         for (int16_t j = x; j <= x + lx; j++)
             hsolidbarpxy(311 + 10 * (j - x), 41 + 10 * (i - y), -8, -8, hgetpixel(j, 90 + i));
 }
 
-void Editkeycheck(void)
-{
+void Editkeycheck(void) {
     int16_t ax = 0, ay = 0, px = 0, py = 0;
     int16_t lx = lastcell(fontx), ly = lastcell(fonty);
     uint8_t* bit = (uint8_t*)farmalloc((unsigned long)himagesize(0, 0, -16, -16));

@@ -9,8 +9,7 @@
 static const char* const prompt_save = "저장할 화일 이름은 ? "_jh;
 static const char* const prompt_load = "불러올 화일 이름은 ? "_jh;
 
-int16_t saveset(const char* name)
-{
+int16_t saveset(const char* name) {
     // Written beside the target and renamed over it only when every byte is
     // out, so a failed save never costs the old file.
     char temp[40];
@@ -30,8 +29,7 @@ int16_t saveset(const char* name)
     return ok;
 }
 
-void save(void)
-{
+void save(void) {
     char name[31];
     uint8_t* block = savedialog();
     if (block == nullptr) {
@@ -44,15 +42,11 @@ void save(void)
     putdialog(block);
 }
 
-static int16_t word(const uint8_t* p)
-{
-    return (int16_t)uint16_t(p[0] | p[1] << 8);
-}
+static int16_t word(const uint8_t* p) { return (int16_t)uint16_t(p[0] | p[1] << 8); }
 
 // A record is drawn as its own header says, so nothing is taken whose
 // header does not describe exactly a glyph of the file's size.
-static int16_t goodrecord(const uint8_t* rec, int16_t x, int16_t y)
-{
+static int16_t goodrecord(const uint8_t* rec, int16_t x, int16_t y) {
     int16_t phase = word(rec + 4);
     return word(rec) == x && word(rec + 2) == y && phase >= 0 && phase <= 7 &&
            word(rec + 6) == (phase + x - 1) / 8 + 1;
@@ -61,8 +55,7 @@ static int16_t goodrecord(const uint8_t* rec, int16_t x, int16_t y)
 // Reads whole records from the start of the file into scratch, checking
 // each; with build set, appends each as a glyph. The count of records, or
 // -1 for a bad file, -2 when memory ran out.
-static int32_t readrecords(FILE* f, uint8_t* scratch, uint16_t r, int16_t x, int16_t y, int16_t build)
-{
+static int32_t readrecords(FILE* f, uint8_t* scratch, uint16_t r, int16_t x, int16_t y, int16_t build) {
     int32_t count = 0;
     if (fseek(f, 0, SEEK_SET) != 0) return -1;
     while (fread(scratch, r, 1, f) == 1) {
@@ -72,8 +65,7 @@ static int32_t readrecords(FILE* f, uint8_t* scratch, uint16_t r, int16_t x, int
     return ferror(f) ? -1 : count;
 }
 
-int16_t loadset(const char* name)
-{
+int16_t loadset(const char* name) {
     FILE* f = dos_fopen(name, "rb");
     if (f == nullptr) return LOAD_MISSING;
     uint8_t first[4];
@@ -123,8 +115,7 @@ int16_t loadset(const char* name)
     return code;
 }
 
-int16_t load(void)
-{
+int16_t load(void) {
     char name[31];
     uint8_t* block = savedialog();
     if (block == nullptr) return LOAD_NOMEM;

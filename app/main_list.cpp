@@ -2,20 +2,17 @@
 #include "main.h"
 #include "screen.h"
 
-int16_t columns(void)
-{
+int16_t columns(void) {
     int16_t c = 300 / (fontx + 10);
     return c < 1 ? 1 : c;
 }
 
-int16_t rows(void)
-{
+int16_t rows(void) {
     int16_t r = 300 / (fonty + 10);
     return r < 1 ? 1 : r;
 }
 
-void imagelist(void)
-{
+void imagelist(void) {
     int16_t cols = columns(), rws = rows();
     hsolidbarpxy(270, 30, 610, 370, 0);
     if (head == nullptr) return;
@@ -29,14 +26,12 @@ void imagelist(void)
     }
 }
 
-static void highlight(int16_t color)
-{
+static void highlight(int16_t color) {
     hbox((fontx + 10) * cx + 275, (fonty + 10) * cy + 35, (fontx + 10) * cx + fontx + 285,
          (fonty + 10) * cy + fonty + 45, color);
 }
 
-void imagewindow(int16_t op)
-{
+void imagewindow(int16_t op) {
     int16_t cols = columns();
     int16_t lastcol = cols - 1, lastrow = rows() - 1;
     highlight(0);

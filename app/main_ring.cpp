@@ -9,30 +9,24 @@ int16_t pnum = 1, page, cx, cy;
 NODE* head;
 NODE* refer;
 
-uint16_t blocksize(int16_t x, int16_t y)
-{
-    return (uint16_t)himagesize(0, 0, -x, -y);
-}
+uint16_t blocksize(int16_t x, int16_t y) { return (uint16_t)himagesize(0, 0, -x, -y); }
 
 // Cleared, so that the bytes a capture leaves unwritten (saved with the
 // glyph) are the same on every run.
-uint8_t* newblock(void)
-{
+uint8_t* newblock(void) {
     uint16_t size = blocksize(fontx, fonty);
     uint8_t* block = (uint8_t*)farmalloc(size);
     if (block != nullptr) memset(block, 0, size);
     return block;
 }
 
-NODE* walk(int16_t steps)
-{
+NODE* walk(int16_t steps) {
     refer = head;
     for (int16_t i = 0; i < steps; i++) refer = refer->next;
     return refer;
 }
 
-int16_t addnode(uint8_t* image, int16_t num)
-{
+int16_t addnode(uint8_t* image, int16_t num) {
     uint16_t size = blocksize(fontx, fonty);
     NODE* p = (NODE*)farmalloc(sizeof(NODE));
     uint8_t* block = (uint8_t*)farmalloc(size);
@@ -58,8 +52,7 @@ int16_t addnode(uint8_t* image, int16_t num)
 
 // Unlinks and frees one node; the next node takes over as head (and so as
 // template) when the head goes.
-static void dropnode(NODE* p)
-{
+static void dropnode(NODE* p) {
     if (p == head) head = (p->next == p) ? nullptr : p->next;
     p->next->prev = p->prev;
     p->prev->next = p->next;
@@ -67,14 +60,12 @@ static void dropnode(NODE* p)
     farfree(p);
 }
 
-void erasenode(void)
-{
+void erasenode(void) {
     if (head == nullptr) return;
     dropnode(walk(pnum));
 }
 
-int16_t makeallnode(void)
-{
+int16_t makeallnode(void) {
     hsolidbarpxy(270, 30, 610, 370, 0);
     uint8_t* scratch = newblock();
     if (scratch == nullptr) return 0;
@@ -93,8 +84,7 @@ int16_t makeallnode(void)
 }
 
 // Last glyph first, template last; the last node is head->prev, so no walk.
-void eraseallnode(void)
-{
+void eraseallnode(void) {
     while (total >= 0) {
         pnum = total;
         if (head != nullptr) dropnode(head->prev);
@@ -102,13 +92,11 @@ void eraseallnode(void)
     }
 }
 
-void dropring(void)
-{
+void dropring(void) {
     while (head != nullptr) dropnode(head->prev);
 }
 
-void setaside(KEPT* kept)
-{
+void setaside(KEPT* kept) {
     kept->head = head;
     kept->fontx = fontx;
     kept->fonty = fonty;
@@ -116,8 +104,7 @@ void setaside(KEPT* kept)
     head = nullptr;
 }
 
-void putback(KEPT* kept)
-{
+void putback(KEPT* kept) {
     dropring();
     head = kept->head;
     fontx = kept->fontx;
@@ -125,8 +112,7 @@ void putback(KEPT* kept)
     total = kept->total;
 }
 
-void discard(KEPT* kept)
-{
+void discard(KEPT* kept) {
     NODE* made = head;
     int16_t n = total;
     head = kept->head;

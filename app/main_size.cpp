@@ -2,8 +2,7 @@
 #include "main.h"
 #include "screen.h"
 
-int16_t answer(const char* text)
-{
+int16_t answer(const char* text) {
     // Only the low 16 bits are kept, so the sum may wrap freely (unsigned:
     // no overflow however many digits are typed).
     while (*text == ' ' || (*text >= '\t' && *text <= '\r')) text++;
@@ -25,8 +24,7 @@ static const question questions[3] = {
     {"폰트의 전체 갯수는 ? "_jh, 32767},
 };
 
-int16_t newvalue(int16_t* x, int16_t* y, int16_t* n)
-{
+int16_t newvalue(int16_t* x, int16_t* y, int16_t* n) {
     int16_t* out[3] = {x, y, n};
     char text[31];
     for (int16_t q = 0; q < 3; q++) {

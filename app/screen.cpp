@@ -16,8 +16,7 @@ static const label mainlabels[] = {
     {240, "ALT_V 붙 이 기"_jh}, {260, "ENTER 편집실로"_jh},
 };
 
-void screen1(void)
-{
+void screen1(void) {
     hsetreverse(1);
     hsolidbarpxy(0, 0, _CW->width - 1, _CW->height - 1, 15);
     hsolidbarpxy(270, 30, 610, 370, 0);
@@ -25,8 +24,7 @@ void screen1(void)
     hsetreverse(0);
 }
 
-void screen2(int16_t x, int16_t y)
-{
+void screen2(int16_t x, int16_t y) {
     if (x > 32) x = 32;
     if (y > 32) y = 32;
     hsetreverse(0);
@@ -38,8 +36,7 @@ void screen2(int16_t x, int16_t y)
     hsetreverse(0);
 }
 
-void massagewindow(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const char* string, int16_t op)
-{
+void massagewindow(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const char* string, int16_t op) {
     if (op == 1 || op == 2) {
         int16_t bottom = (op == 2) ? 2 * y2 - y1 : y2;
         hsolidbarpxy(x1, y1, x2, bottom, 0);
@@ -50,16 +47,14 @@ void massagewindow(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const char* s
     hprintfpxy(x1 + 15, y1 + 15, "%s", string);
 }
 
-void hbox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t color)
-{
+void hbox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t color) {
     hhline(x1, y1, x2 - x1 + 1, color);
     hhline(x1, y2, x2 - x1 + 1, color);
     hvline(x1, y1, y2 - y1 + 1, color);
     hvline(x2, y1, y2 - y1 + 1, color);
 }
 
-void status(void)
-{
+void status(void) {
     hsetreverse(1);
     hprintfpxy(10, 30, "현재 번호 : %-10d"_jh, pnum);
     hprintfpxy(10, 60, "가로 크기 : %-10d"_jh, fontx);

@@ -18,8 +18,7 @@ constexpr int16_t kCount = 30000;
 
 // The library comes up once a process (its font registry outlives a
 // machine reset); each benchmark starts from the main screen with no set.
-void startlib()
-{
+void startlib() {
     static bool up = false;
     if (!up) {
         pc::Config cfg;
@@ -36,13 +35,9 @@ void startlib()
     screen1();
 }
 
-std::string tempname()
-{
-    return "/tmp/glyphed-bench-" + std::to_string(getpid()) + ".gly";
-}
+std::string tempname() { return "/tmp/glyphed-bench-" + std::to_string(getpid()) + ".gly"; }
 
-void AltN_30000(benchmark::State& state)
-{
+void AltN_30000(benchmark::State& state) {
     startlib();
     for (auto _ : state)
         if (!newset(16, 16, kCount)) state.SkipWithError("out of memory");
@@ -50,8 +45,7 @@ void AltN_30000(benchmark::State& state)
 }
 BENCHMARK(AltN_30000)->Unit(benchmark::kMillisecond);
 
-void AltS_30000(benchmark::State& state)
-{
+void AltS_30000(benchmark::State& state) {
     startlib();
     newset(16, 16, kCount);
     std::string name = tempname();
@@ -62,8 +56,7 @@ void AltS_30000(benchmark::State& state)
 }
 BENCHMARK(AltS_30000)->Unit(benchmark::kMillisecond);
 
-void AltL_30000(benchmark::State& state)
-{
+void AltL_30000(benchmark::State& state) {
     startlib();
     newset(16, 16, kCount);
     std::string name = tempname();
@@ -82,8 +75,7 @@ BENCHMARK(AltL_30000)->Unit(benchmark::kMillisecond);
 
 // Right from the last glyph of the page before the last: the list walks to
 // the last page and redraws it.
-void LastPage_30000(benchmark::State& state)
-{
+void LastPage_30000(benchmark::State& state) {
     startlib();
     newset(16, 16, kCount);
     int16_t per = columns() * rows();

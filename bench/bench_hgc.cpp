@@ -31,23 +31,23 @@ uint8_t* fresh_screen() {
     return fb;
 }
 
-#define PAIR(name, ours, ref)                                                  \
-    void name##_ours(benchmark::State& st) {                                   \
-        uint8_t* fb = fresh_screen();                                          \
-        (void)fb;                                                              \
-        for (auto _ : st) {                                                    \
-            ours;                                                              \
-            benchmark::ClobberMemory();                                        \
-        }                                                                      \
-    }                                                                          \
-    void name##_ref(benchmark::State& st) {                                    \
-        uint8_t* fb = fresh_screen();                                          \
-        for (auto _ : st) {                                                    \
-            ref;                                                               \
-            benchmark::ClobberMemory();                                        \
-        }                                                                      \
-    }                                                                          \
-    BENCHMARK(name##_ours)->Name(#name "/ours");                               \
+#define PAIR(name, ours, ref)                    \
+    void name##_ours(benchmark::State& st) {     \
+        uint8_t* fb = fresh_screen();            \
+        (void)fb;                                \
+        for (auto _ : st) {                      \
+            ours;                                \
+            benchmark::ClobberMemory();          \
+        }                                        \
+    }                                            \
+    void name##_ref(benchmark::State& st) {      \
+        uint8_t* fb = fresh_screen();            \
+        for (auto _ : st) {                      \
+            ref;                                 \
+            benchmark::ClobberMemory();          \
+        }                                        \
+    }                                            \
+    BENCHMARK(name##_ours)->Name(#name "/ours"); \
     BENCHMARK(name##_ref)->Name(#name "/ref");
 
 // A line across most of the screen with a head and a tail byte.
@@ -77,8 +77,7 @@ uint8_t* dialog() {
     return data.data();
 }
 
-PAIR(hgetimage, HGC_hgetimage(100, 100, 401, 101, dialog()),
-     ref::hgetimage(fb, 100, 100, 401, 101, dialog()))
+PAIR(hgetimage, HGC_hgetimage(100, 100, 401, 101, dialog()), ref::hgetimage(fb, 100, 100, 401, 101, dialog()))
 PAIR(hputimage_same_phase, HGC_hputimage(100, 100, 401, 101, dialog()),
      ref::hputimage(fb, 100, 100, 401, 101, dialog()))
 PAIR(hputimage_shifted, HGC_hputimage(101, 100, 401, 101, dialog()),
@@ -102,12 +101,12 @@ PAIR(hputimage_dialog_vs_memcpy, HGC_hputimage(100, 100, 401, 101, dialog()),
      std::memcpy(fb, dialog() + 4, 101 * 51))
 
 // The edit room's cursor arrow, 16 x 16, at a cell of the grid.
-const uint8_t outline[32] = {0x60, 0, 0x70, 0, 0x78, 0, 0x7E, 0, 0x7F, 0, 0x7F, 0, 0x7F, 0x80,
-                             0x7F, 0xC0, 0x7F, 0xE0, 0x7F, 0xF0, 0x7F, 0, 0x67, 0x80, 0x67, 0x80,
-                             0x03, 0xC0, 0x03, 0xC0, 0x01, 0};
-const uint8_t arrow[32] = {0, 0, 0x20, 0, 0x30, 0, 0x38, 0, 0x3C, 0, 0x3E, 0, 0x3F, 0, 0x3F, 0x80,
-                           0x3F, 0xC0, 0x3F, 0xE0, 0x3E, 0, 0x23, 0, 0x03, 0, 0x01, 0x80, 0x01, 0x80,
-                           0, 0};
+const uint8_t outline[32] = {0x60, 0,    0x70, 0,    0x78, 0,    0x7E, 0,    0x7F, 0,    0x7F,
+                             0,    0x7F, 0x80, 0x7F, 0xC0, 0x7F, 0xE0, 0x7F, 0xF0, 0x7F, 0,
+                             0x67, 0x80, 0x67, 0x80, 0x03, 0xC0, 0x03, 0xC0, 0x01, 0};
+const uint8_t arrow[32] = {0,    0,    0x20, 0,    0x30, 0,    0x38, 0,    0x3C, 0,    0x3E,
+                           0,    0x3F, 0,    0x3F, 0x80, 0x3F, 0xC0, 0x3F, 0xE0, 0x3E, 0,
+                           0x23, 0,    0x03, 0,    0x01, 0x80, 0x01, 0x80, 0,    0};
 
 PAIR(hputsprite, HGC_hputsprite(335, 65, 16, 16, outline, arrow),
      ref::hputsprite(fb, 335, 65, 16, 16, outline, arrow, 0, 0, 639, 399))

@@ -16,7 +16,7 @@ struct Times {
 };
 
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
@@ -39,7 +39,7 @@ public:
         std::fflush(stdout);
     }
 
-private:
+  private:
     std::map<std::string, Times> times_;
 };
 

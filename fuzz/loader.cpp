@@ -15,13 +15,9 @@ namespace {
 
 std::string path;
 
-int16_t word(const uint8_t* p)
-{
-    return (int16_t)uint16_t(p[0] | p[1] << 8);
-}
+int16_t word(const uint8_t* p) { return (int16_t)uint16_t(p[0] | p[1] << 8); }
 
-int nodes()
-{
+int nodes() {
     int n = 0;
     NODE* p = head;
     do {
@@ -33,8 +29,7 @@ int nodes()
 }
 
 // The set the loader finds before each file: two 8 x 8 glyphs, glyph 2 marked.
-void oldset()
-{
+void oldset() {
     if (head != nullptr) eraseallnode();
     head = nullptr;
     fontx = fonty = 8;
@@ -45,8 +40,7 @@ void oldset()
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     pc::Config cfg;
     cfg.heap_bytes = 4ul << 20;
     libstart::boot(cfg);
@@ -54,8 +48,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     oldset();
     NODE* before = head;
     FILE* f = fopen(path.c_str(), "wb");

@@ -54,9 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         uint16_t n = in.ConsumeIntegral<uint16_t>();
         std::string text = in.ConsumeRandomLengthString(600);
         switch (in.ConsumeIntegralInRange<int>(0, 2)) {
-            case 0: hputsnpxy(x, y, n, text.c_str()); break;
-            case 1: hprintfpxy(x, y, "%s", text.c_str()); break;
-            case 2: hprintfpxy(x, y, "%s%d", text.c_str(), int(n)); break;
+        case 0: hputsnpxy(x, y, n, text.c_str()); break;
+        case 1: hprintfpxy(x, y, "%s", text.c_str()); break;
+        case 2: hprintfpxy(x, y, "%s%d", text.c_str(), int(n)); break;
         }
     }
     _CW = &_defwin;

@@ -6,8 +6,7 @@
 #include "../platform/front/keymap.cpp"
 #include "../platform/front/script.cpp"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     int lines = 1;
     for (char c : text) lines += c == '\n';

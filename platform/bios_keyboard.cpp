@@ -5,10 +5,12 @@
 namespace {
 
 // Shift-flag bits, as int 16h function 2 returns them.
+// clang-format off
 enum : uint8_t {
     RSHIFT = 0x01, LSHIFT = 0x02, CTRL = 0x04, ALT = 0x08,
     SCROLL_ON = 0x10, NUM_ON = 0x20, CAPS_ON = 0x40, INSERT_ON = 0x80,
 };
+// clang-format on
 
 // Key words by set-1 scan code, US layout: normal, Shift, Ctrl, Alt.
 // 0: the combination gives no key. Keypad keys 47h-53h give their
@@ -116,9 +118,9 @@ int head, tail;
 uint8_t flags;
 bool lctrl, rctrl, lalt, ralt;
 bool caps_down, num_down, ins_down, scroll_down;  // locks toggle on the first make only
-bool e0;            // previous byte was the 0xE0 prefix
-int e1_skip;        // bytes of a Pause sequence still to ignore
-int alt_number = -1;  // Alt+keypad value being typed, -1: none
+bool e0;                                          // previous byte was the 0xE0 prefix
+int e1_skip;                                      // bytes of a Pause sequence still to ignore
+int alt_number = -1;                              // Alt+keypad value being typed, -1: none
 
 void put(uint16_t word) {
     int next = (tail + 1) % BUFWORDS;
@@ -174,8 +176,7 @@ bool modifier(uint8_t sc, bool make, bool grey) {
         }
         scroll_down = make;
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -304,8 +305,7 @@ void int16(const REGS* in, REGS* out) {
         poll_point(Poll::bios_key);
         r.h.al = flags;
         break;
-    default:
-        break;
+    default: break;
     }
     *out = r;
 }

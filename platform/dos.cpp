@@ -19,8 +19,7 @@ int nhandlers;
 bool capturing;
 std::string captured;
 
-constexpr const char* font_names[] = {"HANKOP.FNT", "HGRKOP.FNT", "KSSKOP.FNT", "ENGKOP.FNT",
-                                      "EGRKOP.FNT"};
+constexpr const char* font_names[] = {"HANKOP.FNT", "HGRKOP.FNT", "KSSKOP.FNT", "ENGKOP.FNT", "EGRKOP.FNT"};
 
 bool is_font_name(const std::string& name) {
     for (const char* f : font_names)

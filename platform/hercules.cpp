@@ -123,29 +123,23 @@ bool hercules_in(uint16_t port, uint8_t* value) {
         *value = retrace ? 0x80 : 0x00;
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
 bool hercules_out(uint16_t port, uint8_t value) {
     if (!has_mono_ports()) return false;
     switch (port) {
-    case 0x3B4:
-        st.crtc_index = value;
-        return true;
+    case 0x3B4: st.crtc_index = value; return true;
     case 0x3B5:
         if (st.crtc_index < 18) st.crtc[st.crtc_index] = value;
         return true;
-    case 0x3B8:
-        st.mode = value;
-        return true;
+    case 0x3B8: st.mode = value; return true;
     case 0x3BF:
         if (adapter != Adapter::hercules) return false;
         st.config = value;
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 

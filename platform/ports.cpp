@@ -18,14 +18,9 @@ int int86(int intno, const REGS* in, REGS* out) {
     REGS r = *in;  // in and out may be the same record
     r.x.flags = 0;
     switch (intno) {
-    case 0x10:
-        pc::dev::int10(&r, &r);
-        break;
-    case 0x16:
-        pc::dev::int16(&r, &r);
-        break;
-    default:
-        break;
+    case 0x10: pc::dev::int10(&r, &r); break;
+    case 0x16: pc::dev::int16(&r, &r); break;
+    default: break;
     }
     r.x.cflag = r.x.flags & FLAG_CARRY;
     *out = r;

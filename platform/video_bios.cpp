@@ -12,18 +12,18 @@ constexpr uint16_t EQUIPMENT = 0x10, CRT_MODE = 0x49, CRT_COLS = 0x4A, ACTIVE_PA
 
 struct Profile {
     const char* name;
-    bool mono;            // monochrome monitor: starts in mode 7
-    bool ega_info;        // answers 12h/BL=10h
-    bool display_combo;   // answers 1A00h
-    const char* rom_id;   // 4 bytes at C000:0039, or null: no video ROM
-    const uint8_t* modes; // modes that int 10h 00h accepts, 0xFF-terminated
+    bool mono;             // monochrome monitor: starts in mode 7
+    bool ega_info;         // answers 12h/BL=10h
+    bool display_combo;    // answers 1A00h
+    const char* rom_id;    // 4 bytes at C000:0039, or null: no video ROM
+    const uint8_t* modes;  // modes that int 10h 00h accepts, 0xFF-terminated
 };
 
 constexpr uint8_t mono_modes[] = {0x07, 0xFF};
 constexpr uint8_t ega_modes[] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x0D, 0x0E, 0x10, 0xFF};
 constexpr uint8_t ega_mono_modes[] = {0x07, 0x0F, 0xFF};
-constexpr uint8_t vga_modes[] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x0D,
-                                 0x0E, 0x0F, 0x10, 0x11, 0x12, 0x13, 0xFF};
+constexpr uint8_t vga_modes[] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07,
+                                 0x0D, 0x0E, 0x0F, 0x10, 0x11, 0x12, 0x13, 0xFF};
 
 // In the order of pc::Adapter.
 constexpr Profile profiles[] = {
@@ -38,7 +38,9 @@ pc::Config cfg;
 
 const Profile& profile() { return profiles[int(cfg.adapter)]; }
 
-uint8_t columns(uint8_t mode) { return mode <= 1 || mode == 0x04 || mode == 0x05 || mode == 0x0D || mode == 0x13 ? 40 : 80; }
+uint8_t columns(uint8_t mode) {
+    return mode <= 1 || mode == 0x04 || mode == 0x05 || mode == 0x0D || mode == 0x13 ? 40 : 80;
+}
 
 bool accepts(uint8_t mode) {
     for (const uint8_t* m = profile().modes; *m != 0xFF; ++m)
@@ -91,12 +93,8 @@ void int10(const REGS* in, REGS* out) {
     REGS r = *in;
     const Profile& p = profile();
     switch (r.h.ah) {
-    case 0x00:
-        set_mode(r.h.al & 0x7F);
-        break;
-    case 0x05:
-        pokeb(BDA, ACTIVE_PAGE, r.h.al);
-        break;
+    case 0x00: set_mode(r.h.al & 0x7F); break;
+    case 0x05: pokeb(BDA, ACTIVE_PAGE, r.h.al); break;
     case 0x0F:
         r.h.al = peekb(BDA, CRT_MODE);
         r.h.ah = peekb(BDA, CRT_COLS);
@@ -117,8 +115,7 @@ void int10(const REGS* in, REGS* out) {
             r.h.bh = 0x00;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     *out = r;
 }

@@ -55,11 +55,13 @@ int main(int argc, char** argv) {
             int x0 = k % cols * 16, y0 = k / cols * 16, bad = 0;
             for (int r = 0; r < 16; ++r)
                 for (int c = 0; c < 16; ++c)
-                    bad += (want[r] >> (15 - c) & 1) != screen[size_t(y0 + r) * pc::screen_w + size_t(x0 + c)];
+                    bad +=
+                        (want[r] >> (15 - c) & 1) != screen[size_t(y0 + r) * pc::screen_w + size_t(x0 + c)];
             differing += bad;
             identical += bad == 0;
         }
     }
-    std::printf("syllables identical: %d / %d, mean differing pixels: %.2f\n", identical, n, double(differing) / n);
+    std::printf("syllables identical: %d / %d, mean differing pixels: %.2f\n", identical, n,
+                double(differing) / n);
     return 0;
 }

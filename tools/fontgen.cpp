@@ -59,11 +59,10 @@ void put16x16(std::vector<uint8_t>& out, const uint16_t rows[16]) {
 }
 
 // ---- ENGKOP: ASCII, with code page 437's pictures for the control codes ----
-const uint16_t cp437_pictures[32] = {
-    0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  //
-    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  //
-    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  //
-    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
+const uint16_t cp437_pictures[32] = {0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  //
+                                     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  //
+                                     0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  //
+                                     0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
 const uint16_t cp437_house = 0x2302;  // 0x7F
 
 std::vector<uint8_t> make_eng(const std::vector<Glyph>& font) {
@@ -192,9 +191,11 @@ struct Plane {
     std::vector<uint8_t> want, ink, prior;
     std::vector<int> lit;  // per syllable: how many of its pieces have ink
 
-    Plane(const Hangul& han, int pixel) : h(han), want(n_syllables), ink(n_pieces), prior(n_pieces), lit(n_syllables) {
+    Plane(const Hangul& han, int pixel)
+        : h(han), want(n_syllables), ink(n_pieces), prior(n_pieces), lit(n_syllables) {
         uint16_t bit = uint16_t(0x8000 >> (pixel % 16));
-        for (int s = 0; s < n_syllables; ++s) want[size_t(s)] = (h.target[size_t(s)][size_t(pixel / 16)] & bit) != 0;
+        for (int s = 0; s < n_syllables; ++s)
+            want[size_t(s)] = (h.target[size_t(s)][size_t(pixel / 16)] & bit) != 0;
         for (int g = 0; g < n_pieces; ++g) {
             bool all = !h.users[size_t(g)].empty();
             for (int s : h.users[size_t(g)]) all = all && want[size_t(s)];
@@ -303,8 +304,8 @@ std::vector<uint8_t> make_han(const std::vector<Glyph>& font, long steps) {
         diff += d;
         same += d == 0;
     }
-    std::printf("HANKOP.FNT: %d of %d syllables as Unifont draws them, %ld pixels differ in all\n", same, n_syllables,
-                diff);
+    std::printf("HANKOP.FNT: %d of %d syllables as Unifont draws them, %ld pixels differ in all\n", same,
+                n_syllables, diff);
     std::vector<uint8_t> out;
     for (const auto& g : glyph) put16x16(out, g.data());
     return out;
@@ -312,7 +313,8 @@ std::vector<uint8_t> make_han(const std::vector<Glyph>& font, long steps) {
 
 bool write_file(const std::string& path, const std::vector<uint8_t>& bytes, size_t expected) {
     if (bytes.size() != expected) {
-        std::fprintf(stderr, "fontgen: %s came out %zu bytes, not %zu\n", path.c_str(), bytes.size(), expected);
+        std::fprintf(stderr, "fontgen: %s came out %zu bytes, not %zu\n", path.c_str(), bytes.size(),
+                     expected);
         return false;
     }
     std::ofstream out(path, std::ios::binary);

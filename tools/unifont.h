@@ -26,8 +26,10 @@ inline std::vector<Glyph> load(const std::string& path) {
         unsigned v = 0;
         for (size_t k = at; k < at + n; ++k) {
             char c = s[k];
-            int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                   : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+            int d = c >= '0' && c <= '9'   ? c - '0'
+                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                           : -1;
             if (d < 0) return false;
             v = v << 4 | unsigned(d);
         }

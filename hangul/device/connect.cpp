@@ -25,11 +25,11 @@ HAN_DEVICES(DEFINE_NOTLINKED)
 // Each connector has its own type, so each gets a typed stand-in that
 // ignores its arguments and ends in the stub.
 namespace {
-#define DEFINE_STANDINS(ret, name, params)                \
-    ret NULL_##name params { NULL_connector(); }          \
-    ret NL_HGC_##name params { HGC_notlinked(); }         \
-    ret NL_EGA_##name params { EGA_notlinked(); }         \
-    ret NL_VGA_##name params { VGA_notlinked(); }         \
+#define DEFINE_STANDINS(ret, name, params)        \
+    ret NULL_##name params { NULL_connector(); }  \
+    ret NL_HGC_##name params { HGC_notlinked(); } \
+    ret NL_EGA_##name params { EGA_notlinked(); } \
+    ret NL_VGA_##name params { VGA_notlinked(); } \
     ret NL_HIC_##name params { HIC_notlinked(); }
 HAN_PRIMITIVES(DEFINE_STANDINS)
 #undef DEFINE_STANDINS
@@ -37,22 +37,22 @@ HAN_PRIMITIVES(DEFINE_STANDINS)
 
 // ---- Connectors, installers, selectors --------------------------------------------------
 
-#define DEFINE_CONNECTORS(ret, name, params)                                         \
-    ret(*_##name) params = NULL_##name;                                              \
-    ret(*CN_HGC_##name) params = NL_HGC_##name;                                      \
-    ret(*CN_EGA_##name) params = NL_EGA_##name;                                      \
-    ret(*CN_VGA_##name) params = NL_VGA_##name;                                      \
-    ret(*CN_HIC_##name) params = NL_HIC_##name;                                      \
-    void LINK_HGC_##name(void) { CN_HGC_##name = HGC_##name; }                       \
-    void SELECT_##name(int16_t device) {                                             \
-        /* a copy, not a reference: relinking later leaves the selection alone */   \
-        switch (device) {                                                            \
-            case 1: _##name = CN_HGC_##name; break;                                  \
-            case 2: _##name = CN_EGA_##name; break;                                  \
-            case 3: _##name = CN_VGA_##name; break;                                  \
-            case 4: _##name = CN_HIC_##name; break;                                  \
-            default: break;                                                          \
-        }                                                                            \
+#define DEFINE_CONNECTORS(ret, name, params)                                      \
+    ret(*_##name) params = NULL_##name;                                           \
+    ret(*CN_HGC_##name) params = NL_HGC_##name;                                   \
+    ret(*CN_EGA_##name) params = NL_EGA_##name;                                   \
+    ret(*CN_VGA_##name) params = NL_VGA_##name;                                   \
+    ret(*CN_HIC_##name) params = NL_HIC_##name;                                   \
+    void LINK_HGC_##name(void) { CN_HGC_##name = HGC_##name; }                    \
+    void SELECT_##name(int16_t device) {                                          \
+        /* a copy, not a reference: relinking later leaves the selection alone */ \
+        switch (device) {                                                         \
+        case 1: _##name = CN_HGC_##name; break;                                   \
+        case 2: _##name = CN_EGA_##name; break;                                   \
+        case 3: _##name = CN_VGA_##name; break;                                   \
+        case 4: _##name = CN_HIC_##name; break;                                   \
+        default: break;                                                           \
+        }                                                                         \
     }
 HAN_PRIMITIVES(DEFINE_CONNECTORS)
 #undef DEFINE_CONNECTORS
@@ -81,8 +81,7 @@ void selecthan(selectfunc_t* list, int16_t device) {
 }
 
 // Device for each graphics mode 1..22.
-static const int16_t mode_device[22] = {1, 2, 2, 3, 2, 0, 0, 0, 0, 0, 3,
-                                        2, 3, 2, 3, 0, 0, 0, 0, 0, 4, 4};
+static const int16_t mode_device[22] = {1, 2, 2, 3, 2, 0, 0, 0, 0, 0, 3, 2, 3, 2, 3, 0, 0, 0, 0, 0, 4, 4};
 
 int16_t _autoselect(int16_t mode) {
     if (mode < 1 || mode > 22) return 0;

@@ -72,8 +72,7 @@ static int16_t classify_ega(const REGS* ega) {
     REGS r{};
     r.x.ax = 0x1A00;
     int86(0x10, &r, &r);
-    if (r.h.al == 0x1A && (r.h.bl == 0x07 || r.h.bl == 0x08 || r.h.bl == 0x0B || r.h.bl == 0x0C))
-        return 9;
+    if (r.h.al == 0x1A && (r.h.bl == 0x07 || r.h.bl == 0x08 || r.h.bl == 0x0B || r.h.bl == 0x0C)) return 9;
     if (peekb(0xC000, 0x39) == 'Z' && peekb(0xC000, 0x3A) == '4' && peekb(0xC000, 0x3B) == '4' &&
         peekb(0xC000, 0x3C) == '9')
         return 9;
@@ -116,10 +115,8 @@ void _sethgcgraphmode(int16_t page, uint8_t fill) {
         outportb(HGC_CRTC_INDEX, reg);
         outportb(HGC_CRTC_DATA, hgc_crtc[reg]);
     }
-    while (!(inportb(HGC_STATUS) & 0x80)) {
-    }
-    while (inportb(HGC_STATUS) & 0x80) {
-    }
+    while (!(inportb(HGC_STATUS) & 0x80)) {}
+    while (inportb(HGC_STATUS) & 0x80) {}
     outportb(HGC_MODE, pagebit | 0x0A);
     enable();
     uint8_t* fb = MK_FP(seg, 0);
@@ -127,9 +124,7 @@ void _sethgcgraphmode(int16_t page, uint8_t fill) {
 }
 
 // The EGA and VGA modes want the colour monitor in the equipment word.
-static void equipment_colour(void) {
-    poke(BIOS_SEG, EQUIPMENT, uint16_t((_lastSCW | 0x20) & ~0x10));
-}
+static void equipment_colour(void) { poke(BIOS_SEG, EQUIPMENT, uint16_t((_lastSCW | 0x20) & ~0x10)); }
 
 void _setgraphmode(void) {
     if (_isgraphmode) return;
@@ -137,34 +132,33 @@ void _setgraphmode(void) {
     _lastSCW = peek(BIOS_SEG, EQUIPMENT);
     if (_page != 0 && _page != 1) _page = 0;
     switch (_hanmode) {
-        case 1:
-            _sethgcgraphmode(_page, 0);
-            _dispseg = _page == 0 ? 0xB000 : 0xB800;
-            break;
-        case 2: {
-            equipment_colour();
-            bios_set_mode(0x10);
-            REGS r{};
-            r.h.ah = 0x05;
-            r.h.al = uint8_t(_page);
-            int86(0x10, &r, &r);
-            _dispseg = _page == 0 ? 0xA000 : 0xA800;
-            break;
-        }
-        case 3:
-            equipment_colour();
-            bios_set_mode(0x12);
-            _dispseg = 0xA000;
-            _page = 0;
-            break;
-        case 4:
-            equipment_colour();
-            bios_set_mode(0x13);
-            _dispseg = 0xA000;
-            _bank = 0;
-            break;
-        default:
-            return;
+    case 1:
+        _sethgcgraphmode(_page, 0);
+        _dispseg = _page == 0 ? 0xB000 : 0xB800;
+        break;
+    case 2: {
+        equipment_colour();
+        bios_set_mode(0x10);
+        REGS r{};
+        r.h.ah = 0x05;
+        r.h.al = uint8_t(_page);
+        int86(0x10, &r, &r);
+        _dispseg = _page == 0 ? 0xA000 : 0xA800;
+        break;
+    }
+    case 3:
+        equipment_colour();
+        bios_set_mode(0x12);
+        _dispseg = 0xA000;
+        _page = 0;
+        break;
+    case 4:
+        equipment_colour();
+        bios_set_mode(0x13);
+        _dispseg = 0xA000;
+        _bank = 0;
+        break;
+    default: return;
     }
     _CW->forecolor = 15;
     _CW->backcolor = 0;

@@ -41,7 +41,7 @@ inline void HGC_putbyte(uint8_t* fb, uint16_t o, uint8_t v, uint8_t keep, bool o
 template <int W, bool OR>
 void HGC_putglyphmag(int16_t x, int16_t y, const uint8_t* glyph) {
     uint8_t n = uint8_t(_xmag), m = uint8_t(_ymag);  // the repeat counters are 8-bit
-    if (n == 0) return;                               // a factor of 256 repeats nothing
+    if (n == 0) return;                              // a factor of 256 repeats nothing
     uint8_t* fb = HGC_fb();
     unsigned c = x & 7;
     uint8_t keepleft = uint8_t(~(0xFF >> c)), keepright = uint8_t(0xFF >> c);

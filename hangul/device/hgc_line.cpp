@@ -43,9 +43,7 @@ void HGC_hvline(int16_t x, int16_t y, int16_t length, int16_t colour) {
 void HGC_hsaveregs(void) {}
 void HGC_hloadregs(void) {}
 
-void farmemcpy(uint8_t* dest, const uint8_t* src, uint16_t count) {
-    std::memmove(dest, src, count);
-}
+void farmemcpy(uint8_t* dest, const uint8_t* src, uint16_t count) { std::memmove(dest, src, count); }
 
 void farmemadd(uint8_t* dest, const uint8_t* src, uint16_t count) {
     for (uint16_t i = 0; i < count; ++i) dest[i] |= src[i];

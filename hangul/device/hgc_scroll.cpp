@@ -25,7 +25,8 @@ void HGC_moverows(int16_t x, int16_t dy, int16_t sy, uint16_t width, int32_t row
         uint16_t a = d, b = s;
         if (cols.c) HGC_merge(fb, a++, fb[b++ & HGC_FBMASK], cols.head);
         HGC_move(fb, a, b, cols.whole);
-        if (cols.tail) HGC_merge(fb, uint16_t(a + cols.whole), fb[uint16_t(b + cols.whole) & HGC_FBMASK], cols.tail);
+        if (cols.tail)
+            HGC_merge(fb, uint16_t(a + cols.whole), fb[uint16_t(b + cols.whole) & HGC_FBMASK], cols.tail);
         d = up ? HGC_up(d) : HGC_down(d);
         s = up ? HGC_up(s) : HGC_down(s);
     }
@@ -35,7 +36,8 @@ void HGC_moverows(int16_t x, int16_t dy, int16_t sy, uint16_t width, int32_t row
 // counted from the top) into the eight screen bytes at a, from screen bit
 // `bit` on. The streams are `bytes` long and read only inside them.
 [[gnu::always_inline]] inline void HGC_spritebits(uint8_t* fb, uint16_t a, unsigned bit, const uint8_t* image,
-                           const uint8_t* mask, uint64_t bytes, uint64_t pos, uint64_t keep) {
+                                                  const uint8_t* mask, uint64_t bytes, uint64_t pos,
+                                                  uint64_t keep) {
     uint64_t b = pos >> 3;
     unsigned off = unsigned(pos & 7);
     uint64_t m = (HGC_be64(mask + b, bytes - b, b) << off) & keep;
@@ -46,9 +48,8 @@ void HGC_moverows(int16_t x, int16_t dy, int16_t sy, uint16_t width, int32_t row
 // `count` columns of `rows` rows from stream bit pos on, the first column at
 // screen bit `start` of the row address. The first piece of a row fills its
 // screen bytes up to a whole byte, the others take 56 bits each.
-void HGC_spriterows(uint8_t* fb, uint16_t row, int32_t rows, const uint8_t* image,
-                    const uint8_t* mask, uint64_t bytes, uint64_t pos, uint64_t width,
-                    unsigned start, int64_t count) {
+void HGC_spriterows(uint8_t* fb, uint16_t row, int32_t rows, const uint8_t* image, const uint8_t* mask,
+                    uint64_t bytes, uint64_t pos, uint64_t width, unsigned start, int64_t count) {
     const unsigned bit0 = start & 7;
     const unsigned n0 = unsigned(count < 56 - bit0 ? count : 56 - bit0);
     const uint64_t keep0 = ~uint64_t(0) << (64 - n0);

@@ -2,8 +2,7 @@
 // driver owns everything from offset 4 on.
 #include "hangul.h"
 
-int16_t _calcrectpsize(int16_t x1, int16_t y1, int16_t* x2, int16_t* y2, int16_t* width,
-                       int16_t* height) {
+int16_t _calcrectpsize(int16_t x1, int16_t y1, int16_t* x2, int16_t* y2, int16_t* width, int16_t* height) {
     // Kept in 32 bits: a far edge that wrapped past 32767 would otherwise
     // pass the limit test and hand the driver a wild rectangle.
     int32_t ax = x1 < 0 ? -int32_t(x1) : x1;
@@ -27,11 +26,11 @@ int32_t himagesize(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     if (_calcrectpsize(x1, y1, &x2, &y2, &w, &h) == -1) return _errorcode = -21;
     int32_t row;
     switch (_hmaxcolor) {
-        case 1: row = (int32_t(w) + 14) / 8; break;  // n at phase 7, the largest
-        case 15: row = 4 * ((int32_t(w) + 14) / 8); break;
-        case 255: row = w; break;
-        case 32767: row = 2 * int32_t(w); break;
-        default: return _errorcode = -21;
+    case 1: row = (int32_t(w) + 14) / 8; break;  // n at phase 7, the largest
+    case 15: row = 4 * ((int32_t(w) + 14) / 8); break;
+    case 255: row = w; break;
+    case 32767: row = 2 * int32_t(w); break;
+    default: return _errorcode = -21;
     }
     return int32_t(h) * row + 8;
 }

@@ -40,15 +40,15 @@ int16_t initstdhan(int16_t mode) {
     _isega = code == 3 ? 1 : 0;
     bool ok;
     switch (mode) {
-        case 0:
-            ok = code == 3 || code == 7 || code == 9;
-            mode = code == 3 ? 2 : code == 7 ? 1 : 3;
-            break;
-        case 1: ok = _detecthgc() != 0; break;
-        case 2: ok = code == 3 || code == 9; break;
-        case 3:
-        case 4: ok = code == 9; break;
-        default: ok = false; break;
+    case 0:
+        ok = code == 3 || code == 7 || code == 9;
+        mode = code == 3 ? 2 : code == 7 ? 1 : 3;
+        break;
+    case 1: ok = _detecthgc() != 0; break;
+    case 2: ok = code == 3 || code == 9; break;
+    case 3:
+    case 4: ok = code == 9; break;
+    default: ok = false; break;
     }
     if (!ok) return _errorcode = -11;
 
@@ -71,16 +71,16 @@ int16_t initstdhan(int16_t mode) {
         // The program set the mode itself: only record where it draws.
         if (_page != 0 && _page != 1) _page = 0;
         switch (mode) {
-            case 1: _dispseg = _page == 0 ? 0xB000 : 0xB800; break;
-            case 2: _dispseg = _page == 0 ? 0xA000 : 0xA800; break;
-            case 3:
-                _dispseg = 0xA000;
-                _page = 0;
-                break;
-            case 4:
-                _dispseg = 0xA000;
-                _bank = 0;
-                break;
+        case 1: _dispseg = _page == 0 ? 0xB000 : 0xB800; break;
+        case 2: _dispseg = _page == 0 ? 0xA000 : 0xA800; break;
+        case 3:
+            _dispseg = 0xA000;
+            _page = 0;
+            break;
+        case 4:
+            _dispseg = 0xA000;
+            _bank = 0;
+            break;
         }
         _isgraphmode = 1;
     }

@@ -49,26 +49,26 @@ typedef uint8_t* kssfont_t;
 // One list, in the order linking and selecting treat them; everything per
 // primitive (connectors, installers, selectors, not-linked stubs) is
 // expanded from it. X(result, name, parameter types).
-#define HAN_PRIMITIVES(X)                                                                  \
-    X(void, hputfont8x16, (int16_t, int16_t, const uint8_t*, int16_t, int16_t))            \
-    X(void, hputfont16x16, (int16_t, int16_t, const uint8_t*, int16_t, int16_t))           \
-    X(void, hputORfont8x16, (int16_t, int16_t, const uint8_t*, int16_t, int16_t))          \
-    X(void, hputORfont16x16, (int16_t, int16_t, const uint8_t*, int16_t, int16_t))         \
-    X(void, hclrscr, (int16_t, int16_t, int16_t, int16_t, int16_t))                        \
-    X(void, hscroll, (int16_t, int16_t, int16_t, int16_t, int16_t))                        \
-    X(void, hbackscroll, (int16_t, int16_t, int16_t, int16_t, int16_t))                    \
-    X(void, hgetimage, (int16_t, int16_t, int16_t, int16_t, uint8_t*))                     \
-    X(void, hputimage, (int16_t, int16_t, int16_t, int16_t, uint8_t*))                     \
-    X(int16_t, hgetpixel, (int16_t, int16_t))                                              \
-    X(void, hputpixel, (int16_t, int16_t, int16_t))                                        \
-    X(void, hhline, (int16_t, int16_t, int16_t, int16_t))                                  \
-    X(void, hvline, (int16_t, int16_t, int16_t, int16_t))                                  \
+#define HAN_PRIMITIVES(X)                                                                     \
+    X(void, hputfont8x16, (int16_t, int16_t, const uint8_t*, int16_t, int16_t))               \
+    X(void, hputfont16x16, (int16_t, int16_t, const uint8_t*, int16_t, int16_t))              \
+    X(void, hputORfont8x16, (int16_t, int16_t, const uint8_t*, int16_t, int16_t))             \
+    X(void, hputORfont16x16, (int16_t, int16_t, const uint8_t*, int16_t, int16_t))            \
+    X(void, hclrscr, (int16_t, int16_t, int16_t, int16_t, int16_t))                           \
+    X(void, hscroll, (int16_t, int16_t, int16_t, int16_t, int16_t))                           \
+    X(void, hbackscroll, (int16_t, int16_t, int16_t, int16_t, int16_t))                       \
+    X(void, hgetimage, (int16_t, int16_t, int16_t, int16_t, uint8_t*))                        \
+    X(void, hputimage, (int16_t, int16_t, int16_t, int16_t, uint8_t*))                        \
+    X(int16_t, hgetpixel, (int16_t, int16_t))                                                 \
+    X(void, hputpixel, (int16_t, int16_t, int16_t))                                           \
+    X(void, hhline, (int16_t, int16_t, int16_t, int16_t))                                     \
+    X(void, hvline, (int16_t, int16_t, int16_t, int16_t))                                     \
     X(void, hputsprite, (int16_t, int16_t, int16_t, int16_t, const uint8_t*, const uint8_t*)) \
-    X(void, hsaveregs, (void))                                                             \
-    X(void, hloadregs, (void))                                                             \
-    X(void, hputfont8nx16m, (int16_t, int16_t, const uint8_t*, int16_t, int16_t))          \
-    X(void, hputfont16nx16m, (int16_t, int16_t, const uint8_t*, int16_t, int16_t))         \
-    X(void, hputORfont8nx16m, (int16_t, int16_t, const uint8_t*, int16_t, int16_t))        \
+    X(void, hsaveregs, (void))                                                                \
+    X(void, hloadregs, (void))                                                                \
+    X(void, hputfont8nx16m, (int16_t, int16_t, const uint8_t*, int16_t, int16_t))             \
+    X(void, hputfont16nx16m, (int16_t, int16_t, const uint8_t*, int16_t, int16_t))            \
+    X(void, hputORfont8nx16m, (int16_t, int16_t, const uint8_t*, int16_t, int16_t))           \
     X(void, hputORfont16nx16m, (int16_t, int16_t, const uint8_t*, int16_t, int16_t))
 
 // The four devices, with the name each not-linked message gives.
@@ -76,8 +76,7 @@ typedef uint8_t* kssfont_t;
 #define HAN_DEVICES(X) X(HGC, "HGC") X(EGA, "EGA") X(VGA, "VGA") X(HIC, "SVGA")
 
 // The glyph connectors share one type; a window points at one of them.
-typedef void (*hputfont_t)(int16_t x, int16_t y, const uint8_t* glyph, int16_t forecolor,
-                           int16_t backcolor);
+typedef void (*hputfont_t)(int16_t x, int16_t y, const uint8_t* glyph, int16_t forecolor, int16_t backcolor);
 
 // Current connectors (_hputpixel) and per-device ones (CN_HGC_hputpixel ...).
 #define HAN_DECLARE_CN(dev, msg, ret, name, params) extern ret(*CN_##dev##_##name) params;
@@ -211,8 +210,7 @@ inline void _mouguardexit(void) {
 extern void (*_hookclosehan)(int16_t after);  // 0 before, 1 after the text mode returns
 // Defined with text output.
 extern void (*_hookputch)(window_t* window, uint8_t code, int16_t x, int16_t y);
-extern int16_t (*_hooknocode)(uint8_t code1, uint8_t code2, uint8_t* glyph, int16_t width,
-                              int16_t height);
+extern int16_t (*_hooknocode)(uint8_t code1, uint8_t code2, uint8_t* glyph, int16_t width, int16_t height);
 extern void (*_hookscroll)(window_t* bounds, window_t* window);
 // Defined with keyboard input.
 extern void (*_hookhgetln)(int16_t* key);
@@ -222,8 +220,7 @@ extern void (*_hookinsertmodetoggle)(int16_t mode);
 extern void (*_hookhwaitkey)(void);
 
 // ---- Image blocks -------------------------------------------------------------------------------
-int16_t _calcrectpsize(int16_t x1, int16_t y1, int16_t* x2, int16_t* y2, int16_t* width,
-                       int16_t* height);
+int16_t _calcrectpsize(int16_t x1, int16_t y1, int16_t* x2, int16_t* y2, int16_t* width, int16_t* height);
 int32_t himagesize(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 int16_t hgetimage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t* block);
 int16_t hputimage(int16_t x, int16_t y, uint8_t* block);
@@ -234,8 +231,7 @@ int16_t hgetpixel(int16_t x, int16_t y);
 void hhline(int16_t x, int16_t y, int16_t length, int16_t color);
 void hvline(int16_t x, int16_t y, int16_t length, int16_t color);
 int16_t hsolidbarpxy(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t color);
-int16_t hputsprite(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const uint8_t* image,
-                   const uint8_t* mask);
+int16_t hputsprite(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const uint8_t* image, const uint8_t* mask);
 
 // ---- Defined with text output, used by windows and start-up --------------------------------
 int16_t _hputch16x16(uint8_t code1, uint8_t code2, int16_t x, int16_t y);

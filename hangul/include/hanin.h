@@ -9,12 +9,14 @@
 
 // ---- BIOS keys, key queue, input modes -----------------------------------
 // Key code: a character (1..255), a scan code times 256, or -1 for none.
+// clang-format off
 enum : int16_t {
     KEY_ENTER = 0x000D, KEY_ESC = 0x001B, KEY_BS = 0x0008, KEY_SPACE = 0x0020,
     KEY_CTRLT = 0x0014, KEY_CTRLY = 0x0019, KEY_LEFT = 0x4B00, KEY_RIGHT = 0x4D00,
     KEY_CTRLLEFT = 0x7300, KEY_CTRLRIGHT = 0x7400, KEY_HOME = 0x4700, KEY_END = 0x4F00,
     KEY_INS = 0x5200, KEY_DEL = 0x5300, KEY_F11 = 0x5700
 };
+// clang-format on
 
 int16_t _bioskey(int16_t cmd);
 int16_t keypressed(void);
@@ -75,8 +77,7 @@ enum : int16_t { HAN_REFUSED = -1, HAN_INTO = 0, HAN_NEW = 1 };
 int16_t _hanautomata(int16_t c, uint8_t* s, uint8_t* n);
 
 // ---- Key reader ---------------------------------------------------------------
-typedef int16_t (*hwaitkey_t)(int16_t px, int16_t py, uint8_t* syllable, const char* text,
-                              int16_t pos);
+typedef int16_t (*hwaitkey_t)(int16_t px, int16_t py, uint8_t* syllable, const char* text, int16_t pos);
 typedef int16_t (*cursorattr_t)(int16_t mode);  // hsetreverse's protocol
 
 extern int16_t _showcursor;
@@ -99,8 +100,8 @@ void _hrestartcursor(void);
 // ---- Line editor -----------------------------------------------------------------
 // Key bindings; 0 = the action has no key. (`key_t` is taken by the host.)
 struct hkey_t {
-    int16_t enter, cancel, leftchar, rightchar, leftword, rightword, linebegin, lineend,
-        delleft, delchar, delword, delafter, delline;
+    int16_t enter, cancel, leftchar, rightchar, leftword, rightword, linebegin, lineend, delleft, delchar,
+        delword, delafter, delline;
 };
 extern hkey_t _key;
 

@@ -16,9 +16,8 @@ inline constexpr uint8_t initial_code[19] = {2,  3,  4,  5,  6,  7,  8,  9,  10,
 inline constexpr uint8_t medial_code[21] = {3,  4,  5,  6,  7,  10, 11, 12, 13, 14, 15,
                                             18, 19, 20, 21, 22, 23, 26, 27, 28, 29};
 // index 0 = no final consonant
-inline constexpr uint8_t final_code[28] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
-                                           11, 12, 13, 14, 15, 16, 17, 19, 20, 21,
-                                           22, 23, 24, 25, 26, 27, 28, 29};
+inline constexpr uint8_t final_code[28] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
+                                           15, 16, 17, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29};
 inline constexpr uint8_t fill_initial = 1, fill_medial = 2, fill_final = 1;
 
 constexpr uint16_t pack(uint8_t i, uint8_t m, uint8_t f) {
@@ -29,17 +28,15 @@ constexpr uint16_t pack(uint8_t i, uint8_t m, uint8_t f) {
 // vowels 30..50). A consonant that can begin a syllable is an initial;
 // a cluster is a final.
 inline constexpr uint16_t compat_jamo[51] = {
-    pack(2, 2, 1),  pack(3, 2, 1),  pack(1, 2, 4),  pack(4, 2, 1),  pack(1, 2, 6),
-    pack(1, 2, 7),  pack(5, 2, 1),  pack(6, 2, 1),  pack(7, 2, 1),  pack(1, 2, 10),
-    pack(1, 2, 11), pack(1, 2, 12), pack(1, 2, 13), pack(1, 2, 14), pack(1, 2, 15),
-    pack(1, 2, 16), pack(8, 2, 1),  pack(9, 2, 1),  pack(10, 2, 1), pack(1, 2, 20),
-    pack(11, 2, 1), pack(12, 2, 1), pack(13, 2, 1), pack(14, 2, 1), pack(15, 2, 1),
-    pack(16, 2, 1), pack(17, 2, 1), pack(18, 2, 1), pack(19, 2, 1), pack(20, 2, 1),
-    pack(1, 3, 1),  pack(1, 4, 1),  pack(1, 5, 1),  pack(1, 6, 1),  pack(1, 7, 1),
-    pack(1, 10, 1), pack(1, 11, 1), pack(1, 12, 1), pack(1, 13, 1), pack(1, 14, 1),
-    pack(1, 15, 1), pack(1, 18, 1), pack(1, 19, 1), pack(1, 20, 1), pack(1, 21, 1),
-    pack(1, 22, 1), pack(1, 23, 1), pack(1, 26, 1), pack(1, 27, 1), pack(1, 28, 1),
-    pack(1, 29, 1)};
+    pack(2, 2, 1),  pack(3, 2, 1),  pack(1, 2, 4),  pack(4, 2, 1),  pack(1, 2, 6),  pack(1, 2, 7),
+    pack(5, 2, 1),  pack(6, 2, 1),  pack(7, 2, 1),  pack(1, 2, 10), pack(1, 2, 11), pack(1, 2, 12),
+    pack(1, 2, 13), pack(1, 2, 14), pack(1, 2, 15), pack(1, 2, 16), pack(8, 2, 1),  pack(9, 2, 1),
+    pack(10, 2, 1), pack(1, 2, 20), pack(11, 2, 1), pack(12, 2, 1), pack(13, 2, 1), pack(14, 2, 1),
+    pack(15, 2, 1), pack(16, 2, 1), pack(17, 2, 1), pack(18, 2, 1), pack(19, 2, 1), pack(20, 2, 1),
+    pack(1, 3, 1),  pack(1, 4, 1),  pack(1, 5, 1),  pack(1, 6, 1),  pack(1, 7, 1),  pack(1, 10, 1),
+    pack(1, 11, 1), pack(1, 12, 1), pack(1, 13, 1), pack(1, 14, 1), pack(1, 15, 1), pack(1, 18, 1),
+    pack(1, 19, 1), pack(1, 20, 1), pack(1, 21, 1), pack(1, 22, 1), pack(1, 23, 1), pack(1, 26, 1),
+    pack(1, 27, 1), pack(1, 28, 1), pack(1, 29, 1)};
 
 // Johab code of one code point, or 0 when it has none here.
 constexpr uint16_t from_unicode(uint32_t cp) {

@@ -5,62 +5,68 @@
 namespace {
 
 // Jamo codes, named by their romanised letter.
+// clang-format off
 enum : uint8_t {
     I_NONE = 0x80, I_G, I_GG, I_N, I_D, I_DD, I_R, I_M, I_B, I_BB, I_S, I_SS, I_NG, I_J, I_JJ,
     I_C, I_K, I_T, I_P, I_H
 };
+// clang-format on
+// clang-format off
 enum : uint8_t {
     M_NONE = 0xA0, M_A, M_AE, M_YA, M_YAE, M_EO, M_E, M_YEO, M_YE, M_O, M_WA, M_WAE, M_OE, M_YO,
     M_U, M_WEO, M_WE, M_WI, M_YU, M_EU, M_YI, M_I
 };
+// clang-format on
+// clang-format off
 enum : uint8_t {
     F_NONE = 0xC0, F_G, F_GG, F_GS, F_N, F_NJ, F_NH, F_D, F_L, F_LG, F_LM, F_LB, F_LS, F_LT,
     F_LP, F_LH, F_M, F_B, F_BS, F_S, F_SS, F_NG, F_J, F_C, F_K, F_T, F_P, F_H
 };
+// clang-format on
 
 }  // namespace
 
 const uint8_t _alpha2hantbl2[96] = {
-    ' ', '!', '"', '#', '$', '%', '&', '\'',  // 0x20
-    '(', ')', '*', '+', ',', '-', '.', '/',  // 0x28
-    '0', '1', '2', '3', '4', '5', '6', '7',  // 0x30
-    '8', '9', ':', ';', '<', '=', '>', '?',  // 0x38
-    '@', I_M, M_YU, I_C, I_NG, I_DD, I_R, I_H,  // 0x40
-    M_O, M_YA, M_EO, M_A, M_I, M_EU, M_U, M_YAE,  // 0x48
-    M_YE, I_BB, I_GG, I_N, I_SS, M_YEO, I_P, I_JJ,  // 0x50
-    I_T, M_YO, I_K, '[', '\\', ']', '^', '_',  // 0x58
-    '`', I_M, M_YU, I_C, I_NG, I_D, I_R, I_H,  // 0x60
-    M_O, M_YA, M_EO, M_A, M_I, M_EU, M_U, M_AE,  // 0x68
-    M_E, I_B, I_G, I_N, I_S, M_YEO, I_P, I_J,  // 0x70
-    I_T, M_YO, I_K, '{', '|', '}', '~', 0x7F,  // 0x78
+    ' ',  '!',  '"',  '#', '$',  '%',   '&', '\'',   // 0x20
+    '(',  ')',  '*',  '+', ',',  '-',   '.', '/',    // 0x28
+    '0',  '1',  '2',  '3', '4',  '5',   '6', '7',    // 0x30
+    '8',  '9',  ':',  ';', '<',  '=',   '>', '?',    // 0x38
+    '@',  I_M,  M_YU, I_C, I_NG, I_DD,  I_R, I_H,    // 0x40
+    M_O,  M_YA, M_EO, M_A, M_I,  M_EU,  M_U, M_YAE,  // 0x48
+    M_YE, I_BB, I_GG, I_N, I_SS, M_YEO, I_P, I_JJ,   // 0x50
+    I_T,  M_YO, I_K,  '[', '\\', ']',   '^', '_',    // 0x58
+    '`',  I_M,  M_YU, I_C, I_NG, I_D,   I_R, I_H,    // 0x60
+    M_O,  M_YA, M_EO, M_A, M_I,  M_EU,  M_U, M_AE,   // 0x68
+    M_E,  I_B,  I_G,  I_N, I_S,  M_YEO, I_P, I_J,    // 0x70
+    I_T,  M_YO, I_K,  '{', '|',  '}',   '~', 0x7F,   // 0x78
 };
 const uint8_t _alpha2hantbl390[96] = {
-    ' ', F_J, '"', '#', '$', '%', '&', I_T,  // 0x20
-    '(', ')', '*', '+', ',', '-', '.', M_O,  // 0x28
-    I_K, F_H, F_SS, F_B, M_YO, M_YU, M_YA, M_YE,  // 0x30
-    M_YI, M_U, ':', I_B, '2', '=', '3', '?',  // 0x38
-    '@', F_D, '!', F_LM, F_LG, F_K, F_GG, '/',  // 0x40
-    '\'', '8', '4', '5', '6', '1', '0', '9',  // 0x48
-    '>', F_P, M_YAE, F_NH, ';', '7', F_LH, F_T,  // 0x50
-    F_BS, '<', F_C, '[', '\\', ']', '^', '_',  // 0x58
-    '`', F_NG, M_U, M_E, M_I, M_YEO, M_A, M_EU,  // 0x60
-    I_N, I_M, I_NG, I_G, I_J, I_H, I_S, I_C,  // 0x68
-    I_P, F_S, M_AE, F_N, M_EO, I_D, M_O, F_L,  // 0x70
-    F_G, I_R, F_M, '{', '|', '}', '~', 0x7F,  // 0x78
+    ' ',  F_J,  '"',   '#',  '$',  '%',   '&',  I_T,   // 0x20
+    '(',  ')',  '*',   '+',  ',',  '-',   '.',  M_O,   // 0x28
+    I_K,  F_H,  F_SS,  F_B,  M_YO, M_YU,  M_YA, M_YE,  // 0x30
+    M_YI, M_U,  ':',   I_B,  '2',  '=',   '3',  '?',   // 0x38
+    '@',  F_D,  '!',   F_LM, F_LG, F_K,   F_GG, '/',   // 0x40
+    '\'', '8',  '4',   '5',  '6',  '1',   '0',  '9',   // 0x48
+    '>',  F_P,  M_YAE, F_NH, ';',  '7',   F_LH, F_T,   // 0x50
+    F_BS, '<',  F_C,   '[',  '\\', ']',   '^',  '_',   // 0x58
+    '`',  F_NG, M_U,   M_E,  M_I,  M_YEO, M_A,  M_EU,  // 0x60
+    I_N,  I_M,  I_NG,  I_G,  I_J,  I_H,   I_S,  I_C,   // 0x68
+    I_P,  F_S,  M_AE,  F_N,  M_EO, I_D,   M_O,  F_L,   // 0x70
+    F_G,  I_R,  F_M,   '{',  '|',  '}',   '~',  0x7F,  // 0x78
 };
 const uint8_t _alpha2hantbl389[96] = {
-    ' ', F_H, '#', F_K, F_LP, F_LT, '7', I_T,  // 0x20
-    '9', '%', '8', '+', ',', '*', '.', M_O,  // 0x28
-    ')', F_B, F_SS, M_YO, M_YE, M_YU, M_YA, '(',  // 0x30
-    M_YI, M_U, ':', I_B, ',', '=', '.', '!',  // 0x38
-    F_J, F_D, '?', F_LM, F_LG, F_NJ, F_GG, F_GS,  // 0x40
-    '"', '5', '1', '2', '3', '0', '-', '6',  // 0x48
-    '~', F_P, F_LH, F_NH, F_LS, '4', F_LB, F_T,  // 0x50
-    F_BS, '\'', F_C, I_K, '\\', ';', M_YAE, '/',  // 0x58
-    ']', F_NG, M_U, M_E, M_I, M_YEO, M_A, M_EU,  // 0x60
-    I_N, I_M, I_NG, I_G, I_J, I_H, I_S, I_C,  // 0x68
-    I_P, F_S, M_AE, F_N, M_EO, I_D, M_O, F_L,  // 0x70
-    F_G, I_R, F_M, '{', '@', '}', '[', 0x7F,  // 0x78
+    ' ',  F_H,  '#',  F_K,  F_LP, F_LT,  '7',   I_T,   // 0x20
+    '9',  '%',  '8',  '+',  ',',  '*',   '.',   M_O,   // 0x28
+    ')',  F_B,  F_SS, M_YO, M_YE, M_YU,  M_YA,  '(',   // 0x30
+    M_YI, M_U,  ':',  I_B,  ',',  '=',   '.',   '!',   // 0x38
+    F_J,  F_D,  '?',  F_LM, F_LG, F_NJ,  F_GG,  F_GS,  // 0x40
+    '"',  '5',  '1',  '2',  '3',  '0',   '-',   '6',   // 0x48
+    '~',  F_P,  F_LH, F_NH, F_LS, '4',   F_LB,  F_T,   // 0x50
+    F_BS, '\'', F_C,  I_K,  '\\', ';',   M_YAE, '/',   // 0x58
+    ']',  F_NG, M_U,  M_E,  M_I,  M_YEO, M_A,   M_EU,  // 0x60
+    I_N,  I_M,  I_NG, I_G,  I_J,  I_H,   I_S,   I_C,   // 0x68
+    I_P,  F_S,  M_AE, F_N,  M_EO, I_D,   M_O,   F_L,   // 0x70
+    F_G,  I_R,  F_M,  '{',  '@',  '}',   '[',   0x7F,  // 0x78
 };
 
 const uint8_t* _alpha2hantbl = _alpha2hantbl2;
@@ -69,11 +75,9 @@ static const uint8_t index2code[84] = {
     // initials 0x80..0x9B
     1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 0, 0, 0, 0, 0, 0, 0, 0,
     // medials 0xA0..0xBB
-    2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15, 18, 19, 20, 21, 22, 23, 26, 27, 28, 29, 0, 0, 0, 0,
-    0, 0,
+    2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15, 18, 19, 20, 21, 22, 23, 26, 27, 28, 29, 0, 0, 0, 0, 0, 0,
     // finals 0xC0..0xDB
-    1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 19, 20, 21, 22, 23, 24, 25, 26,
-    27, 28, 29};
+    1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29};
 const uint8_t* _index2code = index2code;
 
 uint8_t _han[3] = {I_NONE, M_NONE, F_NONE};
@@ -93,29 +97,26 @@ static const uint8_t dbl_final_single[5] = {F_G, F_D, F_B, F_S, F_J};
 static const uint8_t dbl_initial[5] = {I_GG, I_DD, I_BB, I_SS, I_JJ};
 static const uint8_t dbl_final[5] = {F_GG, F_NONE, F_NONE, F_SS, F_NONE};
 
-static const uint8_t initial2final[20] = {
-    F_NONE, F_G, F_GG, F_N, F_D, F_NONE, F_L, F_M, F_B, F_NONE,
-    F_S,    F_SS, F_NG, F_J, F_NONE, F_C, F_K, F_T, F_P, F_H};
+static const uint8_t initial2final[20] = {F_NONE, F_G,  F_GG, F_N, F_D,    F_NONE, F_L, F_M, F_B, F_NONE,
+                                          F_S,    F_SS, F_NG, F_J, F_NONE, F_C,    F_K, F_T, F_P, F_H};
 
 struct vowelrule_t {
     uint8_t first, second, result;
 };
-static const vowelrule_t complex_vowel[7] = {
-    {M_O, M_A, M_WA}, {M_O, M_AE, M_WAE}, {M_O, M_I, M_OE}, {M_U, M_EO, M_WEO},
-    {M_U, M_E, M_WE}, {M_U, M_I, M_WI},   {M_EU, M_I, M_YI}};
-static const vowelrule_t split_vowel[6] = {{M_A, M_I, M_AE},   {M_YA, M_I, M_YAE},
-                                           {M_EO, M_I, M_E},   {M_YEO, M_I, M_YE},
-                                           {M_WA, M_I, M_WAE}, {M_WEO, M_I, M_WE}};
+static const vowelrule_t complex_vowel[7] = {{M_O, M_A, M_WA},   {M_O, M_AE, M_WAE}, {M_O, M_I, M_OE},
+                                             {M_U, M_EO, M_WEO}, {M_U, M_E, M_WE},   {M_U, M_I, M_WI},
+                                             {M_EU, M_I, M_YI}};
+static const vowelrule_t split_vowel[6] = {{M_A, M_I, M_AE},   {M_YA, M_I, M_YAE}, {M_EO, M_I, M_E},
+                                           {M_YEO, M_I, M_YE}, {M_WA, M_I, M_WAE}, {M_WEO, M_I, M_WE}};
 
 // The second consonant is kept both as an initial and as a final code.
 struct finalrule_t {
     uint8_t first, second_initial, second_final, result;
 };
 static const finalrule_t complex_final[11] = {
-    {F_G, I_S, F_S, F_GS},  {F_N, I_J, F_J, F_NJ},  {F_N, I_H, F_H, F_NH},
-    {F_L, I_G, F_G, F_LG},  {F_L, I_M, F_M, F_LM},  {F_L, I_B, F_B, F_LB},
-    {F_L, I_S, F_S, F_LS},  {F_L, I_T, F_T, F_LT},  {F_L, I_P, F_P, F_LP},
-    {F_L, I_H, F_H, F_LH},  {F_B, I_S, F_S, F_BS}};
+    {F_G, I_S, F_S, F_GS}, {F_N, I_J, F_J, F_NJ}, {F_N, I_H, F_H, F_NH}, {F_L, I_G, F_G, F_LG},
+    {F_L, I_M, F_M, F_LM}, {F_L, I_B, F_B, F_LB}, {F_L, I_S, F_S, F_LS}, {F_L, I_T, F_T, F_LT},
+    {F_L, I_P, F_P, F_LP}, {F_L, I_H, F_H, F_LH}, {F_B, I_S, F_S, F_BS}};
 
 // What a following vowel takes over from a final.
 enum : uint8_t { HO_NONE, HO_SINGLE, HO_DOUBLE, HO_COMPLEX };
@@ -123,13 +124,12 @@ struct handover_t {
     uint8_t kind, value;  // initial code, or index into the doubling / complex table
 };
 static const handover_t handover[28] = {
-    {HO_NONE, 0},       {HO_SINGLE, I_G},   {HO_DOUBLE, 0},     {HO_COMPLEX, 0},
-    {HO_SINGLE, I_N},   {HO_COMPLEX, 1},    {HO_COMPLEX, 2},    {HO_SINGLE, I_D},
-    {HO_SINGLE, I_R},   {HO_COMPLEX, 3},    {HO_COMPLEX, 4},    {HO_COMPLEX, 5},
-    {HO_COMPLEX, 6},    {HO_COMPLEX, 7},    {HO_COMPLEX, 8},    {HO_COMPLEX, 9},
-    {HO_SINGLE, I_M},   {HO_SINGLE, I_B},   {HO_COMPLEX, 10},   {HO_SINGLE, I_S},
-    {HO_DOUBLE, 3},     {HO_SINGLE, I_NG},  {HO_SINGLE, I_J},   {HO_SINGLE, I_C},
-    {HO_SINGLE, I_K},   {HO_SINGLE, I_T},   {HO_SINGLE, I_P},   {HO_SINGLE, I_H}};
+    {HO_NONE, 0},     {HO_SINGLE, I_G},  {HO_DOUBLE, 0},   {HO_COMPLEX, 0},  {HO_SINGLE, I_N},
+    {HO_COMPLEX, 1},  {HO_COMPLEX, 2},   {HO_SINGLE, I_D}, {HO_SINGLE, I_R}, {HO_COMPLEX, 3},
+    {HO_COMPLEX, 4},  {HO_COMPLEX, 5},   {HO_COMPLEX, 6},  {HO_COMPLEX, 7},  {HO_COMPLEX, 8},
+    {HO_COMPLEX, 9},  {HO_SINGLE, I_M},  {HO_SINGLE, I_B}, {HO_COMPLEX, 10}, {HO_SINGLE, I_S},
+    {HO_DOUBLE, 3},   {HO_SINGLE, I_NG}, {HO_SINGLE, I_J}, {HO_SINGLE, I_C}, {HO_SINGLE, I_K},
+    {HO_SINGLE, I_T}, {HO_SINGLE, I_P},  {HO_SINGLE, I_H}};
 
 // ---- History -------------------------------------------------------------------
 
@@ -162,9 +162,7 @@ int16_t alpha2han(int16_t ch) {
 
 // ---- Syllables ------------------------------------------------------------------------
 
-int16_t _isfixed(const uint8_t* s) {
-    return s[0] == I_NONE && s[1] == M_NONE && s[2] == F_NONE;
-}
+int16_t _isfixed(const uint8_t* s) { return s[0] == I_NONE && s[1] == M_NONE && s[2] == F_NONE; }
 
 void _inithanindex(uint8_t* s) {
     s[0] = I_NONE;
@@ -188,8 +186,7 @@ static int combinefinal(uint8_t* s, int16_t x, int as_final) {
     if (_splitfinaldouble)
         for (int k = 0; k < 5; ++k)
             if (s[2] == dbl_final_single[k] &&
-                x == (as_final ? dbl_final_single[k] : dbl_initial_single[k]) &&
-                dbl_final[k] != F_NONE) {
+                x == (as_final ? dbl_final_single[k] : dbl_initial_single[k]) && dbl_final[k] != F_NONE) {
                 s[2] = dbl_final[k];
                 return 1;
             }

@@ -5,9 +5,7 @@
 
 int16_t _unbegotext = 0;
 
-static struct {
-    int16_t code, kind;
-} keyqueue[8];
+static struct { int16_t code, kind; } keyqueue[8];
 uint8_t _keylast = 0;
 uint8_t _keyfirst = 0;
 int16_t _clearkeybuf = 0;
@@ -30,16 +28,12 @@ int16_t _bioskey(int16_t cmd) {
     case 1:
         if (out.x.flags & FLAG_ZERO) return 0;
         return ax == 0 ? -1 : ax;  // word 0 is the Ctrl+Break entry
-    case 0:
-        return ax == 0 ? -1 : ax;
-    default:
-        return ax;
+    case 0: return ax == 0 ? -1 : ax;
+    default: return ax;
     }
 }
 
-int16_t keypressed(void) {
-    return _bioskey(1) != 0 || _unbegotext != 0;
-}
+int16_t keypressed(void) { return _bioskey(1) != 0 || _unbegotext != 0; }
 
 int16_t getxch(void) {
     int16_t k = _unbegotext;
@@ -65,9 +59,7 @@ int16_t checkhankey(int16_t key, int16_t shift) {
     return 0;
 }
 
-void hclearkeybuf(void) {
-    _clearkeybuf = 1;
-}
+void hclearkeybuf(void) { _clearkeybuf = 1; }
 
 void _hgetch_pushkey(int16_t code, int16_t kind) {
     keyqueue[_keylast].code = code;

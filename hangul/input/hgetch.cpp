@@ -135,13 +135,9 @@ void _hremovecursor(void) {
     drawcell(0, fixedflag ? 0 : 1);
 }
 
-void _hrestartcursor(void) {
-    restartflag = 1;
-}
+void _hrestartcursor(void) { restartflag = 1; }
 
-void hsetcursorbuf(const char* p) {
-    _cursorbuf = _scrbufp = p;
-}
+void hsetcursorbuf(const char* p) { _cursorbuf = _scrbufp = p; }
 
 void hsetbufcursor(cursorattr_t charcallback, cursorattr_t blankcallback, int16_t color) {
     if (charcallback) charattr = charcallback;

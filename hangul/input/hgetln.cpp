@@ -18,13 +18,9 @@ int16_t (*_strhins)(char* str, int16_t pos, int16_t max) = strhins;
 int16_t (*_streins)(char* str, int16_t pos, int16_t max) = streins;
 int16_t (*_strhdel)(char* str, int16_t pos) = strhdel;
 
-static int16_t length(const char* s) {
-    return int16_t(strlen(s));
-}
+static int16_t length(const char* s) { return int16_t(strlen(s)); }
 
-static bool lead(char c) {
-    return uint8_t(c) >= 0x80;
-}
+static bool lead(char c) { return uint8_t(c) >= 0x80; }
 
 // ---- String steps -------------------------------------------------------------
 
@@ -193,13 +189,9 @@ static bool moveright(void) {
 }
 
 // A binding of 0 belongs to no key.
-static bool is(int16_t key, int16_t binding) {
-    return binding != 0 && key == binding;
-}
+static bool is(int16_t key, int16_t binding) { return binding != 0 && key == binding; }
 
-static void clearfrom(char* s) {
-    memset(s, 0, strlen(s));
-}
+static void clearfrom(char* s) { memset(s, 0, strlen(s)); }
 
 // ---- Keys ---------------------------------------------------------------------------------
 
@@ -247,10 +239,8 @@ static int16_t editkey(int16_t* keyp) {
         return 0;
     }
     if (is(key, _key.rightword)) {
-        while (_str[_curp] != ' ' && moveright()) {
-        }
-        while (_str[_curp] == ' ' && moveright()) {
-        }
+        while (_str[_curp] != ' ' && moveright()) {}
+        while (_str[_curp] == ' ' && moveright()) {}
         return 0;
     }
     if (is(key, _key.linebegin)) {
@@ -357,8 +347,7 @@ int16_t hgetln(char* str, int16_t len) {
         _lastkey = key;
         if (first) {
             first = false;
-            if (_allowfirstdelline && key >= 0x20 && key <= 0x7E &&
-                !checkhankey(key, shiftstatus(0xFF))) {
+            if (_allowfirstdelline && key >= 0x20 && key <= 0x7E && !checkhankey(key, shiftstatus(0xFF))) {
                 clearfrom(str);
                 _curp = _lastp = 0;
             }

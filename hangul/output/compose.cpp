@@ -6,8 +6,7 @@
 uint8_t _HGR1st = 0xD4;
 uint8_t _HGR2nd = 0x80;
 void (*__hputhanja)(uint8_t* glyph, uint16_t number, int16_t size);
-int16_t (*_hooknocode)(uint8_t code1, uint8_t code2, uint8_t* glyph, int16_t width,
-                       int16_t height);
+int16_t (*_hooknocode)(uint8_t code1, uint8_t code2, uint8_t* glyph, int16_t width, int16_t height);
 void (*_hookputch)(window_t* window, uint8_t code, int16_t x, int16_t y);
 
 // Column of a second byte in a symbol or hanja row (188 per lead byte),

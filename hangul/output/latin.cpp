@@ -33,9 +33,7 @@ int16_t _eputch8x16(uint8_t code, int16_t x, int16_t y) {
     return 0;
 }
 
-int16_t _eputchpxy(uint8_t code, int16_t x, int16_t y) {
-    return _CW->eputchapxy(code, _abspx(x), _abspy(y));
-}
+int16_t _eputchpxy(uint8_t code, int16_t x, int16_t y) { return _CW->eputchapxy(code, _abspx(x), _abspy(y)); }
 
 int16_t _hputchpxy(uint8_t code1, uint8_t code2, int16_t x, int16_t y) {
     return _CW->hputchapxy(code1, code2, _abspx(x), _abspy(y));

@@ -32,8 +32,7 @@ int16_t _homepx = 0, _homepy = 0;
 
 int16_t hsetwindowpxy(window_t* window, int16_t left, int16_t top, int16_t right, int16_t bottom,
                       int16_t forecolor, int16_t backcolor, const window_t* templ) {
-    if (left < 0 || top < 0 || left > _pxmax || top > _pymax || right == 0 || bottom == 0)
-        return -1;
+    if (left < 0 || top < 0 || left > _pxmax || top > _pymax || right == 0 || bottom == 0) return -1;
     // A negative far edge is a size.
     if (right < 0) right = int16_t(left - right - 1);
     if (bottom < 0) bottom = int16_t(top - bottom - 1);

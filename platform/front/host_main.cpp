@@ -18,8 +18,7 @@ namespace {
 
 // A program that spins without ever reaching a poll point never sees the
 // player's machine-time timeout; this stops it after as long in host time.
-void start_watchdog(double timeout_s)
-{
+void start_watchdog(double timeout_s) {
     std::thread([timeout_s] {
         for (;;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -33,8 +32,7 @@ void start_watchdog(double timeout_s)
     }).detach();
 }
 
-int headless(const front::Options& o)
-{
+int headless(const front::Options& o) {
     std::ifstream f(o.script, std::ios::binary);
     std::stringstream text;
     text << f.rdbuf();
@@ -53,8 +51,7 @@ int headless(const front::Options& o)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     front::Options o;
     std::string error;
     if (!front::parse_options(argc, argv, &o, &error)) {

@@ -116,16 +116,14 @@ const std::vector<KeyDef> keys = {
     {"Menu", 0x5D, true, SDL_SCANCODE_APPLICATION, 0, 0},
 };
 
-bool same_name(std::string_view a, std::string_view b)
-{
+bool same_name(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
                       std::tolower(static_cast<unsigned char>(y));
            });
 }
 
-const KeyDef& named(const char* name)
-{
+const KeyDef& named(const char* name) {
     bool shift;
     return *key_by_name(name, &shift);
 }
@@ -134,15 +132,13 @@ const KeyDef& named(const char* name)
 
 const std::vector<KeyDef>& key_table() { return keys; }
 
-const KeyDef* key_by_host(SDL_Scancode sc)
-{
+const KeyDef* key_by_host(SDL_Scancode sc) {
     for (const KeyDef& k : keys)
         if (k.host == sc) return &k;
     return nullptr;
 }
 
-const KeyDef* key_by_char(char c, bool* shift)
-{
+const KeyDef* key_by_char(char c, bool* shift) {
     *shift = false;
     if (c == 0) return nullptr;
     for (const KeyDef& k : keys)
@@ -155,8 +151,7 @@ const KeyDef* key_by_char(char c, bool* shift)
     return nullptr;
 }
 
-const KeyDef* key_by_name(std::string_view name, bool* shift)
-{
+const KeyDef* key_by_name(std::string_view name, bool* shift) {
     *shift = false;
     if (name.size() == 1) {
         char c = name[0];
@@ -169,30 +164,25 @@ const KeyDef* key_by_name(std::string_view name, bool* shift)
     return nullptr;
 }
 
-void key_bytes(const KeyDef& k, bool make, std::vector<uint8_t>* out)
-{
+void key_bytes(const KeyDef& k, bool make, std::vector<uint8_t>* out) {
     if (k.e0) out->push_back(0xE0);
     out->push_back(make ? k.code : uint8_t(k.code | 0x80));
 }
 
-const KeyDef& key_shift()
-{
+const KeyDef& key_shift() {
     static const KeyDef& k = named("Shift");
     return k;
 }
-const KeyDef& key_ctrl()
-{
+const KeyDef& key_ctrl() {
     static const KeyDef& k = named("Ctrl");
     return k;
 }
-const KeyDef& key_alt()
-{
+const KeyDef& key_alt() {
     static const KeyDef& k = named("Alt");
     return k;
 }
 
-HostKeys::Action HostKeys::key_down(SDL_Scancode sc, bool repeat, std::vector<uint8_t>* out)
-{
+HostKeys::Action HostKeys::key_down(SDL_Scancode sc, bool repeat, std::vector<uint8_t>* out) {
     if (sc == SDL_SCANCODE_F12) return repeat ? Action::none : Action::screenshot;
     const KeyDef* k = key_by_host(sc);
     if (!k) return Action::none;
@@ -202,8 +192,7 @@ HostKeys::Action HostKeys::key_down(SDL_Scancode sc, bool repeat, std::vector<ui
     return Action::none;
 }
 
-void HostKeys::key_up(SDL_Scancode sc, std::vector<uint8_t>* out)
-{
+void HostKeys::key_up(SDL_Scancode sc, std::vector<uint8_t>* out) {
     auto it = std::find(down_.begin(), down_.end(), sc);
     // Released after a focus loss already sent its break: nothing more.
     if (it == down_.end()) return;
@@ -211,13 +200,11 @@ void HostKeys::key_up(SDL_Scancode sc, std::vector<uint8_t>* out)
     key_bytes(*key_by_host(sc), false, out);
 }
 
-void HostKeys::release_all(std::vector<uint8_t>* out)
-{
+void HostKeys::release_all(std::vector<uint8_t>* out) {
     while (!down_.empty()) key_up(down_.back(), out);
 }
 
-bool HostKeys::is_down(SDL_Scancode sc) const
-{
+bool HostKeys::is_down(SDL_Scancode sc) const {
     return std::find(down_.begin(), down_.end(), sc) != down_.end();
 }
 

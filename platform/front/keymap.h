@@ -12,12 +12,12 @@
 namespace front {
 
 struct KeyDef {
-    const char* name;  // script name; a character key is named by its character
-    uint8_t code;      // make code; the break code is code | 0x80
-    bool e0;           // sent behind an 0xE0 prefix
-    SDL_Scancode host; // the host key at the same position
-    char plain;        // what it types on a US layout, 0 for none
-    char shifted;      // ... with Shift
+    const char* name;   // script name; a character key is named by its character
+    uint8_t code;       // make code; the break code is code | 0x80
+    bool e0;            // sent behind an 0xE0 prefix
+    SDL_Scancode host;  // the host key at the same position
+    char plain;         // what it types on a US layout, 0 for none
+    char shifted;       // ... with Shift
 };
 
 // Every key there is a name for (PrintScreen and Pause, with their odd
@@ -43,7 +43,7 @@ const KeyDef& key_alt();
 // keys are down so that each release gets its break once and a lost focus can
 // release everything still held.
 class HostKeys {
-public:
+  public:
     enum class Action { none, screenshot };
     // A press or the host's auto-repeat: the make code again. F12 takes a
     // screenshot instead and never reaches the program.
@@ -54,7 +54,7 @@ public:
     bool is_down(SDL_Scancode sc) const;
     size_t down_count() const { return down_.size(); }
 
-private:
+  private:
     std::vector<SDL_Scancode> down_;
 };
 

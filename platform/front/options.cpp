@@ -8,16 +8,14 @@ namespace front {
 namespace {
 
 template <class T>
-bool number(std::string_view s, T* v)
-{
+bool number(std::string_view s, T* v) {
     auto r = std::from_chars(s.data(), s.data() + s.size(), *v);
     return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
 }  // namespace
 
-const char* usage_text()
-{
+const char* usage_text() {
     return "usage: glyphed [options]\n"
            "  An editor for sets of small monochrome glyphs, in a window.\n"
            "\n"
@@ -37,8 +35,7 @@ const char* usage_text()
            "current directory.\n";
 }
 
-bool parse_options(int argc, const char* const* argv, Options* out, std::string* error)
-{
+bool parse_options(int argc, const char* const* argv, Options* out, std::string* error) {
     *out = Options{};
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
@@ -61,8 +58,8 @@ bool parse_options(int argc, const char* const* argv, Options* out, std::string*
             out->headless = true;
             continue;
         }
-        static const char* const with_value[] = {"--script", "--adapter", "--heap", "--timeout", "--scale",
-                                                 "--phosphor"};
+        static const char* const with_value[] = {"--script",  "--adapter", "--heap",
+                                                 "--timeout", "--scale",   "--phosphor"};
         bool known = false;
         for (const char* n : with_value) known = known || name == n;
         if (!known) {
@@ -96,7 +93,8 @@ bool parse_options(int argc, const char* const* argv, Options* out, std::string*
         } else if (name == "--scale") {
             if (!number(value, &out->scale) || out->scale < 1 || out->scale > 16) return bad("1 to 16");
         } else if (name == "--phosphor") {
-            if (!pc::phosphor_from_name(std::string(value), &out->phosphor)) return bad("white, green or amber");
+            if (!pc::phosphor_from_name(std::string(value), &out->phosphor))
+                return bad("white, green or amber");
         }
     }
     if (out->help) return true;

@@ -15,22 +15,18 @@ struct PlayerTimeout {};
 
 std::atomic<int64_t> last_poll_wall_ns{0};
 
-int64_t wall_ns()
-{
+int64_t wall_ns() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
 class Player : public pc::Frontend {
-public:
+  public:
     Player(const std::vector<Step>& steps, const PlayOptions& opt, std::ostream& err)
-        : steps_(steps), opt_(opt), err_(err), deadline_(pc::clock_ms() + opt.timeout_s * 1000)
-    {
-    }
+        : steps_(steps), opt_(opt), err_(err), deadline_(pc::clock_ms() + opt.timeout_s * 1000) {}
 
-    void poll(pc::Poll kind) override
-    {
+    void poll(pc::Poll kind) override {
         last_poll_wall_ns = wall_ns();
         if (outstanding_) check_taken(kind);
         if (!outstanding_ && pc::kbd_pending() == 0 && hand_over_point(kind)) advance();
@@ -49,27 +45,24 @@ public:
     void wait_input(int) override {}
 
     // The first line the program never got to, or 0.
-    int unplayed_line() const
-    {
+    int unplayed_line() const {
         size_t i = byte_ > 0 ? step_ + 1 : step_;
         return i < steps_.size() ? steps_[i].line : 0;
     }
 
-private:
+  private:
     static bool hook_installed() { return dos_getvect(9) != pc::bios_keyboard_handler(); }
 
     // Where the program takes keys: its own hook at the end of a pass of its
     // polling loop; the BIOS when it asks for a key and the buffer is empty.
     // Other BIOS keyboard calls (the shift flags) are no such point: a held
     // Shift must still be down when the program reads the flags after the key.
-    static bool hand_over_point(pc::Poll kind)
-    {
+    static bool hand_over_point(pc::Poll kind) {
         if (hook_installed()) return kind == pc::Poll::idle;
         return kind == pc::Poll::bios_key_wait && pc::bios_keys_buffered() == 0;
     }
 
-    void check_taken(pc::Poll kind)
-    {
+    void check_taken(pc::Poll kind) {
         if (pc::kbd_pending() != 0) return;
         if (!hook_installed()) {
             // The handler has it, and the program emptied the buffer.
@@ -89,8 +82,7 @@ private:
 
     void progress(double until_ms) { deadline_ = until_ms + opt_.timeout_s * 1000; }
 
-    void advance()
-    {
+    void advance() {
         while (step_ < steps_.size()) {
             const Step& s = steps_[step_];
             switch (s.kind) {
@@ -136,8 +128,7 @@ private:
         }
     }
 
-    void next_step()
-    {
+    void next_step() {
         ++step_;
         byte_ = 0;
     }
@@ -155,9 +146,7 @@ private:
 
 }  // namespace
 
-int play(const std::vector<Step>& steps, int (*program)(void), const PlayOptions& opt,
-         std::ostream& err)
-{
+int play(const std::vector<Step>& steps, int (*program)(void), const PlayOptions& opt, std::ostream& err) {
     pc::Config cfg = opt.config;
     cfg.clock = pc::ClockMode::virtual_ticks;
     pc::reset(cfg);
@@ -178,9 +167,8 @@ int play(const std::vector<Step>& steps, int (*program)(void), const PlayOptions
     return code;
 }
 
-int play_text(std::string_view script, std::string_view source, int (*program)(void),
-              const PlayOptions& opt, std::ostream& err)
-{
+int play_text(std::string_view script, std::string_view source, int (*program)(void), const PlayOptions& opt,
+              std::ostream& err) {
     std::vector<Step> steps;
     ScriptError e;
     if (!parse_script(script, &steps, &e)) {

@@ -25,12 +25,11 @@ constexpr int exit_timeout = 124;
 // when it is still running timeout_s seconds of machine time after the
 // script's last line (or when a line waits that long to be taken). Messages
 // go to err.
-int play(const std::vector<Step>& steps, int (*program)(void), const PlayOptions& opt,
-         std::ostream& err);
+int play(const std::vector<Step>& steps, int (*program)(void), const PlayOptions& opt, std::ostream& err);
 // The same from script text; a bad script gives 2 and a message with its
 // line number, prefixed by `source` ("script.txt:3: ...").
-int play_text(std::string_view script, std::string_view source, int (*program)(void),
-              const PlayOptions& opt, std::ostream& err);
+int play_text(std::string_view script, std::string_view source, int (*program)(void), const PlayOptions& opt,
+              std::ostream& err);
 
 // Milliseconds of host time since the player last saw a poll point; a
 // watchdog uses it to stop a program that spins without polling.

@@ -12,8 +12,7 @@ namespace {
 bool blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 // Splits off the next blank-separated word of *rest.
-std::string_view next_word(std::string_view* rest)
-{
+std::string_view next_word(std::string_view* rest) {
     size_t b = 0;
     while (b < rest->size() && blank((*rest)[b])) ++b;
     size_t e = b;
@@ -23,8 +22,7 @@ std::string_view next_word(std::string_view* rest)
     return w;
 }
 
-bool prefix_nocase(std::string_view s, std::string_view p)
-{
+bool prefix_nocase(std::string_view s, std::string_view p) {
     if (s.size() < p.size()) return false;
     for (size_t i = 0; i < p.size(); ++i)
         if (std::tolower(static_cast<unsigned char>(s[i])) != std::tolower(static_cast<unsigned char>(p[i])))
@@ -38,15 +36,13 @@ struct Chord {
     const KeyDef* key = nullptr;
 };
 
-void hold(Chord* c, const KeyDef* m)
-{
+void hold(Chord* c, const KeyDef* m) {
     for (const KeyDef* have : c->mods)
         if (have == m) return;
     c->mods.push_back(m);
 }
 
-bool parse_chord(std::string_view name, Chord* c, std::string* msg)
-{
+bool parse_chord(std::string_view name, Chord* c, std::string* msg) {
     // Strip "Mod+" prefixes; what is left is the key, so "Ctrl++" is Ctrl with +.
     static const struct {
         const char* prefix;
@@ -71,33 +67,28 @@ bool parse_chord(std::string_view name, Chord* c, std::string* msg)
     return true;
 }
 
-void chord_makes(const Chord& c, std::vector<uint8_t>* out)
-{
+void chord_makes(const Chord& c, std::vector<uint8_t>* out) {
     for (const KeyDef* m : c.mods) key_bytes(*m, true, out);
     key_bytes(*c.key, true, out);
 }
 
-void chord_breaks(const Chord& c, std::vector<uint8_t>* out)
-{
+void chord_breaks(const Chord& c, std::vector<uint8_t>* out) {
     key_bytes(*c.key, false, out);
     for (size_t i = c.mods.size(); i-- > 0;) key_bytes(*c.mods[i], false, out);
 }
 
-bool parse_number(std::string_view w, double* v)
-{
+bool parse_number(std::string_view w, double* v) {
     auto r = std::from_chars(w.data(), w.data() + w.size(), *v);
     return r.ec == std::errc() && r.ptr == w.data() + w.size();
 }
 
-bool parse_count(std::string_view w, long* v)
-{
+bool parse_count(std::string_view w, long* v) {
     auto r = std::from_chars(w.data(), w.data() + w.size(), *v);
     return r.ec == std::errc() && r.ptr == w.data() + w.size();
 }
 
 // One non-comment line into *s; false with *msg on an error.
-bool parse_line(std::string_view cmd, std::string_view rest, Step* s, std::string* msg)
-{
+bool parse_line(std::string_view cmd, std::string_view rest, Step* s, std::string* msg) {
     // A key may be named #; any other argument starting with # is a comment.
     auto arg = [&](const char* what, std::string_view* w, bool key = false) {
         *w = next_word(&rest);
@@ -175,8 +166,7 @@ bool parse_line(std::string_view cmd, std::string_view rest, Step* s, std::strin
 
 }  // namespace
 
-bool parse_script(std::string_view text, std::vector<Step>* steps, ScriptError* err)
-{
+bool parse_script(std::string_view text, std::vector<Step>* steps, ScriptError* err) {
     steps->clear();
     int line = 0;
     while (!text.empty()) {

@@ -26,10 +26,10 @@ namespace front {
 struct Step {
     enum class Kind { send, wait, shot, dump };
     Kind kind;
-    int line;                   // 1-based, for messages
-    std::vector<uint8_t> bytes; // send: handed over one at a time
-    double ms = 0;              // wait
-    std::string path;           // shot, dump
+    int line;                    // 1-based, for messages
+    std::vector<uint8_t> bytes;  // send: handed over one at a time
+    double ms = 0;               // wait
+    std::string path;            // shot, dump
 };
 
 struct ScriptError {

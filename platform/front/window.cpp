@@ -13,40 +13,38 @@
 
 namespace front {
 
-std::string screenshot_name()
-{
+std::string screenshot_name() {
     char stamp[32];
     std::time_t t = std::time(nullptr);
     std::tm tm{};
     localtime_r(&t, &tm);
     std::strftime(stamp, sizeof stamp, "glyphed-%Y%m%d-%H%M%S", &tm);
     std::string name = std::string(stamp) + ".png";
-    for (int n = 2; std::filesystem::exists(name); ++n) name = std::string(stamp) + "-" + std::to_string(n) + ".png";
+    for (int n = 2; std::filesystem::exists(name); ++n)
+        name = std::string(stamp) + "-" + std::to_string(n) + ".png";
     return name;
 }
 
 namespace {
 
 class Window : public pc::Frontend {
-public:
+  public:
     Window(const WindowOptions& opt, std::ostream& err) : opt_(opt), err_(err) {}
 
-    ~Window()
-    {
+    ~Window() {
         if (tex_) SDL_DestroyTexture(tex_);
         if (ren_) SDL_DestroyRenderer(ren_);
         if (win_) SDL_DestroyWindow(win_);
     }
 
-    bool open(std::string* why)
-    {
+    bool open(std::string* why) {
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
         win_ = SDL_CreateWindow("glyphed", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 pc::screen_w * opt_.scale, pc::screen_h * opt_.scale, 0);
         if (win_) ren_ = SDL_CreateRenderer(win_, -1, 0);
         if (ren_)
-            tex_ = SDL_CreateTexture(ren_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pc::screen_w,
-                                     pc::screen_h);
+            tex_ = SDL_CreateTexture(ren_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                     pc::screen_w, pc::screen_h);
         if (!tex_) {
             *why = SDL_GetError();
             return false;
@@ -61,8 +59,7 @@ public:
         return true;
     }
 
-    void poll(pc::Poll kind) override
-    {
+    void poll(pc::Poll kind) override {
         // Clock reads and key peeks come in bursts, and a wait for a key is
         // followed by wait_input: pumping the host's events a few hundred
         // times a second is plenty for them.
@@ -75,8 +72,7 @@ public:
         end_if_closed();
     }
 
-    void wait_input(int ms) override
-    {
+    void wait_input(int ms) override {
         present();
         SDL_Event ev;
         if (SDL_WaitEventTimeout(&ev, ms)) {
@@ -86,9 +82,8 @@ public:
         end_if_closed();
     }
 
-private:
-    void end_if_closed()
-    {
+  private:
+    void end_if_closed() {
         // Through the program's own exit path, once: the handlers restore
         // the text mode and remove the keyboard hook.
         if (closed_ && !exiting_) {
@@ -97,8 +92,7 @@ private:
         }
     }
 
-    void handle(const SDL_Event& ev)
-    {
+    void handle(const SDL_Event& ev) {
         std::vector<uint8_t> bytes;
         switch (ev.type) {
         case SDL_QUIT: closed_ = true; break;
@@ -118,8 +112,7 @@ private:
         for (uint8_t b : bytes) pc::kbd_send(b);
     }
 
-    void present()
-    {
+    void present() {
         uint64_t gen = pc::screen_generation();
         if (gen == shown_gen_) return;
         shown_gen_ = gen;
@@ -130,22 +123,19 @@ private:
         render();
     }
 
-    void upload()
-    {
+    void upload() {
         uint32_t ink = 0xFF000000 | pc::phosphor_rgb(opt_.phosphor);
         for (size_t i = 0; i < shown_.size(); ++i) pixels_[i] = shown_[i] ? ink : 0xFF000000;
         SDL_UpdateTexture(tex_, nullptr, pixels_.data(), pc::screen_w * 4);
     }
 
-    void render()
-    {
+    void render() {
         SDL_RenderClear(ren_);
         SDL_RenderCopy(ren_, tex_, nullptr, nullptr);
         SDL_RenderPresent(ren_);
     }
 
-    void screenshot()
-    {
+    void screenshot() {
         std::string name = screenshot_name();
         std::vector<uint8_t> bitmap(size_t(pc::screen_w) * pc::screen_h);
         pc::screen_bitmap(bitmap.data());
@@ -171,20 +161,17 @@ private:
 // Without a display SDL would fall back to drawing off screen, which is no
 // window at all; a driver named in SDL_VIDEODRIVER is taken as asked (the
 // tests run the window on the dummy one).
-bool display_available()
-{
+bool display_available() {
     return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("SDL_VIDEODRIVER");
 }
 
-bool invisible_driver(const char* name)
-{
+bool invisible_driver(const char* name) {
     return !name || std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0;
 }
 
 }  // namespace
 
-int run_window(const WindowOptions& opt, int (*program)(void), std::ostream& err)
-{
+int run_window(const WindowOptions& opt, int (*program)(void), std::ostream& err) {
     const char* why = nullptr;
     if (!display_available())
         why = "none set";

@@ -15,15 +15,13 @@ namespace {
 // once it has been closed.
 struct Closer : pc::Frontend {
     int polls = 0;
-    void poll(pc::Poll kind) override
-    {
+    void poll(pc::Poll kind) override {
         if (kind == pc::Poll::idle && ++polls == 5) dos_exit(1);
     }
     void wait_input(int) override {}
 };
 
-int ended(const char* how)
-{
+int ended(const char* how) {
     std::string h = how;
     std::ostringstream err;
     front::PlayOptions opt;
@@ -42,8 +40,7 @@ int ended(const char* how)
     return dos_getvect(9) == pc::bios_keyboard_handler() ? 0 : 2;
 }
 
-TEST(EditorExit, VectorNineIsBackOnEveryEnd)
-{
+TEST(EditorExit, VectorNineIsBackOnEveryEnd) {
     // Each run in a fresh process: the library's font registry lives for a
     // process, as it does for one program on the PC.
     GTEST_FLAG_SET(death_test_style, "threadsafe");

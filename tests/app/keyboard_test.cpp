@@ -7,8 +7,7 @@
 
 namespace {
 
-void fresh()
-{
+void fresh() {
     pc::reset(pc::Config{});
     for (int i = 0; i < 128; i++) {
         _KS[i] = 0;
@@ -17,14 +16,12 @@ void fresh()
     _KBHIT = 0;
 }
 
-void send(std::initializer_list<uint8_t> bytes)
-{
+void send(std::initializer_list<uint8_t> bytes) {
     for (uint8_t b : bytes) pc::kbd_send(b);
     while (pc::kbd_pending()) pc::kbd_deliver();
 }
 
-TEST(KeyStatusCheck, TableEntriesFollowTheBytes)
-{
+TEST(KeyStatusCheck, TableEntriesFollowTheBytes) {
     struct Case {
         const char* what;
         std::initializer_list<uint8_t> bytes;
@@ -51,8 +48,7 @@ TEST(KeyStatusCheck, TableEntriesFollowTheBytes)
     }
 }
 
-TEST(KeyStatusCheck, PrefixAndRepliesClearTheirLowSevenBits)
-{
+TEST(KeyStatusCheck, PrefixAndRepliesClearTheirLowSevenBits) {
     fresh();
     setnewkbdint();
     for (int k : {96, 97, 122, 10}) _KS[k] = 1;
@@ -66,8 +62,7 @@ TEST(KeyStatusCheck, PrefixAndRepliesClearTheirLowSevenBits)
     setoldkbdint();
 }
 
-TEST(KeyStatusCheck, AConsumedPressReturnsWithTheNextRepeat)
-{
+TEST(KeyStatusCheck, AConsumedPressReturnsWithTheNextRepeat) {
     fresh();
     setnewkbdint();
     send({0x48});
@@ -77,8 +72,7 @@ TEST(KeyStatusCheck, AConsumedPressReturnsWithTheNextRepeat)
     setoldkbdint();
 }
 
-TEST(KeyboardHook, InstallAndRemoveRestoreVectorNine)
-{
+TEST(KeyboardHook, InstallAndRemoveRestoreVectorNine) {
     fresh();
     interrupt_t before = dos_getvect(9);
     setnewkbdint();

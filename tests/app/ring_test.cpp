@@ -11,8 +11,7 @@
 namespace {
 
 // The library up on a fresh machine, the editor's state empty.
-void startlib(unsigned long heap = 8ul << 20)
-{
+void startlib(unsigned long heap = 8ul << 20) {
     pc::Config cfg;
     cfg.heap_bytes = heap;
     libstart::boot(cfg);
@@ -23,8 +22,7 @@ void startlib(unsigned long heap = 8ul << 20)
 }
 
 // A 16 x 16 block whose first row byte tags it.
-std::vector<uint8_t> tagged(uint8_t tag)
-{
+std::vector<uint8_t> tagged(uint8_t tag) {
     std::vector<uint8_t> b(blocksize(16, 16), 0);
     b[0] = 16;
     b[2] = 16;
@@ -34,8 +32,7 @@ std::vector<uint8_t> tagged(uint8_t tag)
 }
 
 // The tags in ring order from head, checking both links of every node.
-std::vector<int> ring()
-{
+std::vector<int> ring() {
     std::vector<int> tags;
     if (head == nullptr) return tags;
     NODE* n = head;
@@ -49,14 +46,12 @@ std::vector<int> ring()
 }
 
 // Template 0 and glyphs 1..k tagged by their numbers.
-void build(int k)
-{
+void build(int k) {
     for (int i = 0; i <= k; i++) ASSERT_EQ(addnode(tagged(uint8_t(i)).data(), int16_t(i)), 1);
     total = int16_t(k);
 }
 
-TEST(Ring, MakeAllNodeOfOneGlyphIsTwoNodesLinkedBothWays)
-{
+TEST(Ring, MakeAllNodeOfOneGlyphIsTwoNodesLinkedBothWays) {
     startlib();
     total = 1;
     ASSERT_EQ(makeallnode(), 1);
@@ -69,17 +64,14 @@ TEST(Ring, MakeAllNodeOfOneGlyphIsTwoNodesLinkedBothWays)
     EXPECT_EQ(memcmp(head->next->image, header, 8), 0);
 }
 
-TEST(Ring, AddNodePlacement)
-{
+TEST(Ring, AddNodePlacement) {
     struct Case {
         int16_t num;
         std::vector<int> after;
     };
     const Case cases[] = {
         {1, {0, 9, 1, 2, 3}},  // becomes glyph 1, the others move up
-        {2, {0, 1, 9, 2, 3}},
-        {3, {0, 1, 2, 9, 3}},
-        {0, {0, 1, 2, 3, 9}},  // appended
+        {2, {0, 1, 9, 2, 3}}, {3, {0, 1, 2, 9, 3}}, {0, {0, 1, 2, 3, 9}},  // appended
         {4, {0, 1, 2, 3, 9}},  // the walk ends on head again: appended
     };
     for (const Case& c : cases) {
@@ -90,8 +82,7 @@ TEST(Ring, AddNodePlacement)
     }
 }
 
-TEST(Ring, EraseNode)
-{
+TEST(Ring, EraseNode) {
     struct Case {
         int k;  // glyphs before
         int16_t pnum;
@@ -99,8 +90,7 @@ TEST(Ring, EraseNode)
     };
     const Case cases[] = {
         {3, 3, {0, 1, 2}},  // the last glyph
-        {3, 1, {0, 2, 3}},
-        {3, 2, {0, 1, 3}},
+        {3, 1, {0, 2, 3}}, {3, 2, {0, 1, 3}},
         {3, 0, {1, 2, 3}},  // the template goes, glyph 1 takes its place
         {0, 0, {}},         // a ring of one node leaves no ring
         {3, 4, {1, 2, 3}},  // total + 1 reaches the template too
@@ -119,8 +109,7 @@ TEST(Ring, EraseNode)
     EXPECT_EQ(head, nullptr);
 }
 
-TEST(Ring, EraseAllNodeReleasesEveryNodeAndBlock)
-{
+TEST(Ring, EraseAllNodeReleasesEveryNodeAndBlock) {
     startlib();
     unsigned long before = farcoreleft();
     build(5);
@@ -132,8 +121,7 @@ TEST(Ring, EraseAllNodeReleasesEveryNodeAndBlock)
     EXPECT_EQ(farcoreleft(), before);
 }
 
-TEST(Ring, EachNodeOwnsACopy)
-{
+TEST(Ring, EachNodeOwnsACopy) {
     startlib();
     std::vector<uint8_t> b = tagged(7);
     addnode(b.data(), 0);
@@ -144,8 +132,7 @@ TEST(Ring, EachNodeOwnsACopy)
     EXPECT_EQ(ring(), (std::vector<int>{5, 7}));
 }
 
-TEST(Ring, OutOfMemoryLeavesTheRingAsItWas)
-{
+TEST(Ring, OutOfMemoryLeavesTheRingAsItWas) {
     startlib();
     build(3);
     // Eat the heap down to less than one node and block.
@@ -165,8 +152,7 @@ TEST(Ring, OutOfMemoryLeavesTheRingAsItWas)
     EXPECT_EQ(farcoreleft(), before);
 }
 
-TEST(Ring, SetAsideAndPutBack)
-{
+TEST(Ring, SetAsideAndPutBack) {
     startlib();
     unsigned long empty = farcoreleft();
     build(2);

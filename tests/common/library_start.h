@@ -58,7 +58,7 @@ inline bool register_host_fonts() {
 
 // Everything of emulated memory but the two Hercules display pages.
 class OutsideDisplay {
-public:
+  public:
     static constexpr size_t pages_begin = 0xB0000, pages_end = 0xC0000;
 
     void take() { snapshot(&before_); }
@@ -78,7 +78,7 @@ public:
         std::abort();
     }
 
-private:
+  private:
     static void snapshot(std::vector<uint8_t>* out) {
         const uint8_t* m = pc::memory();
         out->assign(m, m + pages_begin);

@@ -11,7 +11,7 @@
 #include "machine.h"
 
 class MachineTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         pc::set_frontend(nullptr);
         pc::reset(config());
@@ -26,8 +26,7 @@ protected:
     }
     // Delivers everything queued, one IRQ per poll point, as a loop would.
     static void deliver_all() {
-        while (pc::kbd_pending() && pc::kbd_deliver()) {
-        }
+        while (pc::kbd_pending() && pc::kbd_deliver()) {}
     }
     // int 16h: function 0 (wait and remove), 1 (peek), 2 (shift flags).
     static REGS bios16(uint8_t fn) {

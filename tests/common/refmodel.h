@@ -56,8 +56,7 @@ inline void hclrscr(uint8_t* fb, int x, int y, int width, int height, int16_t co
 }
 
 // ---- Glyphs: an 8 x 16 or 16 x 16 glyph, each pixel n wide and m high.
-inline void glyph(uint8_t* fb, int x, int y, const uint8_t* g, int w, bool orf, int n = 1,
-                  int m = 1) {
+inline void glyph(uint8_t* fb, int x, int y, const uint8_t* g, int w, bool orf, int n = 1, int m = 1) {
     for (int k = 0; k < 16; ++k)
         for (int i = 0; i < w; ++i) {
             int v = bit(g + k * (w / 8), i);

@@ -14,11 +14,11 @@ namespace devtest {
 
 // The library's state at program start, taken before any test runs.
 struct LibraryState {
-#define SNAP_FIELDS(ret, name, params)                                                \
-    ret(*cur_##name) params = _##name;                                                \
-    ret(*hgc_##name) params = CN_HGC_##name;                                          \
-    ret(*ega_##name) params = CN_EGA_##name;                                          \
-    ret(*vga_##name) params = CN_VGA_##name;                                          \
+#define SNAP_FIELDS(ret, name, params)       \
+    ret(*cur_##name) params = _##name;       \
+    ret(*hgc_##name) params = CN_HGC_##name; \
+    ret(*ega_##name) params = CN_EGA_##name; \
+    ret(*vga_##name) params = CN_VGA_##name; \
     ret(*hic_##name) params = CN_HIC_##name;
     HAN_PRIMITIVES(SNAP_FIELDS)
 #undef SNAP_FIELDS
@@ -67,7 +67,7 @@ inline void restore_library() {
 using libstart::start_library;
 
 class Machine : public ::testing::Test {
-protected:
+  protected:
     void boot(pc::Config cfg = pc::Config{}) {
         restore_library();
         pc::reset(cfg);
@@ -78,7 +78,7 @@ protected:
 
 // A started library on the Hercules profile.
 class Started : public Machine {
-protected:
+  protected:
     void SetUp() override {
         Machine::SetUp();
         start_library();

@@ -9,8 +9,8 @@ using devtest::Machine;
 TEST(Autoselect, ModeToDeviceTable) {
     const struct {
         int16_t mode, device;
-    } cases[] = {{1, 1},  {2, 2},  {3, 2},  {5, 2},  {12, 2}, {14, 2}, {4, 3},   {11, 3},
-                 {13, 3}, {15, 3}, {21, 4}, {22, 4}, {6, 0},  {7, 0},  {10, 0},  {16, 0},
+    } cases[] = {{1, 1},  {2, 2},  {3, 2},  {5, 2},  {12, 2},     {14, 2},   {4, 3},  {11, 3},
+                 {13, 3}, {15, 3}, {21, 4}, {22, 4}, {6, 0},      {7, 0},    {10, 0}, {16, 0},
                  {20, 0}, {0, 0},  {-1, 0}, {23, 0}, {-32768, 0}, {32767, 0}};
     for (auto c : cases) EXPECT_EQ(_autoselect(c.mode), c.device) << "mode " << c.mode;
 }
@@ -87,8 +87,7 @@ int run_program() {
     return 0;  // not reached: the program ends in the stub
 }
 
-[[noreturn]] void run_and_report(void (*fn)(void), const char* message,
-                                 bool started = false) {
+[[noreturn]] void run_and_report(void (*fn)(void), const char* message, bool started = false) {
     program = fn;
     expected_message = message;
     pc::capture_stderr(true);

@@ -35,7 +35,7 @@ TEST_F(Rect, CalcrectpsizeResolvesAndRefuses) {
         {10, 10, -16, -16, 0, 16, 16, 25, 25},
         {190, 0, -10, -1, 0, 10, 1, 199, 0},
         {191, 0, -10, -1, -1},
-        {100, 0, 99, 5, -1},  // width 0
+        {100, 0, 99, 5, -1},   // width 0
         {50, 50, 40, 60, -1},  // width -9
         {0, 0, 0, 0, 0, 1, 1, 0, 0},
         {-600, -390, 639, 399, 0, 40, 10, 639, 399},  // absolute: screen limits
@@ -81,8 +81,7 @@ TEST_F(Rect, ImageSizes) {
         _hmaxcolor = c.hmaxcolor;
         _errorcode = 0;
         EXPECT_EQ(himagesize(c.x1, c.y1, c.x2, c.y2), c.size)
-            << "colours " << c.hmaxcolor << " " << c.x1 << "," << c.y1 << "," << c.x2 << ","
-            << c.y2;
+            << "colours " << c.hmaxcolor << " " << c.x1 << "," << c.y1 << "," << c.x2 << "," << c.y2;
         EXPECT_EQ(_errorcode, c.size < 0 ? -21 : 0);
     }
 }
@@ -128,8 +127,14 @@ TEST_F(Image, EmptyBlockHeaderIsRefused) {
     // A damaged block of width or height 0 holds no pixels to draw.
     hsolidbarpxy(0, 0, 639, 399, 1);
     for (auto wh : {std::pair<int, int>{0, 4}, {4, 0}, {-3, 4}, {4, -32768}}) {
-        uint8_t block[64] = {uint8_t(wh.first), uint8_t(wh.first >> 8), uint8_t(wh.second),
-                             uint8_t(wh.second >> 8), 0, 0, 1, 0};
+        uint8_t block[64] = {uint8_t(wh.first),
+                             uint8_t(wh.first >> 8),
+                             uint8_t(wh.second),
+                             uint8_t(wh.second >> 8),
+                             0,
+                             0,
+                             1,
+                             0};
         _errorcode = 0;
         EXPECT_EQ(hputimage(0, 0, block), -21) << wh.first << " x " << wh.second;
         EXPECT_EQ(_errorcode, -21);
@@ -236,10 +241,9 @@ TEST_F(Graphics, BarsFillTheWindowOrAreRefusedWhole) {
 
 TEST_F(Graphics, SpritesAreRefusedWhenTheirCornerLeavesTheWindow) {
     use_box(100, 50, 299, 149);
-    static const uint8_t image[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    static const uint8_t image[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     EXPECT_EQ(hputsprite(184, 84, -16, -16, image, image), 0);
     EXPECT_EQ(count_set(284, 134, 299, 149), 256);
     EXPECT_EQ(hputsprite(185, 84, -16, -16, image, image), -21);

@@ -40,8 +40,7 @@ TEST_F(Probe, AdapterCodePerProfile) {
     for (const auto& c : cases) {
         boot(c.cfg);
         EXPECT_EQ(_detectgraph(), c.code) << pc::adapter_name(c.cfg.adapter) << " memory "
-                                          << int(c.cfg.ega_memory) << " switches "
-                                          << int(c.cfg.ega_switches);
+                                          << int(c.cfg.ega_memory) << " switches " << int(c.cfg.ega_switches);
         EXPECT_EQ(_detecthgc(), c.hgc) << pc::adapter_name(c.cfg.adapter);
     }
 }
@@ -55,10 +54,10 @@ TEST_F(Probe, HerculesAnswersOnTheEleventhDifferingReadWithin32768) {
         unsigned long first, last;
         int16_t hgc;
     } cases[] = {
-        {1, 10, 0},          // ten changes are not enough
-        {1, 11, 1},          // the eleventh answers
-        {32758, 32768, 1},   // the last of the 32768 reads still counts
-        {32759, 32769, 0},   // one read too late
+        {1, 10, 0},         // ten changes are not enough
+        {1, 11, 1},         // the eleventh answers
+        {32758, 32768, 1},  // the last of the 32768 reads still counts
+        {32759, 32769, 0},  // one read too late
     };
     boot(profile(Adapter::hercules));
     for (const auto& c : cases) {
@@ -211,17 +210,12 @@ TEST_F(Init, ChosenModePerAdapter) {
         int16_t mode, result, hanmode, isega, height;
     } cases[] = {
         {Adapter::vga, 9, 2, 0, 2, 0, 350},  // EGA geometry on a VGA
-        {Adapter::vga, 9, 0, 0, 3, 0, 480},
-        {Adapter::vga, 9, 4, 0, 4, 0, 200},
-        {Adapter::ega, 9, 0, 0, 2, 1, 350},
-        {Adapter::ega, 9, 4, -11, 0, 1, 0},  // code 3 is no VGA
-        {Adapter::ega, 0, 0, -11, 0, 0, 0},  // code 4
-        {Adapter::ega_mono, 9, 0, -11, 0, 0, 0},
-        {Adapter::mda, 9, 1, -11, 0, 0, 0},
-        {Adapter::mda, 9, 0, -11, 0, 0, 0},
-        {Adapter::hercules, 9, 2, -11, 0, 0, 0},
-        {Adapter::hercules, 9, 5, -11, 0, 0, 0},
-        {Adapter::hercules, 9, -1, -11, 0, 0, 0},
+        {Adapter::vga, 9, 0, 0, 3, 0, 480},      {Adapter::vga, 9, 4, 0, 4, 0, 200},
+        {Adapter::ega, 9, 0, 0, 2, 1, 350},      {Adapter::ega, 9, 4, -11, 0, 1, 0},  // code 3 is no VGA
+        {Adapter::ega, 0, 0, -11, 0, 0, 0},                                           // code 4
+        {Adapter::ega_mono, 9, 0, -11, 0, 0, 0}, {Adapter::mda, 9, 1, -11, 0, 0, 0},
+        {Adapter::mda, 9, 0, -11, 0, 0, 0},      {Adapter::hercules, 9, 2, -11, 0, 0, 0},
+        {Adapter::hercules, 9, 5, -11, 0, 0, 0}, {Adapter::hercules, 9, -1, -11, 0, 0, 0},
     };
     for (auto c : cases) {
         boot(profile(c.adapter, 3, c.switches));

@@ -26,8 +26,7 @@ TEST_F(Window, BoundsAreRefusedOrResolved) {
     for (auto c : cases) {
         window_t w{};
         w.charspace = 77;
-        SCOPED_TRACE(::testing::Message() << c.left << "," << c.top << "," << c.right << ","
-                                          << c.bottom);
+        SCOPED_TRACE(::testing::Message() << c.left << "," << c.top << "," << c.right << "," << c.bottom);
         EXPECT_EQ(hsetwindowpxy(&w, c.left, c.top, c.right, c.bottom, 1, 0, nullptr), c.result);
         if (c.result) {
             EXPECT_EQ(w.charspace, 77) << "a refused window is untouched";
@@ -107,11 +106,9 @@ TEST_F(Window, GotoStaysInsideTheWindow) {
     const struct {
         int16_t x, y, apx, apy;
     } cases[] = {
-        {199, 99, 299, 149},  // last column and row
-        {0, 0, 100, 50},
-        {200, 0, 100, 50},  // one past the right edge: ignored
-        {0, 100, 100, 50},
-        {-1, 0, 100, 50},  // no absolute positions here
+        {199, 99, 299, 149},                     // last column and row
+        {0, 0, 100, 50},     {200, 0, 100, 50},  // one past the right edge: ignored
+        {0, 100, 100, 50},   {-1, 0, 100, 50},   // no absolute positions here
         {0, -5, 100, 50},
     };
     for (auto c : cases) {

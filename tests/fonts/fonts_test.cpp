@@ -36,8 +36,11 @@ TEST(Fonts, FilesHaveTheirSizes) {
     const struct {
         const char* name;
         size_t size;
-    } files[] = {{"HANKOP.FNT", 12224}, {"HGRKOP.FNT", 4096}, {"KSSKOP.FNT", 36096},
-                 {"ENGKOP.FNT", 2048},  {"EGRKOP.FNT", 2048}};
+    } files[] = {{"HANKOP.FNT", 12224},
+                 {"HGRKOP.FNT", 4096},
+                 {"KSSKOP.FNT", 36096},
+                 {"ENGKOP.FNT", 2048},
+                 {"EGRKOP.FNT", 2048}};
     for (const auto& f : files) EXPECT_EQ(font_file(f.name).size(), f.size) << f.name;
 }
 
@@ -76,14 +79,28 @@ TEST(Fonts, SymbolGlyphsFollowTheKsRowsInOrder) {
     const struct {
         uint16_t ks;
         uint32_t cp;  // 0: no symbol there, blank
-    } cases[] = {
-        {0x2121, 0x3000}, {0x2122, 0x3001}, {0x2124, 0x00B7}, {0x2266, 0x20AC}, {0x227E, 0},
-        {0x2341, 0xFF21}, {0x237E, 0xFFE3},
-        // Johab writes the modern jamo of row 4 as syllable codes, so their
-        // places here stay blank; the filler and the old jamo remain.
-        {0x2421, 0},      {0x2453, 0},      {0x2454, 0x3164}, {0x247E, 0x318E},
-        {0x2521, 0x2170}, {0x2541, 0x0391}, {0x2561, 0x03B1}, {0x2621, 0x2500}, {0x2A21, 0x3041},
-        {0x2B21, 0x30A1}, {0x2C21, 0x0410}, {0x2C51, 0x0430}, {0x2C7E, 0}};
+    } cases[] = {{0x2121, 0x3000},
+                 {0x2122, 0x3001},
+                 {0x2124, 0x00B7},
+                 {0x2266, 0x20AC},
+                 {0x227E, 0},
+                 {0x2341, 0xFF21},
+                 {0x237E, 0xFFE3},
+                 // Johab writes the modern jamo of row 4 as syllable codes, so their
+                 // places here stay blank; the filler and the old jamo remain.
+                 {0x2421, 0},
+                 {0x2453, 0},
+                 {0x2454, 0x3164},
+                 {0x247E, 0x318E},
+                 {0x2521, 0x2170},
+                 {0x2541, 0x0391},
+                 {0x2561, 0x03B1},
+                 {0x2621, 0x2500},
+                 {0x2A21, 0x3041},
+                 {0x2B21, 0x30A1},
+                 {0x2C21, 0x0410},
+                 {0x2C51, 0x0430},
+                 {0x2C7E, 0}};
     for (const auto& c : cases) {
         int glyph = ((c.ks >> 8) - 0x21) * 94 + (c.ks & 0xFF) - 0x21;
         uint16_t want[16];
@@ -170,11 +187,12 @@ TEST(Fonts, LoneLettersShowTheirLetter) {
     for (uint32_t cp = 0x3131; cp <= 0x3163; ++cp) {
         uint16_t code = johab::from_unicode(cp);
         int x = int(cp - 0x3131) % 40 * 16, y = int(cp - 0x3131) / 40 * 16;
-        ASSERT_EQ(_hputch16x16(uint8_t(code >> 8), uint8_t(code), int16_t(x), int16_t(y)), 0) << std::hex << cp;
+        ASSERT_EQ(_hputch16x16(uint8_t(code >> 8), uint8_t(code), int16_t(x), int16_t(y)), 0)
+            << std::hex << cp;
         uint8_t i = code >> 10 & 31, m = code >> 5 & 31, f = code & 31;
         // The syllable that draws the letter from the same glyph set:
         // consonant + ㅡ, ㅇ + vowel, or 으 + final.
-        uint16_t host = i != johab::fill_initial ? johab::pack(i, eu, johab::fill_final)
+        uint16_t host = i != johab::fill_initial  ? johab::pack(i, eu, johab::fill_final)
                         : m != johab::fill_medial ? johab::pack(ieung, m, johab::fill_final)
                                                   : johab::pack(ieung, eu, f);
         const unifont::Glyph* s = unifont::find(uf, johab::to_unicode(host));

@@ -12,15 +12,13 @@ using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-Bytes press(HostKeys& k, SDL_Scancode sc, bool repeat = false)
-{
+Bytes press(HostKeys& k, SDL_Scancode sc, bool repeat = false) {
     Bytes out;
     EXPECT_EQ(k.key_down(sc, repeat, &out), HostKeys::Action::none);
     return out;
 }
 
-Bytes release(HostKeys& k, SDL_Scancode sc)
-{
+Bytes release(HostKeys& k, SDL_Scancode sc) {
     Bytes out;
     k.key_up(sc, &out);
     return out;
@@ -28,8 +26,7 @@ Bytes release(HostKeys& k, SDL_Scancode sc)
 
 }  // namespace
 
-TEST(HostKeys, PressAndReleaseByPosition)
-{
+TEST(HostKeys, PressAndReleaseByPosition) {
     const struct {
         SDL_Scancode sc;
         Bytes make, brk;
@@ -88,8 +85,7 @@ TEST(HostKeys, PressAndReleaseByPosition)
     }
 }
 
-TEST(HostKeys, TableHasOneEntryPerHostKeyAndPerCode)
-{
+TEST(HostKeys, TableHasOneEntryPerHostKeyAndPerCode) {
     std::set<SDL_Scancode> hosts;
     std::set<std::pair<bool, uint8_t>> codes;
     for (const front::KeyDef& d : front::key_table()) {
@@ -102,8 +98,7 @@ TEST(HostKeys, TableHasOneEntryPerHostKeyAndPerCode)
     }
 }
 
-TEST(HostKeys, RepeatSendsMakeCodesAndOneBreak)
-{
+TEST(HostKeys, RepeatSendsMakeCodesAndOneBreak) {
     HostKeys k;
     Bytes all;
     for (bool repeat : {false, true, true}) {
@@ -116,8 +111,7 @@ TEST(HostKeys, RepeatSendsMakeCodesAndOneBreak)
     EXPECT_EQ(release(k, SDL_SCANCODE_RIGHT), Bytes{}) << "a second release";
 }
 
-TEST(HostKeys, FocusLossReleasesEveryKeyStillDown)
-{
+TEST(HostKeys, FocusLossReleasesEveryKeyStillDown) {
     HostKeys k;
     press(k, SDL_SCANCODE_LALT);
     press(k, SDL_SCANCODE_D);
@@ -135,8 +129,7 @@ TEST(HostKeys, FocusLossReleasesEveryKeyStillDown)
     EXPECT_EQ(release(k, SDL_SCANCODE_D), Bytes{0xA0});
 }
 
-TEST(HostKeys, F12AndUnknownKeysNeverReachTheProgram)
-{
+TEST(HostKeys, F12AndUnknownKeysNeverReachTheProgram) {
     HostKeys k;
     Bytes out;
     EXPECT_EQ(k.key_down(SDL_SCANCODE_F12, false, &out), HostKeys::Action::screenshot);

@@ -8,16 +8,14 @@
 
 namespace {
 
-bool parse(std::vector<const char*> args, front::Options* o, std::string* err)
-{
+bool parse(std::vector<const char*> args, front::Options* o, std::string* err) {
     args.insert(args.begin(), "glyphed");
     return front::parse_options(int(args.size()), args.data(), o, err);
 }
 
 }  // namespace
 
-TEST(Options, Defaults)
-{
+TEST(Options, Defaults) {
     front::Options o;
     std::string err;
     ASSERT_TRUE(parse({}, &o, &err));
@@ -30,12 +28,11 @@ TEST(Options, Defaults)
     EXPECT_EQ(o.phosphor, pc::Phosphor::white);
 }
 
-TEST(Options, EveryOptionBothSpellings)
-{
+TEST(Options, EveryOptionBothSpellings) {
     front::Options o;
     std::string err;
-    ASSERT_TRUE(parse({"--headless", "--script", "s.txt", "--adapter", "ega-mono", "--heap=1000",
-                       "--timeout", "2.5", "--scale=3", "--phosphor", "amber"},
+    ASSERT_TRUE(parse({"--headless", "--script", "s.txt", "--adapter", "ega-mono", "--heap=1000", "--timeout",
+                       "2.5", "--scale=3", "--phosphor", "amber"},
                       &o, &err))
         << err;
     EXPECT_TRUE(o.headless);
@@ -56,16 +53,15 @@ TEST(Options, EveryOptionBothSpellings)
     EXPECT_TRUE(o.help);
 }
 
-TEST(Options, HelpListsEveryOption)
-{
+TEST(Options, HelpListsEveryOption) {
     std::string help = front::usage_text();
-    for (const char* opt : {"--headless", "--script", "--adapter", "hercules", "mda", "ega", "ega-mono", "vga",
-                            "--heap", "--timeout", "--scale", "--phosphor", "green", "amber", "--help"})
+    for (const char* opt :
+         {"--headless", "--script", "--adapter", "hercules", "mda", "ega", "ega-mono", "vga", "--heap",
+          "--timeout", "--scale", "--phosphor", "green", "amber", "--help"})
         EXPECT_NE(help.find(opt), std::string::npos) << opt;
 }
 
-TEST(Options, BadLinesGiveOneLineErrors)
-{
+TEST(Options, BadLinesGiveOneLineErrors) {
     const struct {
         std::vector<const char*> args;
         const char* error;

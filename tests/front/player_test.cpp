@@ -26,22 +26,19 @@ std::vector<uint16_t> words;
 int pass_no;
 bool handler_ran;
 
-void hook()
-{
+void hook() {
     arrivals.push_back({inportb(0x60), pass_no, pc::clock_ms()});
     outportb(0x20, 0x20);
 }
 
-bool got(uint8_t b)
-{
+bool got(uint8_t b) {
     for (const Arrival& a : arrivals)
         if (a.byte == b) return true;
     return false;
 }
 
 // A command loop over its own vector-9 hook, until the break of Esc.
-int hook_loop()
-{
+int hook_loop() {
     interrupt_t old = dos_getvect(9);
     dos_setvect(9, hook);
     for (pass_no = 0; !got(0x81); ++pass_no) pc_idle();
@@ -51,8 +48,7 @@ int hook_loop()
 
 // The same, but idling with interrupts off and reading the clock after
 // enabling them: bytes then arrive in the middle of a pass.
-int hook_loop_clock()
-{
+int hook_loop_clock() {
     interrupt_t old = dos_getvect(9);
     dos_setvect(9, hook);
     for (pass_no = 0; !got(0x81); ++pass_no) {
@@ -66,8 +62,7 @@ int hook_loop_clock()
 }
 
 // Reads BIOS keys with int 16h function 0 until Esc.
-int bios_wait_loop()
-{
+int bios_wait_loop() {
     for (;;) {
         REGS r{};
         r.h.ah = 0;
@@ -78,8 +73,7 @@ int bios_wait_loop()
 }
 
 // Polls with function 1 between idle calls, as the key reader does.
-int bios_peek_loop()
-{
+int bios_peek_loop() {
     for (;;) {
         REGS r{};
         r.h.ah = 1;
@@ -98,8 +92,7 @@ int bios_peek_loop()
 // Reads keys as the line editor does: after each key it asks the BIOS for
 // the shift flags, twice; it records the flags of the second ask.
 std::vector<uint8_t> flags_after;
-int bios_key_then_flags()
-{
+int bios_key_then_flags() {
     for (;;) {
         REGS r{};
         r.h.ah = 0;
@@ -116,8 +109,7 @@ int bios_key_then_flags()
 }
 
 // The editor's dialog path: its hook takes Alt+S, then the BIOS reads.
-int hook_then_bios()
-{
+int hook_then_bios() {
     interrupt_t old = dos_getvect(9);
     dos_setvect(9, hook);
     for (pass_no = 0; !got(0x9F); ++pass_no) pc_idle();
@@ -127,8 +119,7 @@ int hook_then_bios()
 
 // Every byte it gets goes into display page 0 at the next offset; the
 // display is in graphics mode, page 0.
-int page_writer()
-{
+int page_writer() {
     outportb(0x3B8, 0x0A);
     interrupt_t old = dos_getvect(9);
     dos_setvect(9, hook);
@@ -140,14 +131,12 @@ int page_writer()
     return 7;
 }
 
-int idle_forever_hooked()
-{
+int idle_forever_hooked() {
     dos_setvect(9, hook);
     for (;;) pc_idle();
 }
 
-int idle_forever()
-{
+int idle_forever() {
     for (;;) pc_idle();
 }
 
@@ -155,16 +144,14 @@ void note_exit() { handler_ran = true; }
 
 int returns_42() { return 42; }
 
-int exits_5()
-{
+int exits_5() {
     dos_atexit(note_exit);
     dos_exit(5);
 }
 
 class Player : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         arrivals.clear();
         words.clear();
         pass_no = 0;
@@ -172,14 +159,12 @@ protected:
         opt.timeout_s = 2;
     }
 
-    int play(const std::string& script, int (*program)(void))
-    {
+    int play(const std::string& script, int (*program)(void)) {
         err.str("");
         return front::play_text(script, "test.txt", program, opt, err);
     }
 
-    static Bytes bytes()
-    {
+    static Bytes bytes() {
         Bytes b;
         for (const Arrival& a : arrivals) b.push_back(a.byte);
         return b;
@@ -194,8 +179,7 @@ const char* const alt_x_script = "key a\nkey Alt+x\nkey Up\nkey Esc\n";
 
 }  // namespace
 
-TEST_F(Player, HookGetsOneBytePerPass)
-{
+TEST_F(Player, HookGetsOneBytePerPass) {
     EXPECT_EQ(play(alt_x_script, hook_loop), 7);
     EXPECT_EQ(bytes(), alt_x_then_esc);
     // Each byte is there for the whole of the pass after it arrived, alone.
@@ -203,8 +187,7 @@ TEST_F(Player, HookGetsOneBytePerPass)
     EXPECT_EQ(err.str(), "");
 }
 
-TEST_F(Player, ByteTakenMidPassWaitsOneMorePass)
-{
+TEST_F(Player, ByteTakenMidPassWaitsOneMorePass) {
     EXPECT_EQ(play(alt_x_script, hook_loop_clock), 7);
     EXPECT_EQ(bytes(), alt_x_then_esc);
     // Raised at the clock read, after the pass began: the next pass is the
@@ -212,9 +195,9 @@ TEST_F(Player, ByteTakenMidPassWaitsOneMorePass)
     for (size_t i = 1; i < arrivals.size(); ++i) EXPECT_EQ(arrivals[i].pass, arrivals[i - 1].pass + 2) << i;
 }
 
-TEST_F(Player, BiosReadersGetEveryKeyInOrder)
-{
-    const std::vector<uint16_t> expect = {0x2348, 0x1769, 0x0221, 0x7300, 0x1414, 0x4D00, 0x4D00, 0x4D00, 0x011B};
+TEST_F(Player, BiosReadersGetEveryKeyInOrder) {
+    const std::vector<uint16_t> expect = {0x2348, 0x1769, 0x0221, 0x7300, 0x1414,
+                                          0x4D00, 0x4D00, 0x4D00, 0x011B};
     const char* script = "type Hi!\nkey Ctrl+Left\nkey Ctrl+t\nrepeat Right 3\nkey Esc\n";
     for (int (*program)(void) : {bios_wait_loop, bios_peek_loop}) {
         words.clear();
@@ -224,8 +207,7 @@ TEST_F(Player, BiosReadersGetEveryKeyInOrder)
     }
 }
 
-TEST_F(Player, ChordModifierIsStillDownWhenTheFlagsAreRead)
-{
+TEST_F(Player, ChordModifierIsStillDownWhenTheFlagsAreRead) {
     // Shift+Space toggles Hangul input only if Shift is still held when the
     // reader asks for the flags after taking the key.
     flags_after.clear();
@@ -236,15 +218,13 @@ TEST_F(Player, ChordModifierIsStillDownWhenTheFlagsAreRead)
     EXPECT_EQ(flags_after[1] & 0x03, 0);
 }
 
-TEST_F(Player, HookThenBiosAsADialogDoes)
-{
+TEST_F(Player, HookThenBiosAsADialogDoes) {
     EXPECT_EQ(play("key Alt+s\ntype ab\nkey Esc\n", hook_then_bios), 9);
     EXPECT_EQ(bytes(), (Bytes{0x38, 0x1F, 0x9F}));
     EXPECT_EQ(words, (std::vector<uint16_t>{0x1E61, 0x3062, 0x011B}));
 }
 
-TEST_F(Player, WaitLetsMachineTimePass)
-{
+TEST_F(Player, WaitLetsMachineTimePass) {
     EXPECT_EQ(play("key a\nwait 500\nkey Esc\n", hook_loop), 7);
     ASSERT_EQ(bytes(), (Bytes{0x1E, 0x9E, 0x01, 0x81}));
     double gap = arrivals[2].ms - arrivals[1].ms;
@@ -252,8 +232,7 @@ TEST_F(Player, WaitLetsMachineTimePass)
     EXPECT_LT(gap, 500 + 3 * pc::frame_ms);
 }
 
-TEST_F(Player, DumpAndShotShowTheBytesTakenSoFar)
-{
+TEST_F(Player, DumpAndShotShowTheBytesTakenSoFar) {
     auto dir = std::filesystem::temp_directory_path() / ("glyphed-player-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::string dump = (dir / "page.bin").string(), shot = (dir / "screen.png").string();
@@ -272,27 +251,25 @@ TEST_F(Player, DumpAndShotShowTheBytesTakenSoFar)
     std::filesystem::remove_all(dir);
 }
 
-TEST_F(Player, ExitCodePassesThrough)
-{
+TEST_F(Player, ExitCodePassesThrough) {
     EXPECT_EQ(play("", returns_42), 42);
     EXPECT_EQ(play("key a\n", exits_5), 5);
     EXPECT_TRUE(handler_ran);
     EXPECT_EQ(err.str(), "glyphed: the program ended before script line 1\n");
 }
 
-TEST_F(Player, StillRunningAfterTheScriptTimesOut)
-{
+TEST_F(Player, StillRunningAfterTheScriptTimesOut) {
     opt.timeout_s = 0.5;
     EXPECT_EQ(play("key a\n", idle_forever_hooked), front::exit_timeout);
     EXPECT_EQ(bytes(), (Bytes{0x1E, 0x9E}));
-    EXPECT_EQ(err.str(), "glyphed: the program is still running 0.5 s after the script's last line; stopping\n");
+    EXPECT_EQ(err.str(),
+              "glyphed: the program is still running 0.5 s after the script's last line; stopping\n");
     // Counted from the last line, in machine time.
     EXPECT_GE(pc::clock_ms() - arrivals.back().ms, 500);
     EXPECT_LT(pc::clock_ms() - arrivals.back().ms, 500 + 3 * pc::frame_ms);
 }
 
-TEST_F(Player, LineNeverTakenTimesOut)
-{
+TEST_F(Player, LineNeverTakenTimesOut) {
     // With the BIOS handler in place and no one asking it for keys, the
     // first byte is never handed over.
     opt.timeout_s = 0.5;
@@ -300,8 +277,7 @@ TEST_F(Player, LineNeverTakenTimesOut)
     EXPECT_EQ(err.str(), "glyphed: script line 2 still not done after 0.5 s; stopping\n");
 }
 
-TEST_F(Player, BadScriptIsRefusedBeforeTheRun)
-{
+TEST_F(Player, BadScriptIsRefusedBeforeTheRun) {
     EXPECT_EQ(play("key a\nkey Hyper\n", returns_42), 2);
     EXPECT_EQ(err.str(), "glyphed: test.txt:2: unknown key 'Hyper'\n");
 }

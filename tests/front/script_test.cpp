@@ -9,8 +9,7 @@ using Bytes = std::vector<uint8_t>;
 namespace {
 
 // The bytes of a one-line script that must parse.
-Bytes bytes_of(const std::string& line)
-{
+Bytes bytes_of(const std::string& line) {
     std::vector<Step> steps;
     front::ScriptError e;
     EXPECT_TRUE(front::parse_script(line, &steps, &e)) << line << ": " << e.message;
@@ -22,8 +21,7 @@ Bytes bytes_of(const std::string& line)
 
 }  // namespace
 
-TEST(Script, KeyLines)
-{
+TEST(Script, KeyLines) {
     const struct {
         const char* line;
         Bytes bytes;
@@ -73,8 +71,7 @@ TEST(Script, KeyLines)
     for (const auto& c : cases) EXPECT_EQ(bytes_of(c.line), c.bytes) << c.line;
 }
 
-TEST(Script, TypeCoversEveryPrintableCharacter)
-{
+TEST(Script, TypeCoversEveryPrintableCharacter) {
     for (int c = ' '; c < 0x7F; ++c) {
         std::vector<Step> steps;
         front::ScriptError e;
@@ -85,19 +82,19 @@ TEST(Script, TypeCoversEveryPrintableCharacter)
     }
 }
 
-TEST(Script, OtherLinesCommentsAndLineNumbers)
-{
+TEST(Script, OtherLinesCommentsAndLineNumbers) {
     std::vector<Step> steps;
     front::ScriptError e;
-    ASSERT_TRUE(front::parse_script("# a comment\n"
-                                    "\n"
-                                    "wait 250\n"
-                                    "   #indented\n"
-                                    "shot out/a.png   # the list\n"
-                                    "dump page0.bin\n"
-                                    "wait 0.5\n"
-                                    "key x",
-                                    &steps, &e));
+    ASSERT_TRUE(
+        front::parse_script("# a comment\n"
+                            "\n"
+                            "wait 250\n"
+                            "   #indented\n"
+                            "shot out/a.png   # the list\n"
+                            "dump page0.bin\n"
+                            "wait 0.5\n"
+                            "key x",
+                            &steps, &e));
     ASSERT_EQ(steps.size(), 5u);
     EXPECT_EQ(steps[0].kind, Step::Kind::wait);
     EXPECT_EQ(steps[0].ms, 250);
@@ -111,8 +108,7 @@ TEST(Script, OtherLinesCommentsAndLineNumbers)
     EXPECT_EQ(steps[4].line, 8);
 }
 
-TEST(Script, ErrorsNameTheirLine)
-{
+TEST(Script, ErrorsNameTheirLine) {
     const struct {
         const char* text;
         int line;

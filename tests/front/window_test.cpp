@@ -18,16 +18,14 @@ namespace {
 Bytes got;
 bool handler_ran;
 
-void hook()
-{
+void hook() {
     got.push_back(inportb(0x60));
     outportb(0x20, 0x20);
 }
 
 void note_exit() { handler_ran = true; }
 
-void push_key(Uint32 type, SDL_Scancode sc, bool repeat = false)
-{
+void push_key(Uint32 type, SDL_Scancode sc, bool repeat = false) {
     SDL_Event ev{};
     ev.type = type;
     ev.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
@@ -36,8 +34,7 @@ void push_key(Uint32 type, SDL_Scancode sc, bool repeat = false)
     SDL_PushEvent(&ev);
 }
 
-void push_window(Uint8 what)
-{
+void push_window(Uint8 what) {
     SDL_Event ev{};
     ev.type = SDL_WINDOWEVENT;
     ev.window.event = what;
@@ -46,8 +43,7 @@ void push_window(Uint8 what)
 
 // Plays the host's part in stages, each once the previous stage's bytes
 // were all taken.
-int host_events_program()
-{
+int host_events_program() {
     dos_atexit(note_exit);
     dos_setvect(9, hook);
     outportb(0x3B8, 0x0A);
@@ -80,17 +76,15 @@ int host_events_program()
 }
 
 class Window : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         dir = std::filesystem::temp_directory_path() / ("glyphed-window-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
         cwd = std::filesystem::current_path();
         std::filesystem::current_path(dir);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         std::filesystem::current_path(cwd);
         std::filesystem::remove_all(dir);
     }
@@ -99,8 +93,7 @@ protected:
 
 }  // namespace
 
-TEST_F(Window, HostEventsReachTheProgramAndCloseEndsIt)
-{
+TEST_F(Window, HostEventsReachTheProgramAndCloseEndsIt) {
     got.clear();
     handler_ran = false;
     std::ostringstream err;
@@ -122,8 +115,7 @@ TEST_F(Window, HostEventsReachTheProgramAndCloseEndsIt)
     EXPECT_NE(err.str().find("glyphed: screenshot glyphed-"), std::string::npos) << err.str();
 }
 
-TEST_F(Window, ScreenshotNamesDoNotClash)
-{
+TEST_F(Window, ScreenshotNamesDoNotClash) {
     std::string a = front::screenshot_name();
     EXPECT_TRUE(a.starts_with("glyphed-") && a.ends_with(".png")) << a;
     EXPECT_EQ(a.size(), std::string("glyphed-YYYYMMDD-HHMMSS.png").size()) << a;
@@ -137,8 +129,7 @@ TEST_F(Window, ScreenshotNamesDoNotClash)
     }
 }
 
-TEST_F(Window, NoDisplaySaysHowToRunHeadless)
-{
+TEST_F(Window, NoDisplaySaysHowToRunHeadless) {
     unsetenv("SDL_VIDEODRIVER");
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");

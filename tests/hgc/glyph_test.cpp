@@ -35,12 +35,13 @@ TEST_F(HgcTest, EveryGlyphFormMatchesTheModel) {
             _ymag = int16_t(m + (rnd(0, 7) == 0 ? 256 : 0));
         }
         int16_t x = int16_t(rnd(0, 640 - f.width * n)), y = int16_t(rnd(0, 400 - 16 * m));
-        std::vector<uint8_t> g = bytes(size_t(2 * f.width));  // exactly the glyph: a read past it shows under ASan
+        std::vector<uint8_t> g =
+            bytes(size_t(2 * f.width));  // exactly the glyph: a read past it shows under ASan
         if (iter % 29 == 0) std::fill(g.begin(), g.end(), uint8_t(iter % 58 ? 0x00 : 0xFF));
         ref::glyph(model(), x, y, g.data(), f.width, f.orf, n, m);
         f.draw(x, y, g.data(), 15, 0);
-        ASSERT_TRUE(same()) << f.name << " at (" << x << ", " << y << ") n " << n << " m " << m
-                            << " page " << std::hex << _dispseg;
+        ASSERT_TRUE(same()) << f.name << " at (" << x << ", " << y << ") n " << n << " m " << m << " page "
+                            << std::hex << _dispseg;
     }
 }
 

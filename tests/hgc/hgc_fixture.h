@@ -16,7 +16,7 @@
 #include "refmodel.h"
 
 class HgcTest : public MachineTest {
-protected:
+  protected:
     std::mt19937 rng{20261220};
     std::vector<uint8_t> expect;
     window_t clip{};
@@ -88,11 +88,11 @@ protected:
             if (a >= base && a < base + ref::page_bytes) {
                 size_t o = a - base;
                 int bank = int(o / 0x2000), line = int(o % 0x2000 / 80), col = int(o % 80);
-                std::snprintf(buf, sizeof buf, "offset 0x%04zx (y %d, x %d..%d): got %02x, want %02x",
-                              o, 4 * line + bank, 8 * col, 8 * col + 7, mem[a], expect[a]);
+                std::snprintf(buf, sizeof buf, "offset 0x%04zx (y %d, x %d..%d): got %02x, want %02x", o,
+                              4 * line + bank, 8 * col, 8 * col + 7, mem[a], expect[a]);
             } else {
-                std::snprintf(buf, sizeof buf, "outside the page at 0x%05zx: got %02x, want %02x", a,
-                              mem[a], expect[a]);
+                std::snprintf(buf, sizeof buf, "outside the page at 0x%05zx: got %02x, want %02x", a, mem[a],
+                              expect[a]);
             }
             return ::testing::AssertionFailure() << buf;
         }

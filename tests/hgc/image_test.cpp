@@ -12,7 +12,7 @@ struct Rect {
 int rowbytes(int x, int w) { return (x + w - 1) / 8 - x / 8 + 1; }
 
 class HgcImageTest : public HgcTest {
-protected:
+  protected:
     Rect rect() {
         int16_t w = int16_t(size(640)), h = int16_t(size(400));
         if (rnd(0, 3) == 0) w = int16_t(rnd(1, 24));  // the in-byte and two-byte rows
@@ -67,21 +67,20 @@ TEST_F(HgcImageTest, DrawingMatchesTheModelAndRestoresTheBlock) {
         noise();  // the rows' edge bytes carry pixels that must not be drawn
         int16_t x, y = int16_t(rnd(0, 400 - from.h));
         switch (iter % 3) {
-            case 0:  // same phase
-                x = int16_t(from.x % 8 + 8 * rnd(0, (640 - from.w - from.x % 8) / 8));
-                break;
-            case 1:  // back where it came from
-                x = from.x, y = from.y;
-                break;
-            default:
-                x = int16_t(rnd(0, 640 - from.w));
+        case 0:  // same phase
+            x = int16_t(from.x % 8 + 8 * rnd(0, (640 - from.w - from.x % 8) / 8));
+            break;
+        case 1:  // back where it came from
+            x = from.x, y = from.y;
+            break;
+        default: x = int16_t(rnd(0, 640 - from.w));
         }
         shifted += x % 8 != from.x % 8;
         const std::vector<uint8_t> before = block;
         ref::hputimage(model(), x, y, from.w, from.h, block.data());
         HGC_hputimage(x, y, from.w, from.h, block.data());
-        ASSERT_TRUE(same()) << "block " << from.w << "x" << from.h << " phase " << from.x % 8
-                            << " drawn at " << x << "," << y;
+        ASSERT_TRUE(same()) << "block " << from.w << "x" << from.h << " phase " << from.x % 8 << " drawn at "
+                            << x << "," << y;
         ASSERT_EQ(block, before) << "block changed, phase " << from.x % 8 << " drawn at " << x;
     }
     EXPECT_GT(shifted, 800);  // most draws take the rotating path
@@ -93,9 +92,9 @@ TEST_F(HgcImageTest, ShiftsOfTheWorkedCases) {
         int16_t x;
     };
     // right by 2 from a row that ends on a byte; left by 5; widths around a byte
-    const Case cases[] = {{{0, 0, 16, 16}, 2},   {{285, 3, 16, 16}, 280}, {{5, 1, 3, 2}, 0},
-                          {{0, 1, 8, 3}, 7},     {{7, 1, 9, 3}, 0},       {{1, 0, 639, 2}, 0},
-                          {{0, 0, 639, 2}, 1},   {{3, 4, 21, 5}, 630 - 21}};
+    const Case cases[] = {{{0, 0, 16, 16}, 2}, {{285, 3, 16, 16}, 280},  {{5, 1, 3, 2}, 0},
+                          {{0, 1, 8, 3}, 7},   {{7, 1, 9, 3}, 0},        {{1, 0, 639, 2}, 0},
+                          {{0, 0, 639, 2}, 1}, {{3, 4, 21, 5}, 630 - 21}};
     for (const Case& k : cases) {
         std::vector<uint8_t> block = capture(k.from);
         const std::vector<uint8_t> before = block;

@@ -12,13 +12,13 @@ TEST_F(HgcTest, LinesBarsAndPixelsMatchTheModel) {
         int16_t h = int16_t(size(400 - y));
         uint8_t* m = model();
         char what[96];
-        std::snprintf(what, sizeof what, "kind %d at (%d, %d) len %d h %d colour %d page %04x", kind,
-                      x, y, len, h, c, _dispseg);
+        std::snprintf(what, sizeof what, "kind %d at (%d, %d) len %d h %d colour %d page %04x", kind, x, y,
+                      len, h, c, _dispseg);
         switch (kind) {
-            case 0: ref::hputpixel(m, x, y, c), HGC_hputpixel(x, y, c); break;
-            case 1: ref::hhline(m, x, y, len, c), HGC_hhline(x, y, len, c); break;
-            case 2: ref::hvline(m, x, y, len, c), HGC_hvline(x, y, len, c); break;
-            case 3: ref::hclrscr(m, x, y, len, h, c), HGC_hclrscr(x, y, len, h, c); break;
+        case 0: ref::hputpixel(m, x, y, c), HGC_hputpixel(x, y, c); break;
+        case 1: ref::hhline(m, x, y, len, c), HGC_hhline(x, y, len, c); break;
+        case 2: ref::hvline(m, x, y, len, c), HGC_hvline(x, y, len, c); break;
+        case 3: ref::hclrscr(m, x, y, len, h, c), HGC_hclrscr(x, y, len, h, c); break;
         }
         ASSERT_TRUE(same()) << what;
     }

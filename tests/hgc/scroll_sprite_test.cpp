@@ -18,8 +18,8 @@ TEST_F(HgcTest, ScrollsMatchTheModel) {
             ref::hscroll(m, x, y, w, h, lines);
             HGC_hscroll(x, y, w, h, lines);
         }
-        ASSERT_TRUE(same()) << (back ? "hbackscroll " : "hscroll ") << x << "," << y << " " << w << "x"
-                            << h << " by " << lines;
+        ASSERT_TRUE(same()) << (back ? "hbackscroll " : "hscroll ") << x << "," << y << " " << w << "x" << h
+                            << " by " << lines;
     }
 }
 
@@ -28,13 +28,12 @@ TEST_F(HgcTest, ScrollEdgeCases) {
         int16_t x, y, w, h, lines;
     };
     const Case cases[] = {
-        {10, 20, 30, 3, 1},    // two lines move, the last keeps its contents
-        {2, 7, 3, 9, 4},       // inside one byte column
-        {0, 0, 640, 400, 1},   // the whole screen, across every bank step
-        {5, 395, 600, 5, 4},   // to the bottom line
-        {300, 100, 17, 10, 0}, // no distance: nothing changes
-        {300, 100, 17, 10, 10},
-        {300, 100, 17, 10, 25},  // as far as the height or more: nothing moves
+        {10, 20, 30, 3, 1},                              // two lines move, the last keeps its contents
+        {2, 7, 3, 9, 4},                                 // inside one byte column
+        {0, 0, 640, 400, 1},                             // the whole screen, across every bank step
+        {5, 395, 600, 5, 4},                             // to the bottom line
+        {300, 100, 17, 10, 0},                           // no distance: nothing changes
+        {300, 100, 17, 10, 10}, {300, 100, 17, 10, 25},  // as far as the height or more: nothing moves
     };
     for (const Case& k : cases)
         for (bool back : {false, true}) {

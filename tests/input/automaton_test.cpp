@@ -12,8 +12,8 @@
 namespace {
 
 struct Options {
-    int16_t mistyping = 1, initialdouble = 1, medialcomplex = 1, finaldouble = 0,
-            finalcomplex = 1, initial2final = 1;
+    int16_t mistyping = 1, initialdouble = 1, medialcomplex = 1, finaldouble = 0, finalcomplex = 1,
+            initial2final = 1;
     const uint8_t* layout = _alpha2hantbl2;
 };
 
@@ -54,39 +54,59 @@ const std::vector<Case>& cases() {
         {"a vowel takes the final over", "gksk", {0xD061}, 0x9061, 0, {}},
         {"complex final", "ekfr", {}, 0x946A, 0, {}},
         {"a complex final gives up its second half", "ekfrk", {0x9469}, 0x8861, 0, {}},
-        {"without complex finals the consonant starts a syllable", "ekfrk", {0x9469}, 0x8861, 0,
+        {"without complex finals the consonant starts a syllable",
+         "ekfrk",
+         {0x9469},
+         0x8861,
+         0,
          with(&Options::finalcomplex, 0)},
-        {"no complex final when the option is off", "ekfr", {0x9469}, 0x8841, 0,
+        {"no complex final when the option is off",
+         "ekfr",
+         {0x9469},
+         0x8841,
+         0,
          with(&Options::finalcomplex, 0)},
         {"double consonant with Shift as a final", "rkR", {}, 0x8863, 0, {}},
         {"a double final moves over whole", "rkRk", {0x8861}, 0x8C61, 0, {}},
         {"the same consonant twice doubles the initial", "rr", {}, 0x8C41, 0, {}},
-        {"no doubled initial when the option is off", "rr", {0x8841}, 0x8841, 0,
+        {"no doubled initial when the option is off",
+         "rr",
+         {0x8841},
+         0x8841,
+         0,
          with(&Options::initialdouble, 0)},
         {"a consonant that cannot double starts a syllable", "ss", {0x9041}, 0x9041, 0, {}},
         {"complex vowel in one key", "rho", {}, 0x89E1, 0, {}},
         {"split vowel rule after a complex vowel", "rhkl", {}, 0x89E1, 0, {}},
-        {"without split vowels ㅘ+ㅣ is no rule", "rhkl", {0x89C1}, 0x87A1, 0,
+        {"without split vowels ㅘ+ㅣ is no rule",
+         "rhkl",
+         {0x89C1},
+         0x87A1,
+         0,
          with(&Options::medialcomplex, 0)},
         {"ㅘ+ㅐ is no rule", "rhko", {0x89C1}, 0x8481, 0, {}},
         {"final ㄱ then ㄱ starts a syllable", "rkrr", {0x8862}, 0x8841, 0, {}},
-        {"final ㄱ then ㄱ doubles with the option", "rkrr", {}, 0x8863, 0,
-         with(&Options::finaldouble, 1)},
-        {"a doubled final gives up its second half", "rkrrk", {0x8862}, 0x8861, 0,
+        {"final ㄱ then ㄱ doubles with the option", "rkrr", {}, 0x8863, 0, with(&Options::finaldouble, 1)},
+        {"a doubled final gives up its second half",
+         "rkrrk",
+         {0x8862},
+         0x8861,
+         0,
          with(&Options::finaldouble, 1)},
         {"a second ㄷ becomes the final", "eke", {}, 0x9468, 0, {}},
         {"ㄸ cannot be a final", "ekE", {0x9461}, 0x9841, 0, {}},
         {"a vowel alone", "k", {}, 0x8461, 0, {}},
         {"a consonant fills the missing initial", "kr", {}, 0x8861, 0, {}},
-        {"initials stay initials without the two-set behaviour", "rkr", {0x8861}, 0x8841, 0,
+        {"initials stay initials without the two-set behaviour",
+         "rkr",
+         {0x8861},
+         0x8841,
+         0,
          with(&Options::initial2final, 0)},
         {"mistyping: a first vowel is refused", "k", {}, 0, 1, with(&Options::mistyping, 0)},
-        {"mistyping: two consonants are refused", "rs", {}, 0x8841, 1,
-         with(&Options::mistyping, 0)},
-        {"mistyping: a vowel-only syllable is refused", "rkj", {}, 0x8861, 1,
-         with(&Options::mistyping, 0)},
-        {"mistyping: a well-formed word passes", "gksrmf", {0xD065}, 0x8B69, 0,
-         with(&Options::mistyping, 0)},
+        {"mistyping: two consonants are refused", "rs", {}, 0x8841, 1, with(&Options::mistyping, 0)},
+        {"mistyping: a vowel-only syllable is refused", "rkj", {}, 0x8861, 1, with(&Options::mistyping, 0)},
+        {"mistyping: a well-formed word passes", "gksrmf", {0xD065}, 0x8B69, 0, with(&Options::mistyping, 0)},
         {"Backspace: 달", "ekfr\b", {}, 0x9469, 0, {}},
         {"Backspace: 다", "ekfr\b\b", {}, 0x9461, 0, {}},
         {"Backspace: ㄷ", "ekfr\b\b\b", {}, 0x9441, 0, {}},
@@ -96,8 +116,7 @@ const std::vector<Case>& cases() {
         {"Backspace after a hand-over: empty", "ekfrk\b\b", {0x9469}, 0, 0, {}},
         {"Backspace then go on", "gks\bk", {0xD061}, 0x8461, 0, {}},
         {"three-set: finals combine as finals", "kfxq", {}, 0x8864, 0, layout390},
-        {"three-set: a final after a final that cannot combine", "kfxx", {0x8862}, 0x8442, 0,
-         layout390},
+        {"three-set: a final after a final that cannot combine", "kfxx", {0x8862}, 0x8442, 0, layout390},
     };
     return table;
 }
@@ -151,8 +170,8 @@ TEST(Automaton, PackingMatchesTheFieldTables) {
         for (int m = 0; m < 21; ++m)
             for (int f = 0; f < 28; ++f) {
                 uint8_t s[3] = {uint8_t(0x81 + i), uint8_t(0xA1 + m), uint8_t(0xC0 + f)};
-                ASSERT_EQ(pack(s), johab::pack(johab::initial_code[i], johab::medial_code[m],
-                                               johab::final_code[f]));
+                ASSERT_EQ(pack(s),
+                          johab::pack(johab::initial_code[i], johab::medial_code[m], johab::final_code[f]));
             }
     uint8_t empty[3] = {0x80, 0xA0, 0xC0}, g[3] = {0x81, 0xA0, 0xC0}, a[3] = {0x80, 0xA1, 0xC0};
     EXPECT_EQ(pack(empty), 0x8441);

@@ -15,7 +15,7 @@ inline std::string source_dir() {
 }
 
 class Input : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         // lets go of anything a stalled test left held, and drops its keys
         fresh_input();
@@ -45,8 +45,7 @@ inline std::vector<uint8_t> cut(const std::vector<uint8_t>& px, int x, int y, in
 
 // The pixels that `text` drawn at absolute (x, y) gives over `cells` cells,
 // drawn on a scratch copy of the area (the screen is put back).
-inline std::vector<uint8_t> rendered(int x, int y, const char* text, int cells,
-                                     bool reverse = false) {
+inline std::vector<uint8_t> rendered(int x, int y, const char* text, int cells, bool reverse = false) {
     int w = cells * 8;
     std::vector<uint8_t> block(size_t(himagesize(-x, -y, -(x + w - 1), -(y + 15))));
     hgetimage(-x, -y, -(x + w - 1), -(y + 15), block.data());

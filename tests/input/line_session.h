@@ -51,11 +51,10 @@ inline int16_t checking_wait(int16_t px, int16_t py, uint8_t* syl, const char* t
     return __hwaitkey(px, py, syl, text, pos);
 }
 
-inline const char* const session_keys[] = {
-    "{S-Space}", "{F11}", "{Ins}",  "{BS}", "{Del}", "{Left}", "{Right}", "{^Left}",
-    "{^Right}",  "{Home}", "{End}", "{^T}", "{^Y}",  "{Tab}",  "{F1}"};
-inline const char session_chars[] =
-    "rRsefaqQtTdwWczxvgEkoiOjpuPhynbmlrkskfkdhjgktlrkrkskfrt  .,1-/;'ABZ";
+inline const char* const session_keys[] = {"{S-Space}", "{F11}",   "{Ins}",   "{BS}",     "{Del}",
+                                           "{Left}",    "{Right}", "{^Left}", "{^Right}", "{Home}",
+                                           "{End}",     "{^T}",    "{^Y}",    "{Tab}",    "{F1}"};
+inline const char session_chars[] = "rRsefaqQtTdwWczxvgEkoiOjpuPhynbmlrkskfkdhjgktlrkrkskfrt  .,1-/;'ABZ";
 
 inline std::string run_line_session(const uint8_t* data, size_t size) {
     Bytes in{data, size};

@@ -25,29 +25,24 @@ const LineCase cases[] = {
     {"a move first keeps the text: overwrite", "abc", 30, 0, 0, "{Right}x{Enter}", "axc"},
     {"Esc puts the text back", "abc", 30, 0, 1, "{End}def{Esc}", "abc", 0x001B},
     {"Esc without the copy erases", "abc", 30, 0, 1, "{End}d{Esc}", "", 0x001B, -1, 0},
-    {"Esc without copy or erase keeps the edit", "abc", 30, 0, 1, "{End}d{Esc}", "abcd", 0x001B,
-     -1, 0, 1, 0},
+    {"Esc without copy or erase keeps the edit", "abc", 30, 0, 1, "{End}d{Esc}", "abcd", 0x001B, -1, 0, 1, 0},
     {"Esc puts back a shorter text", "ab", 30, 0, 1, "{End}cdefg{Esc}", "ab", 0x001B, -1, 1, 1, 0},
     {"Backspace deletes a whole Hangul character", "가b"_jh, 30, 0, 1, "{Right}{BS}{Enter}", "b", 0x0D, 0},
     {"Left over a Hangul character moves two bytes", "가b"_jh, 30, 0, 1, "{End}{Left}{Left}x{Enter}",
      "x가b"_jh, 0x0D, 1},
     {"a full line loses its last character", "abcde", 5, 0, 1, "{Home}x{Enter}", "xabcd"},
     {"a full line loses both bytes of a last Hangul", "abc가"_jh, 5, 0, 1, "{Home}x{Enter}", "xabc"},
-    {"no room for a syllable in the last cell", "abcdefghi", 10, 1, 1, "{End}r{Enter}", "abcdefghi",
+    {"no room for a syllable in the last cell", "abcdefghi", 10, 1, 1, "{End}r{Enter}", "abcdefghi", 0x0D, 9},
+    {"the last cell takes Latin characters in turn", "abcdefghi", 10, 0, 1, "{End}xy{Enter}", "abcdefghiy",
      0x0D, 9},
-    {"the last cell takes Latin characters in turn", "abcdefghi", 10, 0, 1, "{End}xy{Enter}",
-     "abcdefghiy", 0x0D, 9},
-    {"overwrite: a syllable over two Latin characters", "abcd", 30, 1, 0, "{Right}gk{Enter}",
-     "a하d"_jh},
-    {"overwrite: a syllable over a Hangul character", "a가bc"_jh, 30, 1, 0, "{Right}gk{Enter}",
-     "a하bc"_jh},
-    {"overwrite: a syllable over half of a Hangul character", "ab가c"_jh, 30, 1, 0,
-     "{Right}gk{Enter}", "a하 c"_jh},
+    {"overwrite: a syllable over two Latin characters", "abcd", 30, 1, 0, "{Right}gk{Enter}", "a하d"_jh},
+    {"overwrite: a syllable over a Hangul character", "a가bc"_jh, 30, 1, 0, "{Right}gk{Enter}", "a하bc"_jh},
+    {"overwrite: a syllable over half of a Hangul character", "ab가c"_jh, 30, 1, 0, "{Right}gk{Enter}",
+     "a하 c"_jh},
     {"overwrite: the next syllable's cells never take half a code", "abc가d"_jh, 30, 1, 0,
      "{Home}gkgk{Enter}", "하하 d"_jh},
     {"overwrite: past the end", "ab", 30, 1, 0, "{End}gkgk{Enter}", "ab하하"_jh, 0x0D, 4},
-    {"a consonant then Backspace removes the slot", "abc", 30, 1, 1, "{Right}r{BS}{Enter}", "abc",
-     0x0D, 1},
+    {"a consonant then Backspace removes the slot", "abc", 30, 1, 1, "{Right}r{BS}{Enter}", "abc", 0x0D, 1},
     {"Left stores the syllable first", "ab", 30, 1, 1, "{Right}gks{Left}{Enter}", "a한b"_jh, 0x0D, 0},
     {"Right stores the syllable first", "ab", 30, 1, 1, "{Right}gks{Right}{Enter}", "a한b"_jh, 0x0D, 3},
     {"the last two cells are composed over", "abcd", 6, 1, 1, "{End}rksk{Enter}", "abcd나"_jh, 0x0D, 4},
@@ -271,7 +266,7 @@ TEST(LineSteps, StringHelpers) {
     EXPECT_EQ(ishangul1st("a가b"_jh, 1), 1);
     EXPECT_EQ(ishangul1st("a가b"_jh, 2), 0);  // second byte
     EXPECT_EQ(ishangul1st("a가"_jh, 1), 1);
-    EXPECT_EQ(ishangul1st("a\xB0", 1), 0);   // no second byte
+    EXPECT_EQ(ishangul1st("a\xB0", 1), 0);  // no second byte
     EXPECT_EQ(ishangul1st("a가"_jh, -1), 0);
     EXPECT_EQ(ishangul1st("a가"_jh, 3), 0);
 

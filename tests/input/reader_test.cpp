@@ -71,9 +71,9 @@ TEST(ToggleKeys, CheckHanKey) {
         int16_t key, shift, expected;
     };
     const T table[] = {
-        {0x20, 0, 0}, {0x20, 1, 1},     {0x20, 2, 1},     {0x20, 3, 1},   {0x20, 4 | 1, 1},
-        {0x20, 4, 0}, {0x20, 0x40 | 1, 1}, {0x5700, 0, 1}, {0x5700, 1, 0}, {0x5700, 0x60, 1},
-        {0x5700, 8, 0}, {0x61, 1, 0},   {0, 0, 0},
+        {0x20, 0, 0},   {0x20, 1, 1},        {0x20, 2, 1},   {0x20, 3, 1},   {0x20, 4 | 1, 1},
+        {0x20, 4, 0},   {0x20, 0x40 | 1, 1}, {0x5700, 0, 1}, {0x5700, 1, 0}, {0x5700, 0x60, 1},
+        {0x5700, 8, 0}, {0x61, 1, 0},        {0, 0, 0},
     };
     for (const T& t : table)
         EXPECT_EQ(checkhankey(t.key, t.shift), t.expected) << std::hex << t.key << " " << t.shift;
@@ -112,8 +112,8 @@ TEST_F(Keys, Alpha2hanFoldsCaseByTheShiftKeys) {
         int16_t expected;
     };
     const A table[] = {
-        {0x41, false, 0x87}, {0x61, true, 0x87}, {'q', true, 0x89}, {'q', false, 0x88},
-        {'1', false, '1'},   {'1', true, '1'},   {' ', false, ' '}, {0x7F, false, 0x7F},
+        {0x41, false, 0x87}, {0x61, true, 0x87}, {'q', true, 0x89},  {'q', false, 0x88},
+        {'1', false, '1'},   {'1', true, '1'},   {' ', false, ' '},  {0x7F, false, 0x7F},
         {0x0D, false, 0x0D}, {0x7E, false, '~'}, {'O', false, 0xA2}, {'o', true, 0xA4},
     };
     for (const A& a : table) {
@@ -243,7 +243,7 @@ void rec8(int16_t x, int16_t y, const uint8_t*, int16_t fore, int16_t) { rec(x, 
 hputfont_t recorder16 = rec16, recorder8 = rec8;
 
 class Cursor : public Input {
-protected:
+  protected:
     void SetUp() override {
         Input::SetUp();
         _CW->hputfont = &recorder16;

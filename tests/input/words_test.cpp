@@ -15,12 +15,11 @@ using namespace intest;
 // Keys of the two-set layout, in Unicode jamo order.
 const char* const initial_keys[19] = {"r", "R", "s", "e", "E", "f", "a", "q", "Q", "t",
                                       "T", "d", "w", "W", "c", "z", "x", "v", "g"};
-const char* const medial_keys[21] = {"k", "o",  "i",  "O",  "j",  "p", "u",
-                                     "P", "h",  "hk", "ho", "hl", "y", "n",
-                                     "nj", "np", "nl", "b",  "m",  "ml", "l"};
-const char* const final_keys[28] = {"",  "r",  "R",  "rt", "s",  "sw", "sg", "e",  "f", "fr",
-                                    "fa", "fq", "ft", "fx", "fv", "fg", "a",  "q",  "qt", "t",
-                                    "T", "d",  "w",  "c",  "z",  "x",  "v",  "g"};
+const char* const medial_keys[21] = {"k",  "o", "i", "O",  "j",  "p",  "u", "P", "h",  "hk", "ho",
+                                     "hl", "y", "n", "nj", "np", "nl", "b", "m", "ml", "l"};
+const char* const final_keys[28] = {"",   "r",  "R",  "rt", "s",  "sw", "sg", "e", "f",  "fr",
+                                    "fa", "fq", "ft", "fx", "fv", "fg", "a",  "q", "qt", "t",
+                                    "T",  "d",  "w",  "c",  "z",  "x",  "v",  "g"};
 
 std::string keystrokes(const std::string& word) {
     std::string keys;

@@ -41,7 +41,7 @@ int tag_of(const Drawn& d) { return (d.glyph[0] << 8 | d.glyph[1]) - 1; }
 uint16_t code_of(const char* jh) { return uint16_t(uint8_t(jh[0]) << 8 | uint8_t(jh[1])); }
 
 class Compose : public Output {
-protected:
+  protected:
     TaggedHan han;
     void SetUp() override {
         Output::SetUp();
@@ -61,12 +61,12 @@ TEST_F(Compose, SetSelectionPerSyllable) {
         uint16_t code;
         int is, ii, ms, mi, fs, fi;
     } cases[] = {
-        {0x8861, 0, 1, 0, 1, -1, 0},     // 가
-        {0x8862, 5, 1, 2, 1, 0, 1},      // 각
-        {0xB5A1, 1, 12, 1, 9, -1, 0},    // 오
-        {0x8841, 1, 1, -1, 0, -1, 0},    // ㄱ alone
-        {0x8461, -1, 0, 1, 1, -1, 0},    // ㅏ alone
-        {0x8442, -1, 0, -1, 0, 3, 1},    // final ㄱ alone
+        {0x8861, 0, 1, 0, 1, -1, 0},   // 가
+        {0x8862, 5, 1, 2, 1, 0, 1},    // 각
+        {0xB5A1, 1, 12, 1, 9, -1, 0},  // 오
+        {0x8841, 1, 1, -1, 0, -1, 0},  // ㄱ alone
+        {0x8461, -1, 0, 1, 1, -1, 0},  // ㅏ alone
+        {0x8442, -1, 0, -1, 0, 3, 1},  // final ㄱ alone
         {code_of("쾅"_jh), 8, 16, 2, 10, 0, 21},
         {code_of("뷁"_jh), 9, 8, 3, 16, 2, 9},
         {code_of("의"_jh), 3, 12, 1, 20, -1, 0},
@@ -138,9 +138,9 @@ TEST_F(Compose, SymbolColumns) {
         uint8_t c1, c2;
         int glyph;  // -1: not found
     } cases[] = {
-        {0xD9, 0x31, 0},   {0xD9, 0x7E, 77},  {0xD9, 0x91, 78},  {0xD9, 0xFE, 187},
-        {0xDA, 0x31, 188}, {0xDE, 0xFE, 1127}, {0xD9, 0x7F, 60},  {0xD9, 0x6D, 60},
-        {0xD9, 0x90, 77},  {0xD9, 0x30, -1},  {0xD9, 0xFF, -1},  {0xDB, 0x00, -1},
+        {0xD9, 0x31, 0},   {0xD9, 0x7E, 77},   {0xD9, 0x91, 78}, {0xD9, 0xFE, 187},
+        {0xDA, 0x31, 188}, {0xDE, 0xFE, 1127}, {0xD9, 0x7F, 60}, {0xD9, 0x6D, 60},
+        {0xD9, 0x90, 77},  {0xD9, 0x30, -1},   {0xD9, 0xFF, -1}, {0xDB, 0x00, -1},
     };
     for (auto c : cases) {
         drawn16.clear();

@@ -9,7 +9,7 @@ namespace {
 
 // Files of chosen sizes in a scratch directory; glyph bytes count up.
 class Fonts : public Output {
-protected:
+  protected:
     std::string dir;
     void SetUp() override {
         Output::SetUp();
@@ -135,7 +135,8 @@ TEST_F(Fonts, Hangul) {
     EXPECT_EQ(changehanfont(4), -1);
     EXPECT_EQ(_CW->HAN1, small1);
     EXPECT_EQ(changehanfont(2), 0);
-    EXPECT_EQ(std::vector<uint8_t>(_CW->HAN1, _CW->HAN1 + 32), std::vector<uint8_t>(want.begin(), want.begin() + 32));
+    EXPECT_EQ(std::vector<uint8_t>(_CW->HAN1, _CW->HAN1 + 32),
+              std::vector<uint8_t>(want.begin(), want.begin() + 32));
 
     releasehanfont(3);  // not current: window untouched
     EXPECT_NE(_CW->HAN1, nullptr);

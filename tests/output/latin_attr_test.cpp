@@ -7,7 +7,7 @@ using namespace outtest;
 namespace {
 
 class Latin : public Output {
-protected:
+  protected:
     uint8_t eng[2048], egr[2048], aux[94 * 16];
     void SetUp() override {
         Output::SetUp();
@@ -39,9 +39,15 @@ TEST_F(Latin, FontOfEachByte) {
         bool aux;
         const uint8_t* glyph;
     } cases[] = {
-        {0x41, false, eng + 0x41 * 16}, {0x41, true, aux + 0x20 * 16}, {0x21, true, aux},
-        {0x7E, true, aux + 93 * 16},    {0x20, true, eng + 0x20 * 16}, {0x7F, true, eng + 0x7F * 16},
-        {0x00, true, eng},              {0xB3, false, egr + 0x33 * 16}, {0xFF, true, egr + 0x7F * 16},
+        {0x41, false, eng + 0x41 * 16},
+        {0x41, true, aux + 0x20 * 16},
+        {0x21, true, aux},
+        {0x7E, true, aux + 93 * 16},
+        {0x20, true, eng + 0x20 * 16},
+        {0x7F, true, eng + 0x7F * 16},
+        {0x00, true, eng},
+        {0xB3, false, egr + 0x33 * 16},
+        {0xFF, true, egr + 0x7F * 16},
     };
     for (const Case& c : cases) {
         drawn8.clear();

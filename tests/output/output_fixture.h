@@ -51,7 +51,7 @@ inline hputfont_t rec16 = record16, rec8 = record8;
 // Every test starts on a cleared screen in a default full-screen window
 // with no fonts, no hooks and the layout globals at their defaults.
 class Output : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         machine_once();
         _CW = &_defwin;
@@ -88,8 +88,7 @@ inline void real_fonts() {
         ASSERT_EQ(loadengfont(1, font_path("ENGKOP.FNT").c_str()), 0);
         ASSERT_EQ(loadegrfont(1, font_path("EGRKOP.FNT").c_str()), 0);
     }
-    ASSERT_EQ(changehanfont(1) | changehgrfont(1) | changekssfont(1) | changeengfont(1) |
-                  changeegrfont(1),
+    ASSERT_EQ(changehanfont(1) | changehgrfont(1) | changekssfont(1) | changeengfont(1) | changeegrfont(1),
               0);
 }
 
@@ -145,7 +144,8 @@ struct Unifont {
             G g;
             g.width = digits * 4;
             for (int r = 0; r < 16; ++r) {
-                unsigned v = unsigned(std::stoul(hex.substr(size_t(r * digits), size_t(digits)), nullptr, 16));
+                unsigned v =
+                    unsigned(std::stoul(hex.substr(size_t(r * digits), size_t(digits)), nullptr, 16));
                 g.rows[r] = uint16_t(digits == 2 ? v << 8 : v);
             }
             glyphs[cp] = g;

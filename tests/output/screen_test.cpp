@@ -46,7 +46,7 @@ std::vector<uint8_t> composed(uint16_t code) {
 }
 
 class OnScreen : public Output {
-protected:
+  protected:
     void SetUp() override {
         Output::SetUp();
         real_fonts();
@@ -138,7 +138,10 @@ TEST_F(OnScreen, SyllablesAreTheirComposedGlyphs) {
     for (const char* w : {"한"_jh, "글"_jh, "가"_jh}) {
         _hclrscr(0, 0, 640, 400, 0);
         hputspxy(0, 0, w);
-        close += diff_glyph(Screen(), 0, 0, unifont().cell(johab::to_unicode(uint16_t(uint8_t(w[0]) << 8 | uint8_t(w[1])))).data(), 16) <= 4;
+        close +=
+            diff_glyph(Screen(), 0, 0,
+                       unifont().cell(johab::to_unicode(uint16_t(uint8_t(w[0]) << 8 | uint8_t(w[1])))).data(),
+                       16) <= 4;
     }
     EXPECT_EQ(close, 3);
 }
@@ -148,7 +151,8 @@ TEST_F(OnScreen, ReverseInvertsTheWholeCell) {
     hsetreverse(1);
     hputspxy(8, 16, "A한"_jh);
     Screen s;
-    std::vector<uint8_t> a = unifont().narrow('A'), han = composed(uint16_t(uint8_t("한"_jh[0]) << 8 | uint8_t("한"_jh[1])));
+    std::vector<uint8_t> a = unifont().narrow('A'),
+                         han = composed(uint16_t(uint8_t("한"_jh[0]) << 8 | uint8_t("한"_jh[1])));
     for (uint8_t& b : a) b = uint8_t(~b);
     for (uint8_t& b : han) b = uint8_t(~b);
     EXPECT_EQ(diff_glyph(s, 8, 16, a.data(), 8), 0);

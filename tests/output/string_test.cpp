@@ -34,7 +34,7 @@ void hookscroll(window_t* bounds, window_t* window) {
 const int GA = 0x8861, NA = 0x9061;
 
 class Layout : public Output {
-protected:
+  protected:
     window_t win;
     void SetUp() override {
         Output::SetUp();
@@ -99,7 +99,12 @@ TEST_F(Layout, ControlCodes) {
         {"bare line feed", 200, 0, "A\nB", {{'A', 100, 50}, {'B', 108, 66}}},
         {"carriage return", 200, 1, "AB\rC", {{'A', 100, 50}, {'B', 108, 50}, {'C', 100, 50}}},
         // other control bytes draw nothing and take no room
-        {"skipped", 200, 1, "A\x01\x1f\x7f" "B", {{'A', 100, 50}, {'B', 108, 50}}},
+        {"skipped",
+         200,
+         1,
+         "A\x01\x1f\x7f"
+         "B",
+         {{'A', 100, 50}, {'B', 108, 50}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,8 +154,12 @@ TEST_F(Layout, Justification) {
     hputspxy(100, 16, "ABC");
     win.textjustify = 2;
     hputspxy(100, 32, "가"_jh);  // two bytes: two cells
-    EXPECT_EQ(puts_, (std::vector<Put>{{'A', 188, 50}, {'B', 196, 50}, {'C', 204, 50},
-                                       {'A', 175, 66}, {'B', 183, 66}, {'C', 191, 66},
+    EXPECT_EQ(puts_, (std::vector<Put>{{'A', 188, 50},
+                                       {'B', 196, 50},
+                                       {'C', 204, 50},
+                                       {'A', 175, 66},
+                                       {'B', 183, 66},
+                                       {'C', 191, 66},
                                        {GA, 183, 82}}));
 }
 
@@ -219,8 +228,8 @@ TEST_F(Layout, PrintfCutsLongTextOnACharacterBoundary) {
         size_t pairs, singles;
     } cases[] = {
         {std::string(300, 'A'), 255, 0, 255},
-        {syllables, 254, 127, 0},         // 255th byte would be half a code
-        {"A" + syllables, 255, 127, 1},   // fits exactly
+        {syllables, 254, 127, 0},        // 255th byte would be half a code
+        {"A" + syllables, 255, 127, 1},  // fits exactly
         {"AB" + syllables, 254, 126, 2},
     };
     for (const Case& c : cases) {

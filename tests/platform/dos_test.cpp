@@ -39,7 +39,7 @@ int exits_from_handler() {
 }
 
 class Dos : public MachineTest {
-protected:
+  protected:
     void SetUp() override {
         MachineTest::SetUp();
         order.clear();

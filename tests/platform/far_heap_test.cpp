@@ -7,7 +7,7 @@
 namespace {
 
 class FarHeap : public MachineTest {
-protected:
+  protected:
     pc::Config config() const override {
         pc::Config c;
         c.heap_bytes = 64 * 1024 + 5;  // not a paragraph multiple on purpose

@@ -26,7 +26,7 @@ void reentrant(void) {
 }
 
 class Interrupts : public MachineTest {
-protected:
+  protected:
     void SetUp() override {
         MachineTest::SetUp();
         seen.clear();

@@ -40,7 +40,7 @@ TEST_F(Video, ProfilesAnswerTheBiosCalls) {
         pc::Adapter a;
         uint16_t equip_video;  // bits 5-4 of 0040:0010
         uint8_t mode, cols;
-        bool ega;              // 12h/BL=10h answered: BH, BL, CL below
+        bool ega;  // 12h/BL=10h answered: BH, BL, CL below
         uint8_t bh, bl, cl;
         uint8_t combo_al, combo_bl;
         const char* rom;
@@ -91,9 +91,11 @@ TEST_F(Video, ModeSetAndPageSelectFollowTheProfile) {
 }
 
 TEST_F(Video, StatusBitMovesOnlyOnHercules) {
-    const std::pair<pc::Adapter, bool> cases[] = {
-        {pc::Adapter::hercules, true}, {pc::Adapter::mda, false}, {pc::Adapter::ega, false},
-        {pc::Adapter::ega_mono, false}, {pc::Adapter::vga, false}};
+    const std::pair<pc::Adapter, bool> cases[] = {{pc::Adapter::hercules, true},
+                                                  {pc::Adapter::mda, false},
+                                                  {pc::Adapter::ega, false},
+                                                  {pc::Adapter::ega_mono, false},
+                                                  {pc::Adapter::vga, false}};
     for (auto [a, moves] : cases) {
         pc::reset(profile(a));
         int changes = retrace_changes(32768);
@@ -117,19 +119,15 @@ TEST_F(Video, ProbesGiveTheAdapterCodes) {
         int16_t code;
     };
     const Case cases[] = {
-        {profile(pc::Adapter::hercules), 7},
-        {profile(pc::Adapter::mda), -1},
-        {profile(pc::Adapter::ega, 3, 9), 3},
-        {profile(pc::Adapter::ega, 0, 9), 4},
-        {profile(pc::Adapter::ega, 3, 6), 4},
-        {profile(pc::Adapter::ega_mono), 5},
-        {profile(pc::Adapter::vga), 9},
-        {profile(pc::Adapter::vga, 0), 4},
+        {profile(pc::Adapter::hercules), 7},  {profile(pc::Adapter::mda), -1},
+        {profile(pc::Adapter::ega, 3, 9), 3}, {profile(pc::Adapter::ega, 0, 9), 4},
+        {profile(pc::Adapter::ega, 3, 6), 4}, {profile(pc::Adapter::ega_mono), 5},
+        {profile(pc::Adapter::vga), 9},       {profile(pc::Adapter::vga, 0), 4},
     };
     for (const Case& c : cases) {
         pc::reset(c.cfg);
-        EXPECT_EQ(_detectgraph(), c.code) << pc::adapter_name(c.cfg.adapter) << " mem " << int(c.cfg.ega_memory)
-                                          << " sw " << int(c.cfg.ega_switches);
+        EXPECT_EQ(_detectgraph(), c.code) << pc::adapter_name(c.cfg.adapter) << " mem "
+                                          << int(c.cfg.ega_memory) << " sw " << int(c.cfg.ega_switches);
     }
 }
 
