@@ -3,9 +3,13 @@
 # make bench  build and run the benchmarks
 # Each installs what is missing first.
 
-DEPS := cmake ninja-build g++ clang libclang-rt-14-dev pkg-config \
-        libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev \
-        unifont python3 xvfb xdotool x11-apps imagemagick
+# One purpose a line, so each addition is a line of its own.
+DEPS := cmake ninja-build g++ pkg-config
+DEPS += clang libclang-rt-14-dev
+DEPS += libsdl2-dev libpng-dev
+DEPS += libgtest-dev libgmock-dev libbenchmark-dev
+DEPS += unifont python3
+DEPS += xvfb xdotool x11-apps imagemagick
 
 BUILD      := build
 ASAN_BUILD := build-asan
