@@ -179,6 +179,9 @@ int16_t _detecthgc(void);
 int16_t _detectgraph(void);
 void _sethgcgraphmode(int16_t page, uint8_t fill);
 void _setgraphmode(void);
+// The page a graphics mode draws on (0 or 1; anything else is taken as 0)
+// and its segment; the VGA modes have page 0 only, 256 colours bank 0.
+void _setdisppage(int16_t mode);
 void _restorecrtmode(void);
 
 // ---- Start-up and shut-down ----------------------------------------------------------------
