@@ -1,16 +1,23 @@
 // The Linux console's PSF1 (8 wide, 256 or 512 glyphs, a UCS-2 table) and
 // PSF2 (any size and count, a UTF-8 table). A table entry lists a glyph's
 // code points, then its sequences, each after a start mark, then an end mark.
+#include <algorithm>
+
 #include "internal.h"
 
 namespace formats {
 
 namespace {
 
-// The first single code point stands for the glyph's code.
+// The first single code point stands for the glyph's code. A sequence of
+// one code point is a code point, listed before the sequences, as the
+// writer puts them.
 void codes_from_table(GlyphSet* s) {
     s->registry = "ISO10646";
     s->encoding = "1";
+    for (Glyph& g : s->glyphs)
+        std::stable_partition(g.unicode.begin(), g.unicode.end(),
+                              [](const std::u32string& u) { return u.size() == 1; });
     for (Glyph& g : s->glyphs)
         for (const std::u32string& u : g.unicode)
             if (u.size() == 1) {

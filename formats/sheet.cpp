@@ -76,10 +76,24 @@ bool parse_layout(const char* text, Layout* l) {
     return l->width > 0 && l->height > 0 && l->columns > 0 && l->count >= 0;
 }
 
+// libpng takes a chunk's length field at its word and allocates it: so
+// every chunk must lie inside the file before libpng sees one.
+bool chunks_inside(const uint8_t* d, size_t n) {
+    size_t at = 8;
+    while (at + 12 <= n) {
+        size_t len = size_t(d[at]) << 24 | size_t(d[at + 1]) << 16 | size_t(d[at + 2]) << 8 | d[at + 3];
+        if (len > n - at - 12) return false;
+        if (memcmp(d + at + 4, "IEND", 4) == 0) return true;
+        at += 12 + len;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool read_sheet(const uint8_t* d, size_t n, const ReadOptions& o, GlyphSet* out, std::string* error) {
     if (n < 8 || png_sig_cmp(d, 0, 8) != 0) return fail(error, "not a PNG file");
+    if (!chunks_inside(d, n)) return fail(error, "PNG sheet cut short or with a chunk past its end");
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, error_out, quiet);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
@@ -95,9 +109,10 @@ bool read_sheet(const uint8_t* d, size_t n, const ReadOptions& o, GlyphSet* out,
     bool ok = guarded(png, [&] {
         png_set_read_fn(png, &src, read_bytes);
         png_set_user_limits(png, 1 << 16, 1 << 16);
+        png_set_chunk_cache_max(png, 256);
         png_read_info(png, info);
         png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
-        if (uint64_t(w) * h > uint64_t(1) << 28) png_error(png, "too large");
+        if (uint64_t(w) * h > uint64_t(1) << 26) png_error(png, "too large");
         png_textp text;
         int ntext = 0;
         bool ours = false;
