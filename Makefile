@@ -10,6 +10,11 @@ DEPS += libsdl2-dev libpng-dev
 DEPS += libgtest-dev libgmock-dev libbenchmark-dev
 DEPS += unifont python3
 DEPS += xvfb xdotool x11-apps imagemagick
+DEPS += zlib1g-dev
+# Font interchange: real fonts, and the peers' tools that check what we write.
+DEPS += console-setup-linux kbd console-setup
+DEPS += xfonts-baekmuk xfonts-base xfonts-utils pcf2bdf
+DEPS += unifont-bin
 
 BUILD      := build
 ASAN_BUILD := build-asan
