@@ -50,6 +50,14 @@ enum : uint16_t { FLAG_CARRY = 0x0001, FLAG_ZERO = 0x0040 };
 // 0 waits there, with interrupts enabled, until a key is in the buffer.
 int int86(int intno, const REGS* in, REGS* out);
 
+// ---- Keyboard ------------------------------------------------------------
+// 1 while a key with this set-1 make code (0 to 127, with or without the 0xE0
+// prefix) is down: the keyboard controller has passed its make code and not
+// yet its break code, whatever handler took them. A PC's controller keeps no
+// such state; the stand-in's does, so that a handler going into vector 9 can
+// start from the keys really held.
+int kbd_held(uint8_t code);
+
 // ---- Clock -------------------------------------------------------------
 #define CLK_TCK 18.2
 long biosclock(void);  // timer ticks since start, 18.2 a second; a poll point

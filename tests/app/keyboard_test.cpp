@@ -93,4 +93,35 @@ TEST(KeyboardHook, InstallAndRemoveRestoreVectorNine) {
     EXPECT_EQ(dos_getvect(9), before);
 }
 
+TEST(KeyboardHook, GoesBackInWithNoKeyDown) {
+    // Alt and I down for the hook; the hook out (a message) while Alt goes
+    // up and Enter goes down; the hook back in with Enter still held.
+    fresh();
+    setnewkbdint();
+    send({0x38, 0x17});
+    ASSERT_EQ(_KS[56] & _KS[23], 1);
+    setoldkbdint();
+    send({0x97, 0xB8, 0x1C});
+    setnewkbdint();
+    for (int k = 0; k < 128; k++) EXPECT_EQ(_KS[k], 0) << k;
+    // Enter's repeats are no press; after its break the next make is.
+    send({0x1C, 0x1C});
+    EXPECT_EQ(_KS[28], 0);
+    EXPECT_EQ(_KBHIT, 23);
+    send({0x9C, 0x1C});
+    EXPECT_EQ(_KS[28], 1);
+    EXPECT_EQ(_KBHIT, 28);
+    // A key first pressed after the hook went in counts at once, and a grey
+    // key held across waits for its own break like any other.
+    setoldkbdint();
+    send({0xE0, 0x38});
+    setnewkbdint();
+    send({0x2D, 0xE0, 0x38});
+    EXPECT_EQ(_KS[45], 1);
+    EXPECT_EQ(_KS[56], 0);
+    send({0xE0, 0xB8, 0x38});
+    EXPECT_EQ(_KS[56], 1);
+    setoldkbdint();
+}
+
 }  // namespace

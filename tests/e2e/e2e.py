@@ -500,6 +500,76 @@ def held_keys_repeat():
     assert marked == {1, 6, 20}, sorted(marked)  # three blanks went in before 17
 
 
+# A heap where a set of three 300 x 300 glyphs fits with about half a glyph
+# to spare, so Alt+I brings up the memory message.
+FULL_HEAP = ["--heap", str(120 * 1024)]
+
+
+def full_set():
+    return newset(300, 300, 3)
+
+
+@case
+def keys_released_in_a_message_are_up():
+    # Alt held into the memory message and let go there: afterwards a plain
+    # X does not quit, a plain E erases nothing, a plain S opens no dialog.
+    lines = [*full_set(), "dump before.bin", "press Alt", "key i", "dump msg.bin", "release Alt",
+             "key Space", "key x", "key e", "key s", "dump after.bin", *save("a.gly"), "key Alt+x"]
+    r = session(lines, args=FULL_HEAP)
+    assert r.rc == 1 and r.stderr == b"", r.stderr
+    before, after = r.dump("before.bin"), r.dump("after.bin")
+    message_shown(r.dump("msg.bin"), before)
+    same_area(before, after, DIALOG_AREA, "no dialog")
+    same_area(before, after, LIST_AREA, "list")
+    records(r.file("a.gly"), 300, 300, 3)
+
+
+@case
+def a_key_held_over_a_dialog_acts_only_when_pressed_again():
+    # Enter held on the last answer: its repeats do not open the edit room.
+    # Then D held while a save dialog opens and let go in it: the edit room
+    # does not paint with it.
+    held = session([*newset(8, 8, 2)[:-1], "repeat Enter 4", "dump held.bin",
+                    "press d", "key Alt+s", "release d", "type a.gly", "key Enter",
+                    "key Enter", "key Enter", *save("b.gly"), "key Alt+x"])
+    plain = session([*newset(8, 8, 2), "dump plain.bin", "key Alt+x"])
+    assert held.rc == 1 and held.stderr == b"", held.stderr
+    assert held.dump("held.bin").data == plain.dump("plain.bin").data
+    assert [rec.pixels() for rec in records(held.file("b.gly"), 8, 8, 2)] == [set(), set()]
+
+
+@case
+def modifiers_let_go_after_a_dialog_are_up_for_the_next():
+    # Shift held on the Enter that ends a dialog and let go afterwards; Ctrl
+    # or right Ctrl held on the Esc that abandons one. The next dialog types
+    # plainly each time.
+    lines = [*newset(8, 8, 1),
+             "key Alt+s", "type A", "press Shift", "key b", "key Enter", "release Shift",
+             *save("cd.fnt"),
+             "key Alt+s", "type x", "press Shift", "key Enter", "release Shift",
+             *newset(16, 16, 1), *save("16.gly"),
+             "key Alt+s", "press Ctrl", "key Esc", "release Ctrl", *save("ctrl.gly"),
+             "key Alt+s", "press RCtrl", "key Esc", "release RCtrl", *save("rctrl.gly"),
+             "key Alt+x"]
+    r = session(lines)
+    assert r.rc == 1 and r.stderr == b"", r.stderr
+    names = set(os.listdir(r.folder))
+    assert {"AB", "cd.fnt", "ctrl.gly", "rctrl.gly"} <= names, sorted(names)
+    records(r.file("cd.fnt"), 8, 8, 1)
+    records(r.file("16.gly"), 16, 16, 1)
+
+
+@case
+def right_alt_let_go_after_a_message_does_not_freeze_dialogs():
+    # Right Alt pressed in the message, held on the key that closes it and
+    # let go afterwards: the next dialog still takes Enter.
+    lines = [*full_set(), "key Alt+i", "press RAlt", "key Space", "release RAlt",
+             *save("a.gly"), "key Alt+x"]
+    r = session(lines, args=FULL_HEAP)
+    assert r.rc == 1 and r.stderr == b"", r.stderr
+    records(r.file("a.gly"), 300, 300, 3)
+
+
 def bad_files():
     good = block(16, 16, {(3, 3)})
     rec = lambda **kw: (struct.pack("<hhhh", kw.get("w", 16), kw.get("h", 16), kw.get("p", 0),
