@@ -233,11 +233,6 @@ void hvline(int16_t x, int16_t y, int16_t length, int16_t color);
 int16_t hsolidbarpxy(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t color);
 int16_t hputsprite(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const uint8_t* image, const uint8_t* mask);
 
-// ---- Defined with text output, used by windows and start-up --------------------------------
-int16_t _hputch16x16(uint8_t code1, uint8_t code2, int16_t x, int16_t y);
-int16_t _eputch8x16(uint8_t code, int16_t x, int16_t y);
-void registerhanfont(hanfont_t font);
-void registerengfont(engfont_t glyphs);
-
+// Text output and keyboard input, which build on the declarations above.
 #include "hanout.h"
 #include "hanin.h"

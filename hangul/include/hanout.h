@@ -3,6 +3,10 @@
 
 #include <cstdint>
 
+// The library's types; hangul.h includes this header at its end, so either
+// may be included first.
+#include "hangul.h"
+
 // ---- Font registry ----------------------------------------------------
 extern const haninfo_t _hinfo10x4x4;  // layout of the standard HANKOP.FNT
 extern int16_t _maxhanfont, _maxengfont, _maxhgrfont, _maxegrfont, _maxkssfont;
