@@ -16,13 +16,21 @@ static const uint8_t shape2[32] = {
 
 static int16_t lastcell(int16_t size) { return (size < 32 ? size : 32) - 1; }
 
+// The cursor sprite's left edge for grid column ax: in the middle of the
+// cell, but never past the screen's right edge, which a sprite in column 31
+// would cross by one pixel and be refused.
+static int16_t spritex(int16_t ax) {
+    int16_t x = 315 + 10 * ax;
+    return x + 16 > _pxmax + 1 ? _pxmax + 1 - 16 : x;
+}
+
 // The screen under the cursor sprite, saved before the sprite is drawn and
 // put back before it moves.
 static void save_under(int16_t ax, int16_t ay, uint8_t* bit) {
-    hgetimage(315 + 10 * ax, 45 + 10 * ay, -16, -16, bit);
+    hgetimage(spritex(ax), 45 + 10 * ay, -16, -16, bit);
 }
 
-static void put_under(int16_t ax, int16_t ay, uint8_t* bit) { hputimage(315 + 10 * ax, 45 + 10 * ay, bit); }
+static void put_under(int16_t ax, int16_t ay, uint8_t* bit) { hputimage(spritex(ax), 45 + 10 * ay, bit); }
 
 void ImageEdit(void) {
     uint8_t* scratch = newblock();
@@ -39,7 +47,7 @@ void ImageEdit(void) {
 }
 
 void Point(int16_t ax, int16_t ay, int16_t px, int16_t py, int16_t color, uint8_t* bitimage) {
-    hputimage(315 + 10 * ax, 45 + 10 * ay, bitimage);
+    put_under(ax, ay, bitimage);
     hsolidbarpxy(311 + 10 * ax, 41 + 10 * ay, -8, -8, color);
     hputpixel(ax + px, ay + py + 90, color);
 }
@@ -63,7 +71,7 @@ void Editkeycheck(void) {
     while (_KS[1] == 0) {
         hprintfpxy(150, 40, "%3d", ax + px);
         hprintfpxy(150, 60, "%3d", ay + py);
-        hputsprite(315 + 10 * ax, 45 + 10 * ay, -16, -16, shape1, shape2);
+        hputsprite(spritex(ax), 45 + 10 * ay, -16, -16, shape1, shape2);
         // Idle once the pass has drawn, so the screen shown has the cursor.
         pc_idle();
         if (_KS[72]) {
