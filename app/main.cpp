@@ -179,7 +179,7 @@ static void cmd_copy(void) {
     buffer_size.fontx = fontx;
     buffer_size.fonty = fonty;
     hsetreverse(1);
-    hprintfpxy(10, 380, "복사된 번호 : %d"_jh, pnum);
+    hprintfpxy(10, 380, "복사된 번호 : %-10d"_jh, pnum);  // padded: a shorter number leaves no digits behind
     hsetreverse(0);
     buffer_c = 1;
 }
