@@ -367,6 +367,34 @@ def tall_glyph_grid():
 
 
 @case
+def pointer_shows_in_the_last_column():
+    # A 40-pixel glyph: the pointer in grid column 31 would end at x = 640;
+    # it is drawn there all the same, and leaves the grid as it was.
+    lines = [*newset(40, 8, 1), "key Enter", "dump none.bin", "key Left", "dump last.bin",
+             "key d", "key Down", "dump below.bin", "key Right", "dump back.bin", "key Enter",
+             *save("p.gly"), "key Alt+x"]
+    r = session(lines)
+    (rec,) = records(r.file("p.gly"), 40, 8, 1)
+    assert rec.pixels() == {(31, 0)}, sorted(rec.pixels())
+    none, last, below, back = (r.dump(n) for n in ("none.bin", "last.bin", "below.bin", "back.bin"))
+    cell = (621, 41, 639, 54)  # column 31, row 0 and the sprite's reach right of it
+    assert last.area(*cell) != none.area(*cell), "no pointer in column 31"
+    assert below.area(*cell) != none.area(*cell) and back.area(*cell) == below.area(*cell)
+    assert below.pixel(625, 45) == 1, "the painted cell"
+    assert back.area(621, 51, 639, 70) == none.area(621, 51, 639, 70), "the pointer left a trace"
+
+
+@case
+def copy_line_is_padded():
+    # Copying glyph 123 and then glyph 2 shows the line as copying 2 alone.
+    copy_line = (0, 375, 265, 399)
+    both = session([*newset(8, 8, 130), *moves(10, 7), "key Alt+c", *moves(-10, -7), "key Right",
+                    "key Alt+c", "dump both.bin", "key Alt+x"])
+    two = session([*newset(8, 8, 130), "key Right", "key Alt+c", "dump two.bin", "key Alt+x"])
+    same_area(both.dump("both.bin"), two.dump("two.bin"), copy_line, "copy line")
+
+
+@case
 def status_numbers_are_blanked():
     # Glyph 7 reached by way of 100 looks exactly like glyph 7 reached directly.
     via = session([*newset(16, 16, 200), *moves(0, 9), *moves(0, -9), *moves(6, 0),
