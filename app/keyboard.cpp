@@ -11,8 +11,8 @@ int16_t kbdinstalled;
 void keyStatusCheck(void) {
     disable();
     uint8_t k = inportb(0x60);
-    uint8_t scancode = k & 0x7F;
-    if (k < 0x80) {
+    uint8_t scancode = uint8_t(k & ~SC_BREAK);
+    if (k < SC_BREAK) {
         // A repeated make code of a held key changes nothing, so a press the
         // loop has not consumed yet is not counted twice; nor does the repeat
         // of a key held since before the hook went in.

@@ -199,22 +199,33 @@ struct command {
     void (*action)(void);
 };
 
+// clang-format off
 static const command commands[] = {
-    {1, 49, 1, 0, keyalt_n},  {0, 72, 0, 1, cmd_up},   {0, 80, 0, 1, cmd_down},   {0, 75, 0, 1, cmd_left},
-    {0, 77, 0, 1, cmd_right}, {0, 28, 0, 1, cmd_edit}, {1, 23, 0, 1, cmd_insert}, {1, 18, 1, 1, cmd_erase},
-    {1, 31, 1, 1, save},      {1, 38, 1, 0, cmd_load}, {1, 46, 1, 1, cmd_copy},   {1, 47, 1, 1, cmd_paste},
+    {1, SC_N,     1, 0, keyalt_n},
+    {0, SC_UP,    0, 1, cmd_up},
+    {0, SC_DOWN,  0, 1, cmd_down},
+    {0, SC_LEFT,  0, 1, cmd_left},
+    {0, SC_RIGHT, 0, 1, cmd_right},
+    {0, SC_ENTER, 0, 1, cmd_edit},
+    {1, SC_I,     0, 1, cmd_insert},  // Alt stays set: held Alt, one insert a tap of I
+    {1, SC_E,     1, 1, cmd_erase},
+    {1, SC_S,     1, 1, save},
+    {1, SC_L,     1, 0, cmd_load},
+    {1, SC_C,     1, 1, cmd_copy},
+    {1, SC_V,     1, 1, cmd_paste},
 };
+// clang-format on
 
 void keycheck(void) {
-    while (!(_KS[56] & _KS[45])) {
+    while (!(_KS[SC_ALT] & _KS[SC_X])) {
         hsetreverse(1);
         hprintfpxy(270, 380, "남아 있는 메모리 : %7ld Byte"_jh, (long)farcoreleft());
         hsetreverse(0);
         pc_idle();
         for (const command& c : commands) {
-            if (!(c.withalt ? (_KS[56] & _KS[c.key]) : _KS[c.key])) continue;
+            if (!(c.withalt ? (_KS[SC_ALT] & _KS[c.key]) : _KS[c.key])) continue;
             _KS[c.key] = 0;
-            if (c.clearalt) _KS[56] = 0;
+            if (c.clearalt) _KS[SC_ALT] = 0;
             if (c.needset && head == nullptr) continue;
             c.action();
         }

@@ -68,74 +68,74 @@ void Editkeycheck(void) {
         return;
     }
     save_under(ax, ay, bit);
-    while (_KS[1] == 0) {
+    while (_KS[SC_ESC] == 0) {
         hprintfpxy(150, 40, "%3d", ax + px);
         hprintfpxy(150, 60, "%3d", ay + py);
         hputsprite(spritex(ax), 45 + 10 * ay, -16, -16, shape1, shape2);
         // Idle once the pass has drawn, so the screen shown has the cursor.
         pc_idle();
-        if (_KS[72]) {
-            _KS[72] = 0;
+        if (_KS[SC_UP]) {
+            _KS[SC_UP] = 0;
             put_under(ax, ay, bit);
             if (--ay < 0) ay = ly;
             save_under(ax, ay, bit);
         }
-        if (_KS[75]) {
-            _KS[75] = 0;
+        if (_KS[SC_LEFT]) {
+            _KS[SC_LEFT] = 0;
             put_under(ax, ay, bit);
             if (--ax < 0) ax = lx;
             save_under(ax, ay, bit);
         }
-        if (_KS[77]) {
-            _KS[77] = 0;
+        if (_KS[SC_RIGHT]) {
+            _KS[SC_RIGHT] = 0;
             put_under(ax, ay, bit);
             if (++ax > lx) ax = 0;
             save_under(ax, ay, bit);
         }
-        if (_KS[80]) {
-            _KS[80] = 0;
+        if (_KS[SC_DOWN]) {
+            _KS[SC_DOWN] = 0;
             put_under(ax, ay, bit);
             if (++ay > ly) ay = 0;
             save_under(ax, ay, bit);
         }
         // Paint keys stay set while held, so they act on every pass.
-        if (_KS[32]) {
+        if (_KS[SC_D]) {
             Point(ax, ay, px, py, 15, bit);
             save_under(ax, ay, bit);
         }
-        if (_KS[18]) {
+        if (_KS[SC_E]) {
             Point(ax, ay, px, py, 0, bit);
             save_under(ax, ay, bit);
         }
-        if (_KS[28]) {
-            _KS[28] = 0;
+        if (_KS[SC_ENTER]) {
+            _KS[SC_ENTER] = 0;
             hgetimage(0, 90, -fontx, -fonty, walk(pnum)->image);
-            _KS[1] = 1;
+            _KS[SC_ESC] = 1;
         }
-        if (_KS[23]) {
-            _KS[23] = 0;
+        if (_KS[SC_I]) {
+            _KS[SC_I] = 0;
             put_under(ax, ay, bit);
             if (--py < 0) py = 0;
             Zoomin(px, py);
             save_under(ax, ay, bit);
         }
-        if (_KS[36]) {
-            _KS[36] = 0;
+        if (_KS[SC_J]) {
+            _KS[SC_J] = 0;
             put_under(ax, ay, bit);
             if (--px < 0) px = 0;
             Zoomin(px, py);
             save_under(ax, ay, bit);
         }
-        if (_KS[37]) {
-            _KS[37] = 0;
+        if (_KS[SC_K]) {
+            _KS[SC_K] = 0;
             put_under(ax, ay, bit);
             if (++px > fontx - 32) px = fontx - 32;
             if (px < 0) px = 0;
             Zoomin(px, py);
             save_under(ax, ay, bit);
         }
-        if (_KS[50]) {
-            _KS[50] = 0;
+        if (_KS[SC_M]) {
+            _KS[SC_M] = 0;
             put_under(ax, ay, bit);
             if (++py > fonty - 32) py = fonty - 32;
             if (py < 0) py = 0;
@@ -143,6 +143,6 @@ void Editkeycheck(void) {
             save_under(ax, ay, bit);
         }
     }
-    _KS[1] = 0;
+    _KS[SC_ESC] = 0;
     farfree(bit);
 }
