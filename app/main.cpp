@@ -16,13 +16,15 @@ const char* const msg_nomem = "메모리가 부족합니다. "_jh;
 
 // 401 x 101 pixels need twice the block of half the area's height.
 uint8_t* savedialog(void) {
-    uint8_t* block = (uint8_t*)farmalloc(2 * (unsigned long)himagesize(100, 100, 500, 150));
-    if (block != nullptr) hgetimage(100, 100, 500, 200, block);
+    const area& m = MESSAGE_AREA;
+    const area& d = DIALOG_AREA;
+    uint8_t* block = (uint8_t*)farmalloc(2 * (unsigned long)himagesize(m.x1, m.y1, m.x2, m.y2));
+    if (block != nullptr) hgetimage(d.x1, d.y1, d.x2, d.y2, block);
     return block;
 }
 
 void putdialog(uint8_t* block) {
-    hputimage(100, 100, block);
+    hputimage(DIALOG_AREA.x1, DIALOG_AREA.y1, block);
     farfree(block);
 }
 
@@ -37,7 +39,7 @@ void notice(const char* text) {
     int16_t hooked = kbdinstalled;
     if (hooked) setoldkbdint();  // hgetch reads through the BIOS
     uint8_t* block = savedialog();
-    massagewindow(100, 100, 500, 150, text, 1);
+    massagewindow(MESSAGE_AREA.x1, MESSAGE_AREA.y1, MESSAGE_AREA.x2, MESSAGE_AREA.y2, text, 1);
     hgotopxy(115 + 8 * (int16_t)strlen(text), 115);
     hclearkeybuf();  // a byte left from a syllable typed earlier is not the answer
     hgetch();
@@ -51,7 +53,7 @@ void notice(const char* text) {
 int16_t askline(const char* prompt, char* text) {
     memset(text, ' ', 30);
     text[30] = 0;
-    massagewindow(100, 100, 500, 150, prompt, 2);
+    massagewindow(MESSAGE_AREA.x1, MESSAGE_AREA.y1, MESSAGE_AREA.x2, MESSAGE_AREA.y2, prompt, 2);
     hgotopxy(120, 160);
     int16_t key = hgetln(text, 30);
     return key >= 0 && key != _key.cancel;
@@ -173,7 +175,7 @@ static void cmd_copy(void) {
         notice(msg_nomem);
         return;
     }
-    hgetimage((fontx + 10) * cx + 280, (fonty + 10) * cy + 40, -fontx, -fonty, copy);
+    hgetimage((fontx + 10) * cx + THUMB_X, (fonty + 10) * cy + THUMB_Y, -fontx, -fonty, copy);
     if (buffer_c == 1) farfree(buffer);
     buffer = copy;
     buffer_size.fontx = fontx;

@@ -38,7 +38,7 @@ void ImageEdit(void) {
         notice(msg_nomem);
         return;
     }
-    hgetimage((fontx + 10) * cx + 280, (fonty + 10) * cy + 40, -fontx, -fonty, scratch);
+    hgetimage((fontx + 10) * cx + THUMB_X, (fonty + 10) * cy + THUMB_Y, -fontx, -fonty, scratch);
     screen2(fontx, fonty);
     hputimage(0, 90, scratch);
     Zoomin(0, 0);

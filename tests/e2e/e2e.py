@@ -11,6 +11,7 @@ glyph-set files record by record, and the frame buffer dumps.
 
 import argparse
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -168,8 +169,21 @@ class Screen:
         return {(i, j) for j in range(h) for i in range(w) if self.pixel(x + i, y + j)}
 
 
-LIST_AREA = (270, 30, 610, 370)
-DIALOG_AREA = (100, 100, 500, 200)
+def editor_areas():
+    """The screen areas and the first thumbnail's corner, as app/screen.h
+    names them."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "app", "screen.h")
+    with open(path) as f:
+        text = f.read()
+    areas = {m[1]: tuple(int(v) for v in m.groups()[1:])
+             for m in re.finditer(r"constexpr area (\w+) = \{(\d+), (\d+), (\d+), (\d+)\}", text)}
+    thumb = re.search(r"THUMB_X = (\d+), THUMB_Y = (\d+)", text)
+    return areas, (int(thumb[1]), int(thumb[2]))
+
+
+_AREAS, THUMB = editor_areas()
+LIST_AREA = _AREAS["LIST_AREA"]
+DIALOG_AREA = _AREAS["DIALOG_AREA"]
 
 
 def grid(w, h):
@@ -182,15 +196,15 @@ def check_page(scr, recs, w, h, page):
     cols, rows = grid(w, h)
     for c in range(cols * rows):
         k = page * cols * rows + c
-        x = (w + 10) * (c % cols) + 280
-        y = (h + 10) * (c // cols) + 40
+        x = (w + 10) * (c % cols) + THUMB[0]
+        y = (h + 10) * (c // cols) + THUMB[1]
         want = recs[k].pixels() if k < len(recs) else set()
         got = scr.glyph_at(x, y, w, h)
         assert got == want, f"cell {c} of page {page}: {sorted(got)} != {sorted(want)}"
 
 
 def check_highlight(scr, w, h, cx, cy):
-    x1, y1 = (w + 10) * cx + 275, (h + 10) * cy + 35
+    x1, y1 = (w + 10) * cx + THUMB[0] - 5, (h + 10) * cy + THUMB[1] - 5
     x2, y2 = x1 + w + 10, y1 + h + 10
     for x in range(x1, x2 + 1):
         assert scr.pixel(x, y1) and scr.pixel(x, y2), f"highlight top/bottom at x {x}"
