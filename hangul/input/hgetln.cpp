@@ -4,8 +4,19 @@
 
 #include "hangul.h"
 
-hkey_t _key = {0x000D, 0x001B, 0x4B00, 0x4D00, 0x7300, 0x7400, 0x4700,
-               0x4F00, 0x0008, 0x5300, 0x0014, 0,      0x0019};
+hkey_t _key = {.enter = KEY_ENTER,
+               .cancel = KEY_ESC,
+               .leftchar = KEY_LEFT,
+               .rightchar = KEY_RIGHT,
+               .leftword = KEY_CTRLLEFT,
+               .rightword = KEY_CTRLRIGHT,
+               .linebegin = KEY_HOME,
+               .lineend = KEY_END,
+               .delleft = KEY_BS,
+               .delchar = KEY_DEL,
+               .delword = KEY_CTRLT,
+               .delafter = 0,
+               .delline = KEY_CTRLY};
 
 char* _str = nullptr;
 int16_t _curp, _max, _px0, _py0, _lastp, _lastkey;
