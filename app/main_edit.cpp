@@ -59,10 +59,83 @@ void Zoomin(int16_t x, int16_t y) {
             hsolidbarpxy(311 + 10 * (j - x), 41 + 10 * (i - y), -8, -8, hgetpixel(j, 90 + i));
 }
 
+// The room's state while Editkeycheck runs: the pointer's cell, the view's
+// top left pixel, the last cell of the grid, the screen under the pointer.
+static int16_t ax, ay, px, py, lx, ly;
+static uint8_t* bit;
+
+static void up(void) {
+    if (--ay < 0) ay = ly;
+}
+static void left(void) {
+    if (--ax < 0) ax = lx;
+}
+static void right(void) {
+    if (++ax > lx) ax = 0;
+}
+static void down(void) {
+    if (++ay > ly) ay = 0;
+}
+
+static void paint(int16_t color) {
+    Point(ax, ay, px, py, color, bit);
+    save_under(ax, ay, bit);
+}
+static void setpixel(void) { paint(15); }
+static void clearpixel(void) { paint(0); }
+
+static void store(void) {
+    hgetimage(0, 90, -fontx, -fonty, walk(pnum)->image);
+    _KS[SC_ESC] = 1;  // the loop ends after this pass
+}
+
+static void scrollup(void) {
+    if (--py < 0) py = 0;
+    Zoomin(px, py);
+}
+static void scrollleft(void) {
+    if (--px < 0) px = 0;
+    Zoomin(px, py);
+}
+static void scrollright(void) {
+    if (++px > fontx - 32) px = fontx - 32;
+    if (px < 0) px = 0;
+    Zoomin(px, py);
+}
+static void scrolldown(void) {
+    if (++py > fonty - 32) py = fonty - 32;
+    if (py < 0) py = 0;
+    Zoomin(px, py);
+}
+
+struct editkey {
+    uint8_t key;    // scan code
+    uint8_t held;   // 1: acts on every pass while down; 0: consumes the press
+    uint8_t under;  // 1: the screen under the pointer goes back before and is saved after
+    void (*action)(void);
+};
+
+// clang-format off
+static const editkey editkeys[] = {
+    {SC_UP,    0, 1, up},
+    {SC_LEFT,  0, 1, left},
+    {SC_RIGHT, 0, 1, right},
+    {SC_DOWN,  0, 1, down},
+    {SC_D,     1, 0, setpixel},
+    {SC_E,     1, 0, clearpixel},
+    {SC_ENTER, 0, 0, store},
+    {SC_I,     0, 1, scrollup},
+    {SC_J,     0, 1, scrollleft},
+    {SC_K,     0, 1, scrollright},
+    {SC_M,     0, 1, scrolldown},
+};
+// clang-format on
+
 void Editkeycheck(void) {
-    int16_t ax = 0, ay = 0, px = 0, py = 0;
-    int16_t lx = lastcell(fontx), ly = lastcell(fonty);
-    uint8_t* bit = (uint8_t*)farmalloc((unsigned long)himagesize(0, 0, -16, -16));
+    ax = ay = px = py = 0;
+    lx = lastcell(fontx);
+    ly = lastcell(fonty);
+    bit = (uint8_t*)farmalloc((unsigned long)himagesize(0, 0, -16, -16));
     if (bit == nullptr) {
         notice(msg_nomem);
         return;
@@ -74,75 +147,15 @@ void Editkeycheck(void) {
         hputsprite(spritex(ax), 45 + 10 * ay, -16, -16, shape1, shape2);
         // Idle once the pass has drawn, so the screen shown has the cursor.
         pc_idle();
-        if (_KS[SC_UP]) {
-            _KS[SC_UP] = 0;
-            put_under(ax, ay, bit);
-            if (--ay < 0) ay = ly;
-            save_under(ax, ay, bit);
-        }
-        if (_KS[SC_LEFT]) {
-            _KS[SC_LEFT] = 0;
-            put_under(ax, ay, bit);
-            if (--ax < 0) ax = lx;
-            save_under(ax, ay, bit);
-        }
-        if (_KS[SC_RIGHT]) {
-            _KS[SC_RIGHT] = 0;
-            put_under(ax, ay, bit);
-            if (++ax > lx) ax = 0;
-            save_under(ax, ay, bit);
-        }
-        if (_KS[SC_DOWN]) {
-            _KS[SC_DOWN] = 0;
-            put_under(ax, ay, bit);
-            if (++ay > ly) ay = 0;
-            save_under(ax, ay, bit);
-        }
-        // Paint keys stay set while held, so they act on every pass.
-        if (_KS[SC_D]) {
-            Point(ax, ay, px, py, 15, bit);
-            save_under(ax, ay, bit);
-        }
-        if (_KS[SC_E]) {
-            Point(ax, ay, px, py, 0, bit);
-            save_under(ax, ay, bit);
-        }
-        if (_KS[SC_ENTER]) {
-            _KS[SC_ENTER] = 0;
-            hgetimage(0, 90, -fontx, -fonty, walk(pnum)->image);
-            _KS[SC_ESC] = 1;
-        }
-        if (_KS[SC_I]) {
-            _KS[SC_I] = 0;
-            put_under(ax, ay, bit);
-            if (--py < 0) py = 0;
-            Zoomin(px, py);
-            save_under(ax, ay, bit);
-        }
-        if (_KS[SC_J]) {
-            _KS[SC_J] = 0;
-            put_under(ax, ay, bit);
-            if (--px < 0) px = 0;
-            Zoomin(px, py);
-            save_under(ax, ay, bit);
-        }
-        if (_KS[SC_K]) {
-            _KS[SC_K] = 0;
-            put_under(ax, ay, bit);
-            if (++px > fontx - 32) px = fontx - 32;
-            if (px < 0) px = 0;
-            Zoomin(px, py);
-            save_under(ax, ay, bit);
-        }
-        if (_KS[SC_M]) {
-            _KS[SC_M] = 0;
-            put_under(ax, ay, bit);
-            if (++py > fonty - 32) py = fonty - 32;
-            if (py < 0) py = 0;
-            Zoomin(px, py);
-            save_under(ax, ay, bit);
+        for (const editkey& k : editkeys) {
+            if (!_KS[k.key]) continue;
+            if (!k.held) _KS[k.key] = 0;
+            if (k.under) put_under(ax, ay, bit);
+            k.action();
+            if (k.under) save_under(ax, ay, bit);
         }
     }
     _KS[SC_ESC] = 0;
     farfree(bit);
+    bit = nullptr;
 }
