@@ -41,8 +41,7 @@ void notice(const char* text) {
     uint8_t* block = savedialog();
     massagewindow(MESSAGE_AREA.x1, MESSAGE_AREA.y1, MESSAGE_AREA.x2, MESSAGE_AREA.y2, text, 1);
     hgotopxy(115 + 8 * (int16_t)strlen(text), 115);
-    hclearkeybuf();  // a byte left from a syllable typed earlier is not the answer
-    hgetch();
+    waitkey();
     if (block != nullptr)
         putdialog(block);
     else
@@ -55,7 +54,7 @@ int16_t askline(const char* prompt, char* text) {
     text[30] = 0;
     massagewindow(MESSAGE_AREA.x1, MESSAGE_AREA.y1, MESSAGE_AREA.x2, MESSAGE_AREA.y2, prompt, 2);
     hgotopxy(120, 160);
-    int16_t key = hgetln(text, 30);
+    int16_t key = promptline(text, 30);
     return key >= 0 && key != _key.cancel;
 }
 

@@ -21,3 +21,10 @@ add_test(NAME layers_include_boundary
   COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} "-DPROBES=${layer_probes}"
     -P ${CMAKE_CURRENT_LIST_DIR}/include_check.cmake)
 set_tests_properties(layers_include_boundary PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+
+# The library's layers at link level: device code uses nothing that text
+# output or keyboard input defines, and text output nothing of keyboard
+# input, but for the one edge that stays (inithan registering the fonts).
+add_test(NAME layers_library_symbols
+  COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} "-DOBJECTS=$<JOIN:$<TARGET_OBJECTS:hangul>,|>"
+    -P ${CMAKE_CURRENT_LIST_DIR}/symbols_check.cmake)
