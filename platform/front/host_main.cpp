@@ -45,7 +45,9 @@ int headless(const front::Options& o) {
     p.config.heap_bytes = o.heap_bytes;
     p.timeout_s = o.timeout_s;
     p.phosphor = o.phosphor;
-    start_watchdog(o.timeout_s);
+#ifndef __EMSCRIPTEN__
+    start_watchdog(o.timeout_s);  // no threads under node: the machine-time timeout still holds
+#endif
     return front::play_text(text.str(), o.script, pcmain, p, std::cerr);
 }
 

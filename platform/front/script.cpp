@@ -2,6 +2,9 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "keymap.h"
 
@@ -78,8 +81,11 @@ void chord_breaks(const Chord& c, std::vector<uint8_t>* out) {
 }
 
 bool parse_number(std::string_view w, double* v) {
-    auto r = std::from_chars(w.data(), w.data() + w.size(), *v);
-    return r.ec == std::errc() && r.ptr == w.data() + w.size();
+    // strtod: the wasm builds' library has no floating from_chars.
+    std::string s(w);
+    char* end = nullptr;
+    *v = std::strtod(s.c_str(), &end);
+    return !s.empty() && end == s.c_str() + s.size() && std::isfinite(*v);
 }
 
 bool parse_count(std::string_view w, long* v) {
