@@ -2,8 +2,10 @@
 #  - with the page's front-end, into a static folder for the browser;
 #  - with the headless player, as glyphed-node.js for node (the browser
 #    test's reference and the benchmark's).
-# No tests, no SDL, no libpng.
+# No tests, no SDL, no libpng. The page's folder (GLYPHED_WEB_OUT) holds only
+# what a static web server hosts.
 set(WEB ${CMAKE_SOURCE_DIR}/platform/front/web)
+set(GLYPHED_WEB_OUT ${CMAKE_SOURCE_DIR}/build-web CACHE PATH "The page's static folder")
 file(GLOB WEB_PLATFORM_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/*.cpp)
 list(FILTER WEB_PLATFORM_SRC EXCLUDE REGEX ".*/png\\.cpp$")
 file(GLOB_RECURSE WEB_HANGUL_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/hangul/device/*.cpp
@@ -19,7 +21,8 @@ add_executable(glyphed_web ${CMAKE_SOURCE_DIR}/platform/front/web.cpp ${CMAKE_SO
                ${WEB}/no_png.cpp ${WEB_PLATFORM_SRC} ${WEB_HANGUL_SRC} ${WEB_APP_SRC})
 target_include_directories(glyphed_web PRIVATE ${WEB_INCLUDES})
 target_compile_definitions(glyphed_web PRIVATE GLYPHED_SOURCE_FONTS="/fonts")
-set_target_properties(glyphed_web PROPERTIES OUTPUT_NAME glyphed SUFFIX ".js")
+set_target_properties(glyphed_web PROPERTIES OUTPUT_NAME glyphed SUFFIX ".js"
+                      RUNTIME_OUTPUT_DIRECTORY ${GLYPHED_WEB_OUT})
 target_link_options(glyphed_web PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=33554432 -sTOTAL_STACK=1048576
@@ -39,7 +42,7 @@ target_link_options(glyphed_node PRIVATE -fexceptions -sENVIRONMENT=node -sNODER
   -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=33554432 -sTOTAL_STACK=1048576)
 
 foreach(f index.html page.js)
-  configure_file(${WEB}/${f} ${CMAKE_BINARY_DIR}/${f} COPYONLY)
+  configure_file(${WEB}/${f} ${GLYPHED_WEB_OUT}/${f} COPYONLY)
 endforeach()
 file(GLOB WEB_FONTS ${CMAKE_SOURCE_DIR}/fonts/*.FNT)
-file(COPY ${WEB_FONTS} DESTINATION ${CMAKE_BINARY_DIR}/fonts)
+file(COPY ${WEB_FONTS} DESTINATION ${GLYPHED_WEB_OUT}/fonts)
