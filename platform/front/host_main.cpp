@@ -19,6 +19,9 @@ namespace {
 // A program that spins without ever reaching a poll point never sees the
 // player's machine-time timeout; this stops it after as long in host time.
 void start_watchdog(double timeout_s) {
+#ifdef __EMSCRIPTEN__
+    (void)timeout_s;  // no threads under node: the machine-time timeout still holds
+#else
     std::thread([timeout_s] {
         for (;;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -30,6 +33,7 @@ void start_watchdog(double timeout_s) {
             }
         }
     }).detach();
+#endif
 }
 
 int headless(const front::Options& o) {
@@ -45,9 +49,7 @@ int headless(const front::Options& o) {
     p.config.heap_bytes = o.heap_bytes;
     p.timeout_s = o.timeout_s;
     p.phosphor = o.phosphor;
-#ifndef __EMSCRIPTEN__
-    start_watchdog(o.timeout_s);  // no threads under node: the machine-time timeout still holds
-#endif
+    start_watchdog(o.timeout_s);
     return front::play_text(text.str(), o.script, pcmain, p, std::cerr);
 }
 

@@ -11,8 +11,11 @@ list(FILTER WEB_PLATFORM_SRC EXCLUDE REGEX ".*/png\\.cpp$")
 file(GLOB_RECURSE WEB_HANGUL_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/hangul/device/*.cpp
      ${CMAKE_SOURCE_DIR}/hangul/output/*.cpp ${CMAKE_SOURCE_DIR}/hangul/input/*.cpp)
 file(GLOB WEB_APP_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/*.cpp)
-set(WEB_INCLUDES ${CMAKE_SOURCE_DIR}/platform ${CMAKE_SOURCE_DIR}/platform/front
+set(WEB_INCLUDES ${CMAKE_SOURCE_DIR}/platform ${CMAKE_SOURCE_DIR}/platform/include ${CMAKE_SOURCE_DIR}/codec
+    ${CMAKE_SOURCE_DIR}/platform/front
     ${CMAKE_SOURCE_DIR}/hangul/include ${CMAKE_SOURCE_DIR}/app)
+
+# (One include list for the whole program: the native build checks the layers.)
 
 # The page. Asyncify lets the program's polling loops sleep in the browser;
 # exceptions stay off so that it may sleep anywhere (the program ends
