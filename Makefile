@@ -80,8 +80,9 @@ test-fuzz: deps
 	  echo "$$name: ok"; \
 	done
 
-bench: build
+bench: build web
 	./$(BUILD)/glyphed_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+	python3 bench/node_player.py
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WASM_BUILD) $(WEB_OUT)

@@ -54,10 +54,12 @@ class Page : public pc::Frontend {
         present();
     }
 
+    // Keys wake the wait at once, so a quiet page may sleep longer than a
+    // frame: only the cursor's blink is then a little late.
     void wait_input(int ms) override {
         present();
-        page_wait(ms);
-        take_keys();
+        page_wait(quiet_waits_ < 10 ? ms : quiet_ms);
+        quiet_waits_ = take_keys() ? 0 : quiet_waits_ + 1;
     }
 
     // No unwinding here: exceptions are off so that Asyncify may sleep
@@ -70,10 +72,15 @@ class Page : public pc::Frontend {
     }
 
   private:
-    void take_keys() {
+    static constexpr int quiet_ms = 50;
+
+    // True when a key event came.
+    bool take_keys() {
         char code[32];
+        bool any = false;
         std::vector<uint8_t> bytes;
         while (int ev = page_next_key(code, sizeof code)) {
+            any = true;
             if (ev & 4) {
                 keys_.release_all(&bytes);
                 continue;
@@ -88,6 +95,7 @@ class Page : public pc::Frontend {
             }
         }
         for (uint8_t b : bytes) pc::kbd_send(b);
+        return any;
     }
 
     void present() {
@@ -101,6 +109,7 @@ class Page : public pc::Frontend {
     }
 
     front::HostKeys keys_;
+    int quiet_waits_ = 0;
     double last_pump_ = 0;
     uint64_t shown_gen_ = ~uint64_t(0);
     std::vector<uint8_t> bitmap_, shown_;
