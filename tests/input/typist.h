@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "hangul.h"
+#include "library_defaults.h"
 #include "library_start.h"
 #include "machine.h"
 
@@ -137,41 +138,7 @@ inline void machine_once() {
 }
 
 // The input layer's globals at their defaults.
-inline void input_defaults() {
-    _unbegotext = 0;
-    _keylast = _keyfirst = 0;
-    _clearkeybuf = 0;
-    _charkind = 0;
-    _hankey[0] = {0x0020, 0x0003};
-    _hankey[1] = {0x5700, 0x0000};
-    _hankey[2] = _hankey[3] = _hankey[4] = {0, 0};
-    _hangulmode = 1;
-    _insertmode = 1;
-    _hookhangulmodetoggle = nullptr;
-    _hookinsertmodetoggle = nullptr;
-    _alpha2hantbl = _alpha2hantbl2;
-    _inithanindex(_han);
-    _allowmistyping = 1;
-    _hookmistyping = nullptr;
-    _splitinitialdouble = 1;
-    _splitmedialcomplex = 1;
-    _splitfinaldouble = 0;
-    _splitfinalcomplex = 1;
-    _initial2final = 1;
-    _showcursor = 1;
-    _cursordelaytime = 6;
-    _cursorbuf = _scrbufp = nullptr;
-    _hwaitkey = __hwaitkey;
-    hremovecursor = _hremovecursor;
-    hrestartcursor = _hrestartcursor;
-    _hookhwaitkey = nullptr;
-    hsetbufcursor(hsetreverse, hsetreverse, -1);
-    _key = {0x000D, 0x001B, 0x4B00, 0x4D00, 0x7300, 0x7400, 0x4700,
-            0x4F00, 0x0008, 0x5300, 0x0014, 0,      0x0019};
-    _restoreline = _allowfirstdelline = _allowcanceldelline = 1;
-    _tailfillchar = 0;
-    _hookhgetln = nullptr;
-}
+inline void input_defaults() { libdefaults::restore_input(); }
 
 // Lets go of every key still held (a key's release may still be queued, or a
 // stalled test may have left one down) and drops the keys not read.
