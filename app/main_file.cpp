@@ -42,7 +42,7 @@ void save(void) {
     putdialog(block);
 }
 
-static int16_t word(const uint8_t* p) { return (int16_t)uint16_t(p[0] | p[1] << 8); }
+static int16_t word(const uint8_t* p) { return _blockword(p); }
 
 // A record is drawn as its own header says, so nothing is taken whose
 // header does not describe exactly a glyph of the file's size.
@@ -95,9 +95,9 @@ int16_t loadset(const char* name) {
         setaside(&kept);
         fontx = size.fontx;
         fonty = size.fonty;
-        hsolidbarpxy(270, 30, 610, 370, 0);
+        clearlist();
         memset(scratch, 0, r);
-        hgetimage(280, 40, -fontx, -fonty, scratch);
+        hgetimage(THUMB_X, THUMB_Y, -fontx, -fonty, scratch);
         int32_t again = addnode(scratch, 0) ? readrecords(f, scratch, r, fontx, fonty, 1) : -2;
         if (again != count) {
             // The file changed under us, or memory ran out.

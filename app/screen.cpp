@@ -19,10 +19,12 @@ static const label mainlabels[] = {
 void screen1(void) {
     hsetreverse(1);
     hsolidbarpxy(0, 0, _CW->width - 1, _CW->height - 1, 15);
-    hsolidbarpxy(270, 30, 610, 370, 0);
+    clearlist();
     for (const label& l : mainlabels) hprintfpxy(10, l.y, "%s", l.text);
     hsetreverse(0);
 }
+
+void clearlist(void) { hsolidbarpxy(LIST_AREA.x1, LIST_AREA.y1, LIST_AREA.x2, LIST_AREA.y2, 0); }
 
 void screen2(int16_t x, int16_t y) {
     if (x > 32) x = 32;
@@ -45,6 +47,30 @@ void massagewindow(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const char* s
         if (op == 2) hhline(x1 + 1, y2, x2 - x1 - 1, 15);
     }
     hprintfpxy(x1 + 15, y1 + 15, "%s", string);
+}
+
+// The input modes beside the prompt's answer line, in the part of the
+// window the 30 cells leave free. The modes carry over from one dialog to
+// the next, so the line editor's hooks tell them when an edit starts and
+// whenever one changes.
+static void showhangulmode(int16_t mode) { hprintfpxy(424, 160, "%s", mode ? "한"_jh : "영"_jh); }
+
+static void showinsertmode(int16_t mode) { hprintfpxy(448, 160, "%s", mode ? "삽입"_jh : "수정"_jh); }
+
+int16_t promptline(char* text, int16_t len) {
+    _hookhangulmodetoggle = showhangulmode;
+    _hookinsertmodetoggle = showinsertmode;
+    int16_t key = hgetln(text, len);
+    _hookhangulmodetoggle = nullptr;
+    _hookinsertmodetoggle = nullptr;
+    return key;
+}
+
+// Any key closes a message, a jamo or the Hangul toggle too: the wait takes
+// the key as it comes instead of composing it.
+void waitkey(void) {
+    static uint8_t none[3] = {JAMO_NOINITIAL, JAMO_NOMEDIAL, JAMO_NOFINAL};
+    _hwaitkey(0, 0, none, "", 0);
 }
 
 void hbox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t color) {
