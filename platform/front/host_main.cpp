@@ -7,6 +7,7 @@
 #include <iostream>
 #include <thread>
 
+#include "convert.h"
 #include "machine.h"
 #include "options.h"
 #include "player.h"
@@ -18,6 +19,9 @@ namespace {
 // player's machine-time timeout; this stops it after as long in host time,
 // counted from when the program starts to run.
 void start_watchdog(double timeout_s) {
+#ifdef __EMSCRIPTEN__
+    (void)timeout_s;  // no threads under node: the machine-time timeout still holds
+#else
     std::thread([timeout_s] {
         for (;;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -29,6 +33,7 @@ void start_watchdog(double timeout_s) {
             }
         }
     }).detach();
+#endif
 }
 
 int headless(const front::Options& o) {
@@ -44,6 +49,8 @@ int headless(const front::Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "convert")
+        return front::convert_main(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr);
     front::Options o;
     std::string error;
     if (!front::parse_options(argc, argv, &o, &error)) {
