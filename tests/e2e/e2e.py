@@ -564,9 +564,14 @@ def as_user(uid, gid):
     return apply
 
 
-def prompt_put_away(msg, before):
-    """A message after a dialog stands alone: the prompt's lower half is gone."""
-    same_area(before, msg, (100, 151, 500, 200), "below the message")
+def refused_save(r, msg, *afters):
+    """The message of a failed save stands alone (the prompt's lower half is
+    gone), and after a key the screen is as it was before (before.bin)."""
+    before, shot = r.dump("before.bin"), r.dump(msg)
+    message_shown(shot, before)
+    same_area(before, shot, (100, 151, 500, 200), "below the message")
+    for name in afters:
+        assert r.dump(name).data == before.data, f"{name}: the screen did not come back"
 
 
 @case
@@ -582,12 +587,7 @@ def failed_save_keeps_the_old_file():
     assert r.file("keep.gly") == old
     assert sorted(os.listdir(r.folder)) == ["after.bin", "after2.bin", "before.bin", "keep.gly",
                                             "msg.bin", "script.txt"], os.listdir(r.folder)
-    before = r.dump("before.bin")
-    msg = r.dump("msg.bin")
-    message_shown(msg, before)
-    prompt_put_away(msg, before)
-    assert r.dump("after.bin").data == before.data
-    assert r.dump("after2.bin").data == before.data
+    refused_save(r, "msg.bin", "after.bin", "after2.bin")
 
 
 @case
@@ -625,11 +625,7 @@ def save_keeps_links_and_other_files():
         ["after.bin", "before.bin", "font", "font.$$$", "font2", "font2.$$$", "hard1", "hard2",
          "kept.gly", "lafter.bin", "link.gly", "msg.bin", "other", "pipe", "pipe.$$$", "script.txt",
          "sub", "victim"]), os.listdir(r.folder)
-    before, msg = r.dump("before.bin"), r.dump("msg.bin")
-    message_shown(msg, before)
-    prompt_put_away(msg, before)
-    assert r.dump("after.bin").data == before.data
-    assert r.dump("lafter.bin").data == before.data
+    refused_save(r, "msg.bin", "after.bin", "lafter.bin")
 
 
 @case
