@@ -58,8 +58,7 @@ void notice(const char* text) {
     uint8_t* block = savedialog();
     massagewindow(100, 100, 500, 150, text, 1);
     hgotopxy(115 + 8 * (int16_t)strlen(text), 115);
-    hclearkeybuf();  // a byte left from a syllable typed earlier is not the answer
-    hgetch();
+    waitkey();
     putdialog(block);
     if (hooked) setnewkbdint();
 }
@@ -69,13 +68,13 @@ int16_t askline(const char* prompt, char* text) {
     text[30] = 0;
     massagewindow(100, 100, 500, 150, prompt, 2);
     hgotopxy(120, 160);
-    int16_t key = hgetln(text, 30);
+    int16_t key = promptline(text, 30);
     if (key == -22) {
         // No memory for the line editor's copy of the line, which only Esc
         // would put back; but Esc ends the dialog anyway.
         int16_t restore = _restoreline;
         _restoreline = 0;
-        key = hgetln(text, 30);
+        key = promptline(text, 30);
         _restoreline = restore;
     }
     return key >= 0 && key != _key.cancel;
