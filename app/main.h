@@ -53,10 +53,10 @@ void keyalt_n(void);
 // Builds a blank set of n glyphs of x by y and shows it; the old set stays
 // when memory runs out. 1 on success.
 int16_t newset(int16_t x, int16_t y, int16_t n);
-// The dialog area (100, 100)-(500, 200) saved into a new block (into a
-// reserve when the heap has none left, so a dialog opens however little
-// memory there is; null only if that is taken too); putdialog draws it
-// back and frees it, or redraws the main screen for null.
+// DIALOG_AREA (screen.h) saved into a new block (into a reserve when the
+// heap has none left, so a dialog opens however little memory there is;
+// null only if that is taken too); putdialog draws it back and frees it,
+// or redraws the main screen for null.
 uint8_t* savedialog(void);
 void putdialog(uint8_t* block);
 // A message window over the dialog area that waits for one key.

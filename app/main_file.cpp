@@ -96,9 +96,9 @@ int16_t loadset(const char* name) {
     int16_t code = count > 0 ? LOAD_OK : count == -2 ? LOAD_NOMEM : count == -3 ? LOAD_UNREADABLE : LOAD_BAD;
     if (code == LOAD_OK) {
         // The template, a blank glyph from the cleared list area, goes first.
-        hsolidbarpxy(270, 30, 610, 370, 0);
+        clearlist();
         uint8_t* scratch = newblock();
-        if (scratch != nullptr) hgetimage(280, 40, -fontx, -fonty, scratch);
+        if (scratch != nullptr) hgetimage(THUMB_X, THUMB_Y, -fontx, -fonty, scratch);
         if (scratch != nullptr && addnode(scratch, 0))
             head = head->prev;
         else
