@@ -63,6 +63,10 @@ void pc_idle(void);
 // fopen with a DOS name: Johab Hangul is turned into UTF-8, backslashes
 // into slashes. The five font names fall back to the program's fonts/.
 FILE* dos_fopen(const char* name, const char* mode);
+// The program's own copy of a file it ships (one of the five font names),
+// found where it was installed and never in the current folder, as a DOS
+// name for dos_fopen; null when there is none.
+const char* dos_ownfile(const char* name);
 // Replace `to` by `from` in one step (rename), keeping `to`'s permissions
 // if it exists. 0 on success.
 int dos_replace(const char* from, const char* to);
