@@ -160,8 +160,7 @@ void _setgraphmode(void) {
         break;
     default: return;
     }
-    _CW->forecolor = 15;
-    _CW->backcolor = 0;
+    if (_modecolorsp) _modecolorsp();
     _isgraphmode = 1;
 }
 

@@ -9,6 +9,17 @@ int16_t _allowmodesetting = 1;
 int16_t _errorcode = 0;
 int16_t _atexitinstalled = 0;
 void (*_hookclosehan)(int16_t after) = nullptr;
+void (*_startwindowsp)(void) = nullptr;
+void (*_modecolorsp)(void) = nullptr;
+
+// The whole screen as a window record (start-up fills it) and the window
+// that clips sprites.
+window_t _fullscrwin = {};
+window_t* _FW = &_fullscrwin;
+window_t* _sprwinp = &_fullscrwin;
+
+int16_t _xmag = 1;
+int16_t _ymag = 1;
 
 int16_t _mouhiddenlevel = -1;
 int16_t _mouhidarea0[5] = {0, 0, 0, 0, 0};
@@ -90,10 +101,7 @@ int16_t initstdhan(int16_t mode) {
         _atexitinstalled = 1;
     }
 
-    _CW = &_defwin;
-    hsetwindowpxy(&_defwin, _homepx, _homepy, _pxmax, _pymax, 15, 0, nullptr);
-    _fullscrwin = _defwin;
-    hnormattr();
+    if (_startwindowsp) _startwindowsp();
     return 0;
 }
 

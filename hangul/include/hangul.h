@@ -171,6 +171,7 @@ extern uint8_t _bank;
 extern int16_t _crtmode;
 extern uint16_t _lastSCW;
 extern int16_t _isgraphmode;
+extern int16_t _xmag, _ymag;  // enlargement of the magnified glyph primitives
 extern void (*hsetgraphmode)(void);
 extern void (*hrestorecrtmode)(void);
 
@@ -208,6 +209,10 @@ inline void _mouguardexit(void) {
 
 // ---- Hooks: called only when set ---------------------------------------------------------
 extern void (*_hookclosehan)(int16_t after);  // 0 before, 1 after the text mode returns
+// Text output's part of start-up and of setting the graphics mode; set by
+// text output, so that the device layer needs nothing above it.
+extern void (*_startwindowsp)(void);  // the library windows over the new screen
+extern void (*_modecolorsp)(void);    // the current window to 15 on 0
 // Defined with text output.
 extern void (*_hookputch)(window_t* window, uint8_t code, int16_t x, int16_t y);
 extern int16_t (*_hooknocode)(uint8_t code1, uint8_t code2, uint8_t* glyph, int16_t width, int16_t height);
@@ -233,11 +238,6 @@ void hvline(int16_t x, int16_t y, int16_t length, int16_t color);
 int16_t hsolidbarpxy(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t color);
 int16_t hputsprite(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const uint8_t* image, const uint8_t* mask);
 
-// ---- Defined with text output, used by windows and start-up --------------------------------
-int16_t _hputch16x16(uint8_t code1, uint8_t code2, int16_t x, int16_t y);
-int16_t _eputch8x16(uint8_t code, int16_t x, int16_t y);
-void registerhanfont(hanfont_t font);
-void registerengfont(engfont_t glyphs);
-
+// Text output and keyboard input, which build on the declarations above.
 #include "hanout.h"
 #include "hanin.h"
