@@ -98,7 +98,8 @@ def case_start_wrong_size_fonts():
     for name in ("HANKOP.FNT", "ENGKOP.FNT"):
         rc, err, screen = start_screen(build_glyphed(), {name: bytes(FONTS[name])})
         if rc != 1 or screen == ref:
-            fail(f"a blank {name} of the right size in the current folder was not used")
+            fail(f"a blank {name} of the right size in the current folder: rc {rc}, "
+                 f"{'not used' if screen == ref else 'no screen'}\n{err}")
 
 
 def case_start_heap_too_small():
