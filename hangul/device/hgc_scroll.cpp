@@ -107,8 +107,7 @@ void HGC_hputsprite(int16_t x, int16_t y, int16_t width, int16_t height, const u
             const uint64_t b = p >> 3;
             const unsigned off = unsigned(p & 7);
             const uint16_t at = uint16_t(a & HGC_FBMASK);
-            a = uint16_t(a + 0x2000);
-            if (int16_t(a) < 0) a = uint16_t(a - 0x8000 + bpsl);
+            a = HGC_down(a, bpsl);
             // The last rows read the streams' last eight bytes and shift
             // the ones before theirs out.
             const uint64_t from = b + 8 <= bytes ? b : bytes - 8;

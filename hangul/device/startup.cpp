@@ -80,19 +80,7 @@ int16_t initstdhan(int16_t mode) {
         _setgraphmode();
     } else {
         // The program set the mode itself: only record where it draws.
-        if (_page != 0 && _page != 1) _page = 0;
-        switch (mode) {
-        case 1: _dispseg = _page == 0 ? 0xB000 : 0xB800; break;
-        case 2: _dispseg = _page == 0 ? 0xA000 : 0xA800; break;
-        case 3:
-            _dispseg = 0xA000;
-            _page = 0;
-            break;
-        case 4:
-            _dispseg = 0xA000;
-            _bank = 0;
-            break;
-        }
+        _setdisppage(mode);
         _isgraphmode = 1;
     }
 

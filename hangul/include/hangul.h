@@ -179,6 +179,9 @@ int16_t _detecthgc(void);
 int16_t _detectgraph(void);
 void _sethgcgraphmode(int16_t page, uint8_t fill);
 void _setgraphmode(void);
+// The page a graphics mode draws on (0 or 1; anything else is taken as 0)
+// and its segment; the VGA modes have page 0 only, 256 colours bank 0.
+void _setdisppage(int16_t mode);
 void _restorecrtmode(void);
 
 // ---- Start-up and shut-down ----------------------------------------------------------------
@@ -225,6 +228,13 @@ extern void (*_hookinsertmodetoggle)(int16_t mode);
 extern void (*_hookhwaitkey)(void);
 
 // ---- Image blocks -------------------------------------------------------------------------------
+// A block's header is 16-bit little-endian words: width and height (the
+// library's), then the driver's bit phase and bytes per row.
+inline int16_t _blockword(const uint8_t* p) { return int16_t(p[0] | p[1] << 8); }
+inline void _setblockword(uint8_t* p, int16_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(uint16_t(v) >> 8);
+}
 int16_t _calcrectpsize(int16_t x1, int16_t y1, int16_t* x2, int16_t* y2, int16_t* width, int16_t* height);
 int32_t himagesize(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 int16_t hgetimage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t* block);
