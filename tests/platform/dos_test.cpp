@@ -298,6 +298,14 @@ TEST_F(Dos, AnOrdinaryUserGetsWhatAPlainOpenGives) {
             EXPECT_EQ(after.st_mode, before.st_mode) << c.name;
         }
     }
+    // Root saving a user's file replaces it with one of the same owner and mode.
+    file("mine/users.gly", "old", 0640, nobody);
+    ASSERT_EQ(save("mine/users.gly", "new"), 0);
+    struct stat sb;
+    ASSERT_EQ(stat("mine/users.gly", &sb), 0);
+    EXPECT_EQ(sb.st_uid, nobody);
+    EXPECT_EQ(sb.st_mode & 07777, 0640u);
+    EXPECT_EQ(slurp("mine/users.gly"), "new");
     EXPECT_EQ(listing("closed"), std::vector<std::string>{"open.gly"});
     EXPECT_EQ(listing("sticky"), std::vector<std::string>{"roots.gly"});
     // Reading: a file that is there but may not be read is not a missing one.
