@@ -231,15 +231,21 @@ TEST_F(Dos, OnlyRegularFilesOpenAndNothingWaits) {
 }
 
 TEST_F(Dos, SizeLimitFailsTheSaveInsteadOfEndingTheProgram) {
+    // Replaced or written in place (a file with another link), the old
+    // file stays whole and nothing is left beside it.
     std::ofstream("keep.gly") << "old";
-    int rc = in_child(uid_t(-1), [] {
-        struct rlimit lim = {4096, 4096};
-        setrlimit(RLIMIT_FSIZE, &lim);
-        return save("keep.gly", std::string(100000, 'x')) == -1 ? 0 : 1;
-    });
-    EXPECT_EQ(rc, 0) << "the save did not fail cleanly";
-    EXPECT_EQ(slurp("keep.gly"), "old");
-    EXPECT_EQ(listing(dir), std::vector<std::string>{"keep.gly"});
+    std::ofstream("linked.gly") << "old";
+    fs::create_hard_link("linked.gly", "other.gly");
+    for (const char* name : {"keep.gly", "linked.gly"}) {
+        int rc = in_child(uid_t(-1), [name] {
+            struct rlimit lim = {4096, 4096};
+            setrlimit(RLIMIT_FSIZE, &lim);
+            return save(name, std::string(100000, 'x')) == -1 ? 0 : 1;
+        });
+        EXPECT_EQ(rc, 0) << name << ": the save did not fail cleanly";
+        EXPECT_EQ(slurp(name), "old") << name;
+    }
+    EXPECT_EQ(listing(dir), (std::vector<std::string>{"keep.gly", "linked.gly", "other.gly"}));
 }
 
 // As an ordinary user, whatever a plain open would refuse is refused, and
