@@ -283,7 +283,7 @@ def case_deb():
     """make deb builds a package lintian finds no error in, whose tree holds
     the installed files and whose program runs from it."""
     out = os.path.join(BUILD, "deb")
-    make("deb", f"DEB_BUILD={out}", "JOBS=4")  # beside the other tests
+    make("deb", f"DEB_BUILD={out}", "JOBS=8")  # beside the other tests
     debs = [f for f in os.listdir(out) if f.endswith(".deb")]
     if len(debs) != 1:
         fail(f"packages: {debs}")
