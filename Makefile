@@ -1,4 +1,4 @@
-# make run    start the editor in its window
+# make run    start the editor in its window (ARGS="--scale 3" passes options)
 # make test   build and run every test (plain, then under the sanitizers, then the fuzzers)
 # make bench  build and run the benchmarks
 # Each installs what is missing first.
@@ -38,8 +38,11 @@ build: deps
 	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The editor ends with exit code 1 when it quits normally: for make that is
+# success; any other code still fails the target.
+GLYPHED ?= ./$(BUILD)/glyphed
 run: build
-	./$(BUILD)/glyphed
+	@$(GLYPHED) $(ARGS); rc=$$?; [ $$rc -eq 1 ] || exit $$rc
 
 test: test-plain test-asan test-fuzz
 

@@ -39,8 +39,7 @@ void notice(const char* text) {
     uint8_t* block = savedialog();
     massagewindow(100, 100, 500, 150, text, 1);
     hgotopxy(115 + 8 * (int16_t)strlen(text), 115);
-    hclearkeybuf();  // a byte left from a syllable typed earlier is not the answer
-    hgetch();
+    waitkey();
     if (block != nullptr)
         putdialog(block);
     else
@@ -53,7 +52,7 @@ int16_t askline(const char* prompt, char* text) {
     text[30] = 0;
     massagewindow(100, 100, 500, 150, prompt, 2);
     hgotopxy(120, 160);
-    int16_t key = hgetln(text, 30);
+    int16_t key = promptline(text, 30);
     return key >= 0 && key != _key.cancel;
 }
 

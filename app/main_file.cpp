@@ -42,7 +42,7 @@ void save(void) {
     putdialog(block);
 }
 
-static int16_t word(const uint8_t* p) { return (int16_t)uint16_t(p[0] | p[1] << 8); }
+static int16_t word(const uint8_t* p) { return _blockword(p); }
 
 // A record is drawn as its own header says, so nothing is taken whose
 // header does not describe exactly a glyph of the file's size.

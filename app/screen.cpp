@@ -47,6 +47,30 @@ void massagewindow(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const char* s
     hprintfpxy(x1 + 15, y1 + 15, "%s", string);
 }
 
+// The input modes beside the prompt's answer line, in the part of the
+// window the 30 cells leave free. The modes carry over from one dialog to
+// the next, so the line editor's hooks tell them when an edit starts and
+// whenever one changes.
+static void showhangulmode(int16_t mode) { hprintfpxy(424, 160, "%s", mode ? "한"_jh : "영"_jh); }
+
+static void showinsertmode(int16_t mode) { hprintfpxy(448, 160, "%s", mode ? "삽입"_jh : "수정"_jh); }
+
+int16_t promptline(char* text, int16_t len) {
+    _hookhangulmodetoggle = showhangulmode;
+    _hookinsertmodetoggle = showinsertmode;
+    int16_t key = hgetln(text, len);
+    _hookhangulmodetoggle = nullptr;
+    _hookinsertmodetoggle = nullptr;
+    return key;
+}
+
+// Any key closes a message, a jamo or the Hangul toggle too: the wait takes
+// the key as it comes instead of composing it.
+void waitkey(void) {
+    static uint8_t none[3] = {JAMO_NOINITIAL, JAMO_NOMEDIAL, JAMO_NOFINAL};
+    _hwaitkey(0, 0, none, "", 0);
+}
+
 void hbox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t color) {
     hhline(x1, y1, x2 - x1 + 1, color);
     hhline(x1, y2, x2 - x1 + 1, color);

@@ -3,8 +3,7 @@
 // are prefixes, make or break codes, an error on a line that exists.
 #include <string_view>
 
-#include "../platform/front/keymap.cpp"
-#include "../platform/front/script.cpp"
+#include "script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -26,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (b == 0xE0 && (i + 1 == s.bytes.size() || s.bytes[i + 1] == 0xE0)) __builtin_trap();
             if (b != 0xE0 && (b & 0x7F) == 0) __builtin_trap();
         }
-        if (s.kind == front::Step::Kind::wait && !(s.ms >= 0)) __builtin_trap();
+        if (s.kind == front::Step::Kind::wait && !(s.ms >= 0 && s.ms <= front::max_wait_ms)) __builtin_trap();
         if ((s.kind == front::Step::Kind::shot || s.kind == front::Step::Kind::dump) && s.path.empty())
             __builtin_trap();
     }

@@ -126,16 +126,29 @@ void _sethgcgraphmode(int16_t page, uint8_t fill) {
 // The EGA and VGA modes want the colour monitor in the equipment word.
 static void equipment_colour(void) { poke(BIOS_SEG, EQUIPMENT, uint16_t((_lastSCW | 0x20) & ~0x10)); }
 
+void _setdisppage(int16_t mode) {
+    if (_page != 0 && _page != 1) _page = 0;
+    switch (mode) {
+    case 1: _dispseg = _page == 0 ? 0xB000 : 0xB800; break;
+    case 2: _dispseg = _page == 0 ? 0xA000 : 0xA800; break;
+    case 3:
+        _dispseg = 0xA000;
+        _page = 0;
+        break;
+    case 4:
+        _dispseg = 0xA000;
+        _bank = 0;
+        break;
+    }
+}
+
 void _setgraphmode(void) {
     if (_isgraphmode) return;
     _crtmode = bios_video_mode();
     _lastSCW = peek(BIOS_SEG, EQUIPMENT);
-    if (_page != 0 && _page != 1) _page = 0;
+    _setdisppage(_hanmode);
     switch (_hanmode) {
-    case 1:
-        _sethgcgraphmode(_page, 0);
-        _dispseg = _page == 0 ? 0xB000 : 0xB800;
-        break;
+    case 1: _sethgcgraphmode(_page, 0); break;
     case 2: {
         equipment_colour();
         bios_set_mode(0x10);
@@ -143,25 +156,19 @@ void _setgraphmode(void) {
         r.h.ah = 0x05;
         r.h.al = uint8_t(_page);
         int86(0x10, &r, &r);
-        _dispseg = _page == 0 ? 0xA000 : 0xA800;
         break;
     }
     case 3:
         equipment_colour();
         bios_set_mode(0x12);
-        _dispseg = 0xA000;
-        _page = 0;
         break;
     case 4:
         equipment_colour();
         bios_set_mode(0x13);
-        _dispseg = 0xA000;
-        _bank = 0;
         break;
     default: return;
     }
-    _CW->forecolor = 15;
-    _CW->backcolor = 0;
+    if (_modecolorsp) _modecolorsp();
     _isgraphmode = 1;
 }
 

@@ -4,13 +4,6 @@
 
 namespace {
 
-inline int16_t HGC_word(const uint8_t* p) { return int16_t(p[0] | p[1] << 8); }
-
-inline void HGC_setword(uint8_t* p, int16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(uint16_t(v) >> 8);
-}
-
 inline void HGC_rotate(uint8_t* p, uint32_t count, unsigned r) {
     for (uint32_t i = 0; i < count; ++i) p[i] = uint8_t(p[i] >> r | p[i] << (8 - r));
 }
@@ -20,8 +13,8 @@ inline void HGC_rotate(uint8_t* p, uint32_t count, unsigned r) {
 void HGC_hgetimage(int16_t x, int16_t y, int16_t width, int16_t height, uint8_t* data) {
     const uint8_t* fb = HGC_fb();
     int16_t n = int16_t(((x + width - 1) >> 3) - (x >> 3) + 1);
-    HGC_setword(data, int16_t(x & 7));
-    HGC_setword(data + 2, n);
+    _setblockword(data, int16_t(x & 7));
+    _setblockword(data + 2, n);
     uint8_t* row = data + 4;
     uint16_t o = HGC_addr(x, y);
     for (uint16_t h = uint16_t(height); h; --h, row += uint16_t(n), o = HGC_down(o))
@@ -34,7 +27,7 @@ void HGC_hgetimage(int16_t x, int16_t y, int16_t width, int16_t height, uint8_t*
 // byte ORed with the wrapped part of its neighbour, whole-byte work only.
 // The rows are rotated back before returning, so the block is unchanged.
 void HGC_hputimage(int16_t x, int16_t y, int16_t width, int16_t height, uint8_t* data) {
-    int16_t p = HGC_word(data), n = HGC_word(data + 2);
+    int16_t p = _blockword(data), n = _blockword(data + 2);
     // A block read from a file is not checked by its reader: one whose phase
     // is out of range or whose rows are shorter than its pixels need is not
     // drawn, rather than read beyond its rows.

@@ -9,6 +9,17 @@ int16_t _allowmodesetting = 1;
 int16_t _errorcode = 0;
 int16_t _atexitinstalled = 0;
 void (*_hookclosehan)(int16_t after) = nullptr;
+void (*_startwindowsp)(void) = nullptr;
+void (*_modecolorsp)(void) = nullptr;
+
+// The whole screen as a window record (start-up fills it) and the window
+// that clips sprites.
+window_t _fullscrwin = {};
+window_t* _FW = &_fullscrwin;
+window_t* _sprwinp = &_fullscrwin;
+
+int16_t _xmag = 1;
+int16_t _ymag = 1;
 
 int16_t _mouhiddenlevel = -1;
 int16_t _mouhidarea0[5] = {0, 0, 0, 0, 0};
@@ -69,19 +80,7 @@ int16_t initstdhan(int16_t mode) {
         _setgraphmode();
     } else {
         // The program set the mode itself: only record where it draws.
-        if (_page != 0 && _page != 1) _page = 0;
-        switch (mode) {
-        case 1: _dispseg = _page == 0 ? 0xB000 : 0xB800; break;
-        case 2: _dispseg = _page == 0 ? 0xA000 : 0xA800; break;
-        case 3:
-            _dispseg = 0xA000;
-            _page = 0;
-            break;
-        case 4:
-            _dispseg = 0xA000;
-            _bank = 0;
-            break;
-        }
+        _setdisppage(mode);
         _isgraphmode = 1;
     }
 
@@ -90,10 +89,7 @@ int16_t initstdhan(int16_t mode) {
         _atexitinstalled = 1;
     }
 
-    _CW = &_defwin;
-    hsetwindowpxy(&_defwin, _homepx, _homepy, _pxmax, _pymax, 15, 0, nullptr);
-    _fullscrwin = _defwin;
-    hnormattr();
+    if (_startwindowsp) _startwindowsp();
     return 0;
 }
 

@@ -171,6 +171,7 @@ extern uint8_t _bank;
 extern int16_t _crtmode;
 extern uint16_t _lastSCW;
 extern int16_t _isgraphmode;
+extern int16_t _xmag, _ymag;  // enlargement of the magnified glyph primitives
 extern void (*hsetgraphmode)(void);
 extern void (*hrestorecrtmode)(void);
 
@@ -178,6 +179,9 @@ int16_t _detecthgc(void);
 int16_t _detectgraph(void);
 void _sethgcgraphmode(int16_t page, uint8_t fill);
 void _setgraphmode(void);
+// The page a graphics mode draws on (0 or 1; anything else is taken as 0)
+// and its segment; the VGA modes have page 0 only, 256 colours bank 0.
+void _setdisppage(int16_t mode);
 void _restorecrtmode(void);
 
 // ---- Start-up and shut-down ----------------------------------------------------------------
@@ -208,6 +212,10 @@ inline void _mouguardexit(void) {
 
 // ---- Hooks: called only when set ---------------------------------------------------------
 extern void (*_hookclosehan)(int16_t after);  // 0 before, 1 after the text mode returns
+// Text output's part of start-up and of setting the graphics mode; set by
+// text output, so that the device layer needs nothing above it.
+extern void (*_startwindowsp)(void);  // the library windows over the new screen
+extern void (*_modecolorsp)(void);    // the current window to 15 on 0
 // Defined with text output.
 extern void (*_hookputch)(window_t* window, uint8_t code, int16_t x, int16_t y);
 extern int16_t (*_hooknocode)(uint8_t code1, uint8_t code2, uint8_t* glyph, int16_t width, int16_t height);
@@ -220,6 +228,13 @@ extern void (*_hookinsertmodetoggle)(int16_t mode);
 extern void (*_hookhwaitkey)(void);
 
 // ---- Image blocks -------------------------------------------------------------------------------
+// A block's header is 16-bit little-endian words: width and height (the
+// library's), then the driver's bit phase and bytes per row.
+inline int16_t _blockword(const uint8_t* p) { return int16_t(p[0] | p[1] << 8); }
+inline void _setblockword(uint8_t* p, int16_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(uint16_t(v) >> 8);
+}
 int16_t _calcrectpsize(int16_t x1, int16_t y1, int16_t* x2, int16_t* y2, int16_t* width, int16_t* height);
 int32_t himagesize(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 int16_t hgetimage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t* block);
@@ -233,11 +248,6 @@ void hvline(int16_t x, int16_t y, int16_t length, int16_t color);
 int16_t hsolidbarpxy(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t color);
 int16_t hputsprite(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const uint8_t* image, const uint8_t* mask);
 
-// ---- Defined with text output, used by windows and start-up --------------------------------
-int16_t _hputch16x16(uint8_t code1, uint8_t code2, int16_t x, int16_t y);
-int16_t _eputch8x16(uint8_t code, int16_t x, int16_t y);
-void registerhanfont(hanfont_t font);
-void registerengfont(engfont_t glyphs);
-
+// Text output and keyboard input, which build on the declarations above.
 #include "hanout.h"
 #include "hanin.h"

@@ -75,6 +75,8 @@ void _combinehancode(char* buf, int16_t pos, const uint8_t* s);
 // finished, n holds the next syllable).
 enum : int16_t { HAN_REFUSED = -1, HAN_INTO = 0, HAN_NEW = 1 };
 int16_t _hanautomata(int16_t c, uint8_t* s, uint8_t* n);
+// What that step would give, with nothing changed and no hook called.
+int16_t _hanpeek(int16_t c, const uint8_t* s);
 
 // ---- Key reader ---------------------------------------------------------------
 typedef int16_t (*hwaitkey_t)(int16_t px, int16_t py, uint8_t* syllable, const char* text, int16_t pos);

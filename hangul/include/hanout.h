@@ -3,6 +3,10 @@
 
 #include <cstdint>
 
+// The library's types; hangul.h includes this header at its end, so either
+// may be included first.
+#include "hangul.h"
+
 // ---- Font registry ----------------------------------------------------
 extern const haninfo_t _hinfo10x4x4;  // layout of the standard HANKOP.FNT
 extern int16_t _maxhanfont, _maxengfont, _maxhgrfont, _maxegrfont, _maxkssfont;
@@ -57,7 +61,6 @@ void _hputsnpxy(window_t* bounds, int16_t x, int16_t y, uint16_t n, const char* 
 void _linefeed(window_t* bounds, window_t* window, int16_t* y);
 
 // ---- Attributes -------------------------------------------------------
-extern int16_t _xmag, _ymag;  // enlargement of the magnified glyph primitives
 int16_t hsetreverse(int16_t mode);
 int16_t isreverse(void);
 void _makereverse8x16(uint8_t* glyph);

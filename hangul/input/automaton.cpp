@@ -307,22 +307,41 @@ void _backspace_automata(uint8_t* s) {
         _inithanindex(s);
 }
 
-int16_t _hanautomata(int16_t c, uint8_t* s, uint8_t* n) {
-    uint8_t saved[3];
-    copy3(saved, s);
+// The automaton of c's class, on s with a fresh n.
+static void automata(int16_t c, uint8_t* s, uint8_t* n) {
     if (c >= F_NONE)
         _final_automata(c, s, n);
     else if (c >= M_NONE)
         _vowel_automata(c, s, n);
     else
         _consonant_automata(c, s, n);
-    if (!_allowmistyping && _checkillegalfillcode(s, n)) {
+}
+
+static bool refused(const uint8_t* s, const uint8_t* n) {
+    return !_allowmistyping && _checkillegalfillcode(s, n);
+}
+
+int16_t _hanautomata(int16_t c, uint8_t* s, uint8_t* n) {
+    uint8_t saved[3];
+    copy3(saved, s);
+    automata(c, s, n);
+    if (refused(s, n)) {
         copy3(s, saved);
         _inithanindex(n);
         if (_hookmistyping) _hookmistyping();
         return HAN_REFUSED;
     }
     _accepthan(s, n);
+    return _isfixed(n) ? HAN_INTO : HAN_NEW;
+}
+
+int16_t _hanpeek(int16_t c, const uint8_t* s) {
+    uint8_t t[3], n[3];
+    copy3(t, s);
+    uint8_t count = histcount;  // an empty syllable restarts the history
+    automata(c, t, n);
+    histcount = count;
+    if (refused(t, n)) return HAN_REFUSED;
     return _isfixed(n) ? HAN_INTO : HAN_NEW;
 }
 

@@ -4,8 +4,8 @@
 
 #include "hangul.h"
 
-hkey_t _key = {0x000D, 0x001B, 0x4B00, 0x4D00, 0x7300, 0x7400, 0x4700,
-               0x4F00, 0x0008, 0x5300, 0x0014, 0,      0x0019};
+hkey_t _key = {KEY_ENTER, KEY_ESC, KEY_LEFT,  KEY_RIGHT, KEY_CTRLLEFT, KEY_CTRLRIGHT, KEY_HOME, KEY_END,
+               KEY_BS,    KEY_DEL, KEY_CTRLT, 0,         KEY_CTRLY};
 
 char* _str = nullptr;
 int16_t _curp, _max, _px0, _py0, _lastp, _lastkey;
@@ -144,6 +144,10 @@ int16_t _hangul_process(int16_t c, uint8_t* s, char* line, int16_t* pos, int16_t
         if (*pos >= max - 1) return 0;  // no two cells left
         _inshanspace(line, pos, max);
         changed = 1;
+    } else if (!_isfixed(s) && *pos + 2 == max - 1 && _hanpeek(c, s) == HAN_NEW) {
+        // The next syllable would start in the last cell, where it has no
+        // room: refuse the key as a jamo typed there is refused.
+        return 0;
     }
     uint8_t next[3];
     if (_hanautomata(c, s, next) != HAN_NEW) return changed;
@@ -293,22 +297,31 @@ int16_t hgetln(char* str, int16_t len) {
     _strhins = strhins;
     _streins = streins;
     _strhdel = strhdel;
-    uint8_t oldfill = _tailfillchar;
+    window_t* w = _CW;
+    // Every way out gives the caller back its fill byte and justification
+    // and frees the saved copy.
+    struct Restore {
+        window_t* w;
+        int16_t justify;
+        uint8_t fill;
+        char* saved;
+        ~Restore() {
+            w->textjustify = justify;
+            _tailfillchar = fill;
+            if (saved) farfree(saved);
+        }
+    } restore{w, w->textjustify, _tailfillchar, nullptr};
     _tailfillchar = 0;
 
-    char* saved = nullptr;
     if (_restoreline) {
-        saved = static_cast<char*>(farmalloc(strlen(str) + 1));
-        if (!saved) {
-            _tailfillchar = oldfill;
+        restore.saved = static_cast<char*>(farmalloc(strlen(str) + 1));
+        if (!restore.saved) {
             _errorcode = -22;
             return -22;
         }
-        strcpy(saved, str);
+        strcpy(restore.saved, str);
     }
 
-    window_t* w = _CW;
-    int16_t oldjustify = w->textjustify;
     w->textjustify = 0;
     _px0 = int16_t(w->apx - w->left);
     _py0 = int16_t(w->apy - w->top);
@@ -318,9 +331,6 @@ int16_t hgetln(char* str, int16_t len) {
     _max = uint16_t(cells) <= uint16_t(len) ? cells : len;
     // A negative limit or length would describe no buffer at all.
     if (_max <= 0 || len <= 0 || _FW->charspace <= 0 || _max > _pxmax / _FW->charspace + 1) {
-        w->textjustify = oldjustify;
-        _tailfillchar = oldfill;
-        if (saved) farfree(saved);
         _errorcode = -21;
         return -21;
     }
@@ -341,18 +351,24 @@ int16_t hgetln(char* str, int16_t len) {
     bool first = true;
     for (;;) {
         _lastp = _curp;
-        int16_t n = length(str);
-        int16_t old = int16_t(n + (_curp == n && !_isfixed(_han) ? 2 : 0));
+        // the cells to clear if the line gets shorter: a syllable in
+        // composition covers two cells, also past the end of the text
+        int16_t old = length(str);
+        if (!_isfixed(_han) && _curp + 2 > old) old = int16_t(_curp + 2);
         key = _hwaitkey(_px0, _py0, _han, str, _curp);
         _lastkey = key;
+        // the erased text leaves the screen also when the key itself is
+        // refused
+        bool erased = false;
         if (first) {
             first = false;
             if (_allowfirstdelline && key >= 0x20 && key <= 0x7E && !checkhankey(key, shiftstatus(0xFF))) {
                 clearfrom(str);
                 _curp = _lastp = 0;
+                erased = true;
             }
         }
-        int16_t changed = handlekey(&key);
+        int16_t changed = int16_t(handlekey(&key) || erased);
         if (_curp < _lastp) _lastp = _curp;
         if (changed) {
             hputspxy(int16_t(_px0 + w->charspace * _lastp), _py0, str + _lastp);
@@ -361,16 +377,11 @@ int16_t hgetln(char* str, int16_t len) {
         if (is(key, _key.enter) || is(key, _key.cancel)) break;
     }
 
-    if (saved) {
-        if (is(key, _key.cancel)) {
-            int16_t edited = length(str);
-            strcpy(str, saved);
-            hputspxy(_px0, _py0, str);
-            clearcells(length(str), edited);
-        }
-        farfree(saved);
+    if (restore.saved && is(key, _key.cancel)) {
+        // cleared first: a half code the caller's text ends in draws nothing
+        clearcells(0, length(str));
+        strcpy(str, restore.saved);
+        hputspxy(_px0, _py0, str);
     }
-    w->textjustify = oldjustify;
-    _tailfillchar = oldfill;
     return key;
 }

@@ -1,9 +1,6 @@
 // Character attributes and enlargement.
 #include "hangul.h"
 
-int16_t _xmag = 1;
-int16_t _ymag = 1;
-
 void _applyattr(const attrfuncp_t* a, uint8_t* glyph) {
     const attrfunc_t order[9] = {a->bold,  a->outline, a->threed, a->faint,  a->shadow,
                                  a->under, a->frame,   a->block,  a->reverse};

@@ -24,11 +24,28 @@ static constexpr window_t unbounded_window(void) {
 // the unselected connector and ends the program with its fatal message,
 // instead of calling through a null function.
 constinit window_t _defwin = unbounded_window();
-window_t _fullscrwin = {};
 window_t* _CW = &_defwin;
-window_t* _FW = &_fullscrwin;
-window_t* _sprwinp = &_fullscrwin;
 int16_t _homepx = 0, _homepy = 0;
+
+// Start-up: the default window over the screen from the home point, the
+// full-screen window the same, normal attributes.
+static void startwindows(void) {
+    _CW = &_defwin;
+    hsetwindowpxy(&_defwin, _homepx, _homepy, _pxmax, _pymax, 15, 0, nullptr);
+    _fullscrwin = _defwin;
+    hnormattr();
+}
+
+// A graphics mode just set: the current window draws 15 on 0.
+static void modecolors(void) {
+    _CW->forecolor = 15;
+    _CW->backcolor = 0;
+}
+
+// Start-up and the mode switch lie below text output and reach the windows
+// only through these two pointers, set here before main.
+[[maybe_unused]] static const bool windows_hooked =
+    (_startwindowsp = startwindows, _modecolorsp = modecolors, true);
 
 int16_t hsetwindowpxy(window_t* window, int16_t left, int16_t top, int16_t right, int16_t bottom,
                       int16_t forecolor, int16_t backcolor, const window_t* templ) {

@@ -4,9 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <thread>
 
 #include "machine.h"
@@ -17,7 +15,8 @@
 namespace {
 
 // A program that spins without ever reaching a poll point never sees the
-// player's machine-time timeout; this stops it after as long in host time.
+// player's machine-time timeout; this stops it after as long in host time,
+// counted from when the program starts to run.
 void start_watchdog(double timeout_s) {
     std::thread([timeout_s] {
         for (;;) {
@@ -33,20 +32,13 @@ void start_watchdog(double timeout_s) {
 }
 
 int headless(const front::Options& o) {
-    std::ifstream f(o.script, std::ios::binary);
-    std::stringstream text;
-    text << f.rdbuf();
-    if (!f) {
-        std::cerr << "glyphed: cannot read script " << o.script << "\n";
-        return 2;
-    }
     front::PlayOptions p;
     p.config.adapter = o.adapter;
     p.config.heap_bytes = o.heap_bytes;
     p.timeout_s = o.timeout_s;
     p.phosphor = o.phosphor;
     start_watchdog(o.timeout_s);
-    return front::play_text(text.str(), o.script, pcmain, p, std::cerr);
+    return front::play_file(o.script, pcmain, p, std::cerr);
 }
 
 }  // namespace

@@ -1,19 +1,10 @@
 #include "options.h"
 
-#include <charconv>
 #include <string_view>
 
+#include "number.h"
+
 namespace front {
-
-namespace {
-
-template <class T>
-bool number(std::string_view s, T* v) {
-    auto r = std::from_chars(s.data(), s.data() + s.size(), *v);
-    return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size();
-}
-
-}  // namespace
 
 const char* usage_text() {
     return "usage: glyphed [options]\n"
@@ -85,13 +76,13 @@ bool parse_options(int argc, const char* const* argv, Options* out, std::string*
                 return bad("hercules, mda, ega, ega-mono or vga");
         } else if (name == "--heap") {
             // A bound the host can always give; the editor's memory line shows seven digits.
-            if (!number(value, &out->heap_bytes) || out->heap_bytes > (1ul << 30))
+            if (!parse_number(value, &out->heap_bytes) || out->heap_bytes > (1ul << 30))
                 return bad("bytes, at most 1073741824");
         } else if (name == "--timeout") {
-            if (!number(value, &out->timeout_s) || !(out->timeout_s > 0 && out->timeout_s <= 86400))
+            if (!parse_number(value, &out->timeout_s) || !(out->timeout_s > 0 && out->timeout_s <= 86400))
                 return bad("seconds, more than 0");
         } else if (name == "--scale") {
-            if (!number(value, &out->scale) || out->scale < 1 || out->scale > 16) return bad("1 to 16");
+            if (!parse_number(value, &out->scale) || out->scale < 1 || out->scale > 16) return bad("1 to 16");
         } else if (name == "--phosphor") {
             if (!pc::phosphor_from_name(std::string(value), &out->phosphor))
                 return bad("white, green or amber");

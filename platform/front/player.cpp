@@ -1,7 +1,13 @@
 #include "player.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <ostream>
 
@@ -13,6 +19,8 @@ namespace {
 // unwinds past pc::run, which only catches the program's own exit.
 struct PlayerTimeout {};
 
+// 0 while no program runs: set-up (reading the script, building the machine)
+// may take long and is no spinning program.
 std::atomic<int64_t> last_poll_wall_ns{0};
 
 int64_t wall_ns() {
@@ -150,12 +158,15 @@ int play(const std::vector<Step>& steps, int (*program)(void), const PlayOptions
     pc::Config cfg = opt.config;
     cfg.clock = pc::ClockMode::virtual_ticks;
     pc::reset(cfg);
-    last_poll_wall_ns = wall_ns();
     Player player(steps, opt, err);
     struct Detach {
-        ~Detach() { pc::set_frontend(nullptr); }
+        ~Detach() {
+            pc::set_frontend(nullptr);
+            last_poll_wall_ns = 0;
+        }
     } detach;
     pc::set_frontend(&player);
+    last_poll_wall_ns = wall_ns();
     int code;
     try {
         code = pc::run(program);
@@ -178,6 +189,41 @@ int play_text(std::string_view script, std::string_view source, int (*program)(v
     return play(steps, program, opt, err);
 }
 
-double player_wall_ms_since_poll() { return double(wall_ns() - last_poll_wall_ns) / 1e6; }
+int play_file(const std::string& path, int (*program)(void), const PlayOptions& opt, std::ostream& err) {
+    // Without blocking: a FIFO or a terminal would wait for a writer before
+    // any timeout could stop it.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        err << "glyphed: cannot read script " << path << ": " << std::strerror(errno) << "\n";
+        return 2;
+    }
+    struct Close {
+        int fd;
+        ~Close() { ::close(fd); }
+    } closer{fd};
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        err << "glyphed: script " << path << " is not a regular file\n";
+        return 2;
+    }
+    std::string text;
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            err << "glyphed: cannot read script " << path << ": " << std::strerror(errno) << "\n";
+            return 2;
+        }
+        text.append(buf, size_t(n));
+    }
+    return play_text(text, path, program, opt, err);
+}
+
+double player_wall_ms_since_poll() {
+    int64_t last = last_poll_wall_ns;
+    return last == 0 ? 0 : double(wall_ns() - last) / 1e6;
+}
 
 }  // namespace front

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -31,7 +32,12 @@ int play(const std::vector<Step>& steps, int (*program)(void), const PlayOptions
 int play_text(std::string_view script, std::string_view source, int (*program)(void), const PlayOptions& opt,
               std::ostream& err);
 
-// Milliseconds of host time since the player last saw a poll point; a
+// The same from a script file, which must be a regular file: anything else
+// (a folder, a FIFO, a device) gives 2 and one line, without waiting.
+int play_file(const std::string& path, int (*program)(void), const PlayOptions& opt, std::ostream& err);
+
+// Milliseconds of host time since the player last saw a poll point while a
+// program runs, and 0 when none runs (before, during set-up, after); a
 // watchdog uses it to stop a program that spins without polling.
 double player_wall_ms_since_poll();
 

@@ -1,9 +1,9 @@
 #include "script.h"
 
 #include <cctype>
-#include <charconv>
 
 #include "keymap.h"
+#include "number.h"
 
 namespace front {
 
@@ -77,16 +77,6 @@ void chord_breaks(const Chord& c, std::vector<uint8_t>* out) {
     for (size_t i = c.mods.size(); i-- > 0;) key_bytes(*c.mods[i], false, out);
 }
 
-bool parse_number(std::string_view w, double* v) {
-    auto r = std::from_chars(w.data(), w.data() + w.size(), *v);
-    return r.ec == std::errc() && r.ptr == w.data() + w.size();
-}
-
-bool parse_count(std::string_view w, long* v) {
-    auto r = std::from_chars(w.data(), w.data() + w.size(), *v);
-    return r.ec == std::errc() && r.ptr == w.data() + w.size();
-}
-
 // One non-comment line into *s; false with *msg on an error.
 bool parse_line(std::string_view cmd, std::string_view rest, Step* s, std::string* msg) {
     // A key may be named #; any other argument starting with # is a comment.
@@ -132,7 +122,7 @@ bool parse_line(std::string_view cmd, std::string_view rest, Step* s, std::strin
         if (cmd == "repeat") {
             long n;
             if (!arg("a count", &w)) return false;
-            if (!parse_count(w, &n) || n < 1 || n > 100000) {
+            if (!parse_number(w, &n) || n < 1 || n > 100000) {
                 *msg = "bad repeat count '" + std::string(w) + "'";
                 return false;
             }
@@ -148,8 +138,8 @@ bool parse_line(std::string_view cmd, std::string_view rest, Step* s, std::strin
     if (cmd == "wait") {
         s->kind = Step::Kind::wait;
         if (!arg("milliseconds", &w)) return false;
-        if (!parse_number(w, &s->ms) || !(s->ms >= 0 && s->ms <= 1e9)) {
-            *msg = "bad time '" + std::string(w) + "'";
+        if (!parse_number(w, &s->ms) || !(s->ms >= 0 && s->ms <= max_wait_ms)) {
+            *msg = "bad time '" + std::string(w) + "' (0 to " + std::to_string(long(max_wait_ms)) + " ms)";
             return false;
         }
         return end_of_line();
@@ -168,6 +158,8 @@ bool parse_line(std::string_view cmd, std::string_view rest, Step* s, std::strin
 
 bool parse_script(std::string_view text, std::vector<Step>* steps, ScriptError* err) {
     steps->clear();
+    // A byte-order mark, as some editors write at the start of UTF-8 text.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     int line = 0;
     while (!text.empty()) {
         ++line;

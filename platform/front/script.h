@@ -5,7 +5,8 @@
 //   press NAME        make only        release NAME   break only
 //   repeat NAME N     N make codes as a held key repeats, then one break
 //   type TEXT         the taps that type the rest of the line (US layout)
-//   wait MS           let MS milliseconds of machine time pass
+//   wait MS           let MS milliseconds of machine time pass, at most
+//                     max_wait_ms (each frame of it is a pass of the program)
 //   shot FILE.png     the screen now as a 640 x 400 PNG
 //   dump FILE         the 32768 bytes of display page 0
 //
@@ -13,7 +14,8 @@
 // a line after its arguments (type takes the whole rest, # and all; `key #`
 // is the # key). Names of special keys are case-insensitive; a letter names
 // its key in either case; a shifted character (! ? :) is tapped with Shift
-// held. Files are relative to the current directory.
+// held. Files are relative to the current directory. A UTF-8 byte-order
+// mark at the start is skipped.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +33,8 @@ struct Step {
     double ms = 0;               // wait
     std::string path;            // shot, dump
 };
+
+constexpr double max_wait_ms = 3600000;  // an hour
 
 struct ScriptError {
     int line = 0;

@@ -170,6 +170,9 @@ class Screen:
 
 LIST_AREA = (270, 30, 610, 370)
 DIALOG_AREA = (100, 100, 500, 200)
+# Where the prompt window shows the input modes, right of the answer line.
+MODE_AREA = (424, 160, 439, 175)
+INSERT_AREA = (448, 160, 479, 175)
 
 
 def grid(w, h):
@@ -596,6 +599,53 @@ def out_of_memory_keeps_the_set():
     assert texts[0] == texts[1], "both say memory ran out"
     recs = records(r.file("kept.gly"), 16, 16, 4)
     assert [rec.pixels() for rec in recs] == [set(), {(4, 4)}, set(), set()]
+
+
+@case
+def any_key_closes_a_message():
+    # In Hangul input a jamo key closes a message as any other key does; so
+    # do the toggle keys, which leave the mode as it was.
+    lines = [*newset(16, 16, 2), "dump before.bin", "key Alt+l", "key F11", "dump hangul.bin", "key Esc"]
+    for n, key in enumerate(["r", "F11", "Shift+Space", "k"]):
+        lines += ["key Alt+l", "type qnfdj", "key Enter", f"dump msg{n}.bin", f"key {key}",
+                  f"dump after{n}.bin"]
+    lines += ["key Alt+l", "dump still.bin", "key Esc", "key Alt+x"]
+    r = session(lines)
+    assert r.rc == 1, r.rc
+    before = r.dump("before.bin")
+    for n in range(4):
+        message_shown(r.dump(f"msg{n}.bin"), before)
+        assert r.dump(f"after{n}.bin").data == before.data, f"message {n} did not close"
+    assert r.dump("still.bin").area(*MODE_AREA) == r.dump("hangul.bin").area(*MODE_AREA), "mode changed"
+
+
+@case
+def dialogs_show_the_input_modes():
+    # Latin and insert at the first dialog; both modes carry over to the
+    # next dialogs, and the prompt window shows them.
+    lines = [*newset(16, 16, 1), "dump main.bin",
+             "key Alt+s", "dump latin.bin", "key F11", "dump hangul.bin", "key Ins",
+             "dump overwrite.bin", "key Ins", "dump insert.bin", "key Esc",
+             "key Alt+l", "dump carried.bin", "type gksrmf", "key Enter", "key Space",
+             "key Alt+s", "key Ins", "dump both.bin", "key F11", "key Ins", "dump back.bin",
+             "key Esc", "key Alt+x"]
+    r = session(lines)
+    assert r.rc == 1, r.rc
+    d = {n: r.dump(f"{n}.bin") for n in ("main", "latin", "hangul", "overwrite", "insert",
+                                         "carried", "both", "back")}
+    mode = {n: scr.area(*MODE_AREA) for n, scr in d.items()}
+    ins = {n: scr.area(*INSERT_AREA) for n, scr in d.items()}
+    for n in d:
+        if n != "main":
+            assert any(any(row) for row in mode[n]) and any(any(row) for row in ins[n]), f"{n}: no indicator"
+    # "삽입" is drawn as in the main screen's label "ALT_I 삽입하기", there dark on white
+    label = d["main"].area(58, 180, 89, 195)
+    assert ins["latin"] == [[1 - p for p in row] for row in label], "insert is not shown as 삽입"
+    assert mode["latin"] != mode["hangul"], "the Hangul toggle does not show"
+    assert ins["overwrite"] != ins["insert"] and ins["insert"] == ins["latin"], "Ins does not show"
+    assert mode["carried"] == mode["hangul"] and ins["carried"] == ins["latin"], "the next dialog"
+    assert mode["both"] == mode["hangul"] and ins["both"] == ins["overwrite"], "after a Hangul name"
+    assert mode["back"] == mode["latin"] and ins["back"] == ins["latin"], "toggled back"
 
 
 def main():

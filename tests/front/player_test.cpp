@@ -2,6 +2,7 @@
 // bytes reach a program's own hook and the BIOS, wait, shot and dump, the
 // exit code and the timeout.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -280,4 +281,55 @@ TEST_F(Player, LineNeverTakenTimesOut) {
 TEST_F(Player, BadScriptIsRefusedBeforeTheRun) {
     EXPECT_EQ(play("key a\nkey Hyper\n", returns_42), 2);
     EXPECT_EQ(err.str(), "glyphed: test.txt:2: unknown key 'Hyper'\n");
+}
+
+// The watchdog counts host time since the last poll point only while a
+// program runs: set-up (a long script, a large heap) and the time after the
+// run are not a program that spins.
+double since_poll_in_run;
+int polls_once() {
+    pc_idle();
+    since_poll_in_run = front::player_wall_ms_since_poll();
+    return 3;
+}
+
+TEST_F(Player, WatchdogClockRunsOnlyWhileTheProgramRuns) {
+    EXPECT_EQ(front::player_wall_ms_since_poll(), 0);
+    since_poll_in_run = -1;
+    EXPECT_EQ(play("", polls_once), 3);
+    EXPECT_GE(since_poll_in_run, 0);
+    EXPECT_LT(since_poll_in_run, 60000);
+    EXPECT_EQ(front::player_wall_ms_since_poll(), 0);
+    opt.timeout_s = 0.2;
+    EXPECT_EQ(play("key a\n", idle_forever), front::exit_timeout);
+    EXPECT_EQ(front::player_wall_ms_since_poll(), 0);
+}
+
+TEST_F(Player, ScriptFileMustBeARegularFile) {
+    auto dir = std::filesystem::temp_directory_path() / ("glyphed-script-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string fifo = (dir / "fifo").string(), good = (dir / "s.txt").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::ofstream(good, std::ios::binary) << "\xEF\xBB\xBFkey a\nkey Alt+x\nkey Up\nkey Esc\n";
+    const struct {
+        std::string path;
+        const char* message;
+    } refused[] = {
+        {dir.string(), " is not a regular file\n"},
+        {fifo, " is not a regular file\n"},  // and does not wait for a writer
+        {"/dev/null", " is not a regular file\n"},
+        {(dir / "missing").string(), ": No such file or directory\n"},
+    };
+    for (const auto& c : refused) {
+        err.str("");
+        EXPECT_EQ(front::play_file(c.path, returns_42, opt, err), 2) << c.path;
+        std::string msg = err.str();
+        EXPECT_TRUE(msg.starts_with("glyphed: ") && msg.ends_with(c.path + c.message)) << msg;
+        EXPECT_EQ(msg.find('\n'), msg.size() - 1) << "one line: " << msg;
+    }
+    err.str("");
+    EXPECT_EQ(front::play_file(good, hook_loop, opt, err), 7);
+    EXPECT_EQ(bytes(), alt_x_then_esc);
+    EXPECT_EQ(err.str(), "");
+    std::filesystem::remove_all(dir);
 }

@@ -1,7 +1,23 @@
 # Runs CMD with ARGS ("|"-separated) and checks its exit code against RC and,
 # if given, its standard output and standard error against OUT and ERR.
+# FIFO names a FIFO to make first (and remove after); a run that waits on it
+# fails at the 30 s limit.
 string(REPLACE "|" ";" args "${ARGS}")
-execute_process(COMMAND ${CMD} ${args} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+# A make run from inside make test must not look for its parent's job server.
+unset(ENV{MAKEFLAGS})
+unset(ENV{MFLAGS})
+unset(ENV{MAKELEVEL})
+if(DEFINED FIFO)
+  file(REMOVE ${FIFO})
+  execute_process(COMMAND mkfifo ${FIFO} RESULT_VARIABLE made)
+  if(NOT made EQUAL 0)
+    message(FATAL_ERROR "cannot make the FIFO ${FIFO}")
+  endif()
+endif()
+execute_process(COMMAND ${CMD} ${args} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 30)
+if(DEFINED FIFO)
+  file(REMOVE ${FIFO})
+endif()
 if(NOT rc STREQUAL RC)
   message(FATAL_ERROR "exit code ${rc}, expected ${RC}\nstdout:\n${out}\nstderr:\n${err}")
 endif()

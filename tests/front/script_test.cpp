@@ -93,9 +93,10 @@ TEST(Script, OtherLinesCommentsAndLineNumbers) {
                             "shot out/a.png   # the list\n"
                             "dump page0.bin\n"
                             "wait 0.5\n"
-                            "key x",
+                            "key x\n"
+                            "wait 3600000",
                             &steps, &e));
-    ASSERT_EQ(steps.size(), 5u);
+    ASSERT_EQ(steps.size(), 6u);
     EXPECT_EQ(steps[0].kind, Step::Kind::wait);
     EXPECT_EQ(steps[0].ms, 250);
     EXPECT_EQ(steps[0].line, 3);
@@ -106,6 +107,19 @@ TEST(Script, OtherLinesCommentsAndLineNumbers) {
     EXPECT_EQ(steps[2].path, "page0.bin");
     EXPECT_EQ(steps[3].ms, 0.5);
     EXPECT_EQ(steps[4].line, 8);
+    EXPECT_EQ(steps[5].ms, 3600000);
+}
+
+TEST(Script, ByteOrderMarkAtTheStartIsSkipped) {
+    // Editors on some systems start UTF-8 text with one; line 1 is still a command.
+    std::vector<Step> steps;
+    front::ScriptError e;
+    ASSERT_TRUE(front::parse_script("\xEF\xBB\xBFkey a\r\nkey b\r\n", &steps, &e)) << e.message;
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[0].bytes, (Bytes{0x1E, 0x9E}));
+    EXPECT_EQ(steps[0].line, 1);
+    ASSERT_TRUE(front::parse_script("\xEF\xBB\xBF# only a comment", &steps, &e)) << e.message;
+    EXPECT_TRUE(steps.empty());
 }
 
 TEST(Script, ErrorsNameTheirLine) {
@@ -126,8 +140,12 @@ TEST(Script, ErrorsNameTheirLine) {
         {"repeat a 0", 1, "bad repeat count '0'"},
         {"repeat a x", 1, "bad repeat count 'x'"},
         {"wait", 1, "wait needs milliseconds"},
-        {"wait -5", 1, "bad time '-5'"},
-        {"wait 5ms", 1, "bad time '5ms'"},
+        {"wait -5", 1, "bad time '-5' (0 to 3600000 ms)"},
+        {"wait 5ms", 1, "bad time '5ms' (0 to 3600000 ms)"},
+        // A longer wait would keep the player stepping the clock for hours.
+        {"wait 3600001", 1, "bad time '3600001' (0 to 3600000 ms)"},
+        {"wait 1e9", 1, "bad time '1e9' (0 to 3600000 ms)"},
+        {"\xEF\xBB\xBFkey a\n\xEF\xBB\xBFkey b", 2, "unknown command '\xEF\xBB\xBFkey'"},
         {"shot", 1, "shot needs a file name"},
         {"dump a b", 1, "unexpected 'b' after dump"},
         {"type caf\xc3\xa9", 1, "cannot type '\xc3' on a US keyboard"},

@@ -11,4 +11,28 @@ add_test(NAME front_headless_alt_x
   COMMAND ${CMAKE_COMMAND} -DCMD=$<TARGET_FILE:glyphed>
     "-DARGS=--headless|--script|${CMAKE_CURRENT_LIST_DIR}/alt_x.txt|--timeout|5" -DRC=1 "-DERR=^$"
     -P ${front_check})
-set_tests_properties(front_help front_bad_option front_headless_alt_x PROPERTIES TIMEOUT 60)
+# Set-up that takes long (a large heap to clear) is not a program that spins:
+# the host-time watchdog starts only with the program.
+add_test(NAME front_headless_large_heap
+  COMMAND ${CMAKE_COMMAND} -DCMD=$<TARGET_FILE:glyphed>
+    "-DARGS=--headless|--heap|1073741824|--script|${CMAKE_CURRENT_LIST_DIR}/alt_x.txt" -DRC=1 "-DERR=^$"
+    -P ${front_check})
+# A script that is not a regular file: one line and exit 2, never a wait.
+add_test(NAME front_script_folder
+  COMMAND ${CMAKE_COMMAND} -DCMD=$<TARGET_FILE:glyphed>
+    "-DARGS=--headless|--script|${CMAKE_CURRENT_LIST_DIR}" -DRC=2
+    "-DERR=^glyphed: script [^\n]* is not a regular file\n$" -P ${front_check})
+add_test(NAME front_script_fifo
+  COMMAND ${CMAKE_COMMAND} -DCMD=$<TARGET_FILE:glyphed> -DFIFO=${CMAKE_CURRENT_BINARY_DIR}/front_script.fifo
+    "-DARGS=--headless|--script|${CMAKE_CURRENT_BINARY_DIR}/front_script.fifo" -DRC=2
+    "-DERR=^glyphed: script [^\n]* is not a regular file\n$" -P ${front_check})
+# make run: the editor's exit code 1 (a normal quit) is success, any other
+# code fails the target. A stand-in program; the build is taken as done.
+add_test(NAME front_make_run_quit
+  COMMAND ${CMAKE_COMMAND} -DCMD=make "-DARGS=-s|-C|${CMAKE_SOURCE_DIR}|-o|build|run|GLYPHED=false" -DRC=0
+    "-DERR=^$" -P ${front_check})
+add_test(NAME front_make_run_failure
+  COMMAND ${CMAKE_COMMAND} -DCMD=make "-DARGS=-s|-C|${CMAKE_SOURCE_DIR}|-o|build|run|GLYPHED=sh -c 'exit 3'"
+    -DRC=2 "-DERR=Error 3" -P ${front_check})
+set_tests_properties(front_help front_bad_option front_headless_alt_x front_headless_large_heap
+  front_script_folder front_script_fifo front_make_run_quit front_make_run_failure PROPERTIES TIMEOUT 60)

@@ -1,9 +1,11 @@
 // One edit of a random line, decided by a byte string: options, limit,
 // position, initial text and keys (printable keys in both modes, the
 // toggles, every editing key, Ins), then Enter or Esc, all typed through
-// the BIOS keyboard. The line is checked before every key and at the end;
-// the first broken rule is returned as text. Shared by the property test
-// and the fuzz target.
+// the BIOS keyboard. The line is checked before every key and at the end,
+// and so is the screen: after every key it shows the text, the syllable in
+// composition over its two cells and blank cells after, as one fresh
+// drawing of them would. The first broken rule is returned as text. Shared
+// by the property test and the fuzz target.
 #pragma once
 
 #include <cstdio>
@@ -45,10 +47,43 @@ inline void check_line(const char* where) {
     if (why[0]) session_problem = std::string(where) + ": " + why;
 }
 
+// The line's row from its first cell to the screen's right edge against the
+// model: the text, the syllable in composition (if any) packed over the two
+// cells at the cursor, blanks after.
+inline void check_screen(const char* where, const char* text, const uint8_t* syl, int pos) {
+    if (!session_problem.empty()) return;
+    int x = _CW->left + _px0, y = _CW->top + _py0, cells = (640 - x) / 8;
+    std::string model(text);
+    model.resize(size_t(cells), ' ');
+    if (syl && !_isfixed(syl)) _combinehancode(model.data(), int16_t(pos), syl);
+    std::vector<uint8_t> got = cut(screen(), x, y, 8 * cells, 16);
+    std::vector<uint8_t> want = rendered(x, y, model.c_str(), cells);
+    if (got == want) return;
+    int cell = 0;
+    while (cell < cells) {
+        bool same = true;
+        for (int r = 0; r < 16; ++r)
+            for (int c = 0; c < 8; ++c) {
+                size_t k = size_t(r) * size_t(8 * cells) + size_t(8 * cell + c);
+                same = same && got[k] == want[k];
+            }
+        if (!same) break;
+        ++cell;
+    }
+    session_problem =
+        std::string(where) + ": the screen differs from the line at cell " + std::to_string(cell);
+}
+
+inline int session_waits;
+
 inline int16_t checking_wait(int16_t px, int16_t py, uint8_t* syl, const char* text, int16_t pos) {
     if (text != session_line || pos != _curp) session_problem = "the wait got another line or position";
     check_line("before a key");
-    return __hwaitkey(px, py, syl, text, pos);
+    int16_t key = __hwaitkey(px, py, syl, text, pos);
+    // the wait has drawn the cursor cell plainly again: the screen as the
+    // user sees it between keys
+    check_screen(("after " + std::to_string(session_waits++) + " keys").c_str(), text, syl, pos);
+    return key;
 }
 
 inline const char* const session_keys[] = {"{S-Space}", "{F11}",   "{Ins}",   "{BS}",     "{Del}",
@@ -82,8 +117,12 @@ inline std::string run_line_session(const uint8_t* data, size_t size) {
         if (kind < 140 || k + 1 >= initlen) {
             buf[k++] = char(kind < 140 ? 0x20 + kind % 0x5F : (kind % 3 ? 0xB0 : 0x41));
         } else {
-            buf[k++] = char(0x88 + in.next() % 0x4C);  // a lead byte
-            buf[k++] = char(0x41 + in.next() % 0xBD);
+            // a whole syllable: a code that draws nothing would leave the
+            // cell's old pixels, which no drawing of the line can model
+            uint8_t syl[3] = {uint8_t(0x81 + in.next() % 19), uint8_t(0xA1 + in.next() % 21),
+                              uint8_t(0xC0 + in.next() % 28)};
+            _combinehancode(buf, int16_t(k), syl);
+            k += 2;
         }
     }
     buf[k] = 0;
@@ -101,15 +140,17 @@ inline std::string run_line_session(const uint8_t* data, size_t size) {
     keys += esc ? "{Esc}" : "{Enter}";
 
     session_problem.clear();
+    session_waits = 0;
     session_line = buf;
     _hwaitkey = checking_wait;
+    _hclrscr(0, 32, 640, 16, 0);
     hgotopxy(int16_t(8 * col), 32);
     unsigned long heap = farcoreleft();
     typist.type(keys);
     int16_t ret = hgetln(buf, len);
     _hwaitkey = __hwaitkey;
 
-    if (!session_problem.empty()) return session_problem;
+    if (!session_problem.empty()) return session_problem + " (keys " + keys + ")";
     for (int g = 0; g < GUARD; ++g)
         if (area[size_t(g)] != char(0xA5) || area[size_t(GUARD + len + 1 + g)] != char(0xA5))
             return "a byte outside the buffer changed";
@@ -118,8 +159,9 @@ inline std::string run_line_session(const uint8_t* data, size_t size) {
         if (initial != buf) return "Esc did not restore the text";
     } else {
         check_line("at the end");
-        if (!session_problem.empty()) return session_problem;
     }
+    check_screen("at the end", buf, nullptr, 0);
+    if (!session_problem.empty()) return session_problem + " (keys " + keys + ")";
     if (!_isfixed(_han)) return "a syllable left in composition";
     if (farcoreleft() != heap) return "the saved copy was not freed";
     if (!typist.unknown.empty()) return "bad key string " + typist.unknown;

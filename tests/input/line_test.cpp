@@ -62,6 +62,23 @@ const LineCase cases[] = {
     {"mistyping refused in the line", "", 30, 1, 1, "kgk{Enter}", "하"_jh, 0x0D, -1, 1, 1, 1, 0},
     {"an unbound key stores the syllable and moves past it", "ab", 30, 1, 1, "{Right}gk{Tab}x{Enter}",
      "a하ㅌb"_jh},
+    // A syllable composed over the last character reaches a cell past the
+    // text; the cells cleared after an edit cover it.
+    {"overwrite: no half syllable left after Esc", "abc", 30, 0, 0, "{Home}{S-Space}rkrk{Del}{^T}{^Y}{Esc}",
+     "abc", 0x001B},
+    {"overwrite: no half syllable left after Backspace", "abc", 30, 0, 0,
+     "{Home}{S-Space}rkrk{Del}{^T}{^Y}{BS}{BS}{Enter}", ""},
+    {"overwrite: Del after a syllable over the last character", "abc", 30, 1, 0, "{Home}rkrk{Del}{Enter}",
+     "가"_jh},
+    // With an odd limit the next syllable would start in the last cell: the
+    // key that starts it is refused, nothing is dropped and no blank added.
+    {"insert: a third syllable does not fit in 5", "", 5, 1, 1, "rkrkrk{Enter}", "가각"_jh, 0x0D, 2},
+    {"insert: a vowel starting a syllable does not fit", "", 5, 1, 1, "rkrkj{Enter}", "가가"_jh},
+    {"overwrite: a third syllable does not fit in 5", "", 5, 1, 0, "rkrkrk{Enter}", "가각"_jh},
+    // A first key that erases the text and is then refused still clears the
+    // line on the screen.
+    {"the erased text goes also when the key is refused", "abc", 30, 1, 1, "k{Enter}", "", 0x0D, 0, 1, 1, 1,
+     0},
 };
 
 class Line : public Input {};

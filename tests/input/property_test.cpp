@@ -1,6 +1,7 @@
 // Random edits of random lines through the BIOS keyboard: the line keeps
-// its rules after every key, nothing outside the buffer changes, and Esc
-// with the saved copy gives the initial text back exactly.
+// its rules after every key, the screen shows the line after every key,
+// nothing outside the buffer changes, and Esc with the saved copy gives the
+// initial text back exactly.
 #include <random>
 
 #include "input_fixture.h"

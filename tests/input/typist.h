@@ -2,7 +2,8 @@
 // started and the five fonts loaded, a typist that feeds scan codes the way
 // a keyboard would (the next key only once the program waits for one, Shift
 // held until the key has been read), and the input layer's globals put back
-// to their defaults. No test framework here: the fuzz target uses it too.
+// to their defaults, and the screen as pixels. No test framework here: the
+// fuzz target uses it too.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "hangul.h"
+#include "library_defaults.h"
 #include "library_start.h"
 #include "machine.h"
 
@@ -137,41 +139,7 @@ inline void machine_once() {
 }
 
 // The input layer's globals at their defaults.
-inline void input_defaults() {
-    _unbegotext = 0;
-    _keylast = _keyfirst = 0;
-    _clearkeybuf = 0;
-    _charkind = 0;
-    _hankey[0] = {0x0020, 0x0003};
-    _hankey[1] = {0x5700, 0x0000};
-    _hankey[2] = _hankey[3] = _hankey[4] = {0, 0};
-    _hangulmode = 1;
-    _insertmode = 1;
-    _hookhangulmodetoggle = nullptr;
-    _hookinsertmodetoggle = nullptr;
-    _alpha2hantbl = _alpha2hantbl2;
-    _inithanindex(_han);
-    _allowmistyping = 1;
-    _hookmistyping = nullptr;
-    _splitinitialdouble = 1;
-    _splitmedialcomplex = 1;
-    _splitfinaldouble = 0;
-    _splitfinalcomplex = 1;
-    _initial2final = 1;
-    _showcursor = 1;
-    _cursordelaytime = 6;
-    _cursorbuf = _scrbufp = nullptr;
-    _hwaitkey = __hwaitkey;
-    hremovecursor = _hremovecursor;
-    hrestartcursor = _hrestartcursor;
-    _hookhwaitkey = nullptr;
-    hsetbufcursor(hsetreverse, hsetreverse, -1);
-    _key = {0x000D, 0x001B, 0x4B00, 0x4D00, 0x7300, 0x7400, 0x4700,
-            0x4F00, 0x0008, 0x5300, 0x0014, 0,      0x0019};
-    _restoreline = _allowfirstdelline = _allowcanceldelline = 1;
-    _tailfillchar = 0;
-    _hookhgetln = nullptr;
-}
+inline void input_defaults() { libdefaults::restore_input(); }
 
 // Lets go of every key still held (a key's release may still be queued, or a
 // stalled test may have left one down) and drops the keys not read.
@@ -199,6 +167,37 @@ inline void fresh_input() {
     _CW = &_defwin;
     hsetwindowpxy(_CW, 0, 0, _pxmax, _pymax, 15, 0, &fonted);
     hnormattr();
+}
+
+// ---- The screen -----------------------------------------------------------------
+
+inline std::vector<uint8_t> screen() {
+    std::vector<uint8_t> px(640 * 400);
+    pc::screen_bitmap(px.data());
+    return px;
+}
+
+inline std::vector<uint8_t> cut(const std::vector<uint8_t>& px, int x, int y, int w, int h) {
+    std::vector<uint8_t> out;
+    for (int r = y; r < y + h; ++r)
+        for (int c = x; c < x + w; ++c) out.push_back(px[size_t(r) * 640 + size_t(c)]);
+    return out;
+}
+
+// The pixels that `text` drawn at absolute (x, y) gives over `cells` cells,
+// drawn on a scratch copy of the area (the screen is put back).
+inline std::vector<uint8_t> rendered(int x, int y, const char* text, int cells, bool reverse = false) {
+    int w = cells * 8;
+    // a negative far corner would be a size: the far corner is absolute here
+    std::vector<uint8_t> block(size_t(himagesize(-x, -y, x + w - 1, y + 15)));
+    hgetimage(-x, -y, x + w - 1, y + 15, block.data());
+    _hclrscr(int16_t(x), int16_t(y), int16_t(w), 16, 0);
+    if (reverse) hsetreverse(1);
+    hputspxy(int16_t(-x), int16_t(-y), text);
+    if (reverse) hsetreverse(0);
+    std::vector<uint8_t> px = cut(screen(), x, y, w, 16);
+    hputimage(-x, -y, block.data());
+    return px;
 }
 
 }  // namespace intest

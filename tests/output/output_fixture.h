@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "hangul.h"
+#include "library_defaults.h"
 #include "library_start.h"
 #include "machine.h"
 
@@ -57,14 +58,7 @@ class Output : public ::testing::Test {
         _CW = &_defwin;
         hsetwindowpxy(_CW, 0, 0, _pxmax, _pymax, 15, 0, nullptr);
         hnormattr();
-        _hookputch = nullptr;
-        _hooknocode = nullptr;
-        _hookscroll = nullptr;
-        __hputhanja = nullptr;
-        _islinefeednewline = 1;
-        _noctrlcode = 0;
-        _checkfontsize = 1;
-        _xmag = _ymag = 1;
+        libdefaults::restore_output();
         _hclrscr(0, 0, 640, 400, 0);
         drawn16.clear();
         drawn8.clear();

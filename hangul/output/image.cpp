@@ -35,13 +35,6 @@ int32_t himagesize(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     return int32_t(h) * row + 8;
 }
 
-static void put16(uint8_t* p, int16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(uint16_t(v) >> 8);
-}
-
-static int16_t get16(const uint8_t* p) { return int16_t(p[0] | (p[1] << 8)); }
-
 int16_t hgetimage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t* block) {
     int16_t w, h;
     if (_calcrectpsize(x1, y1, &x2, &y2, &w, &h) == -1) return _errorcode = -21;
@@ -49,13 +42,13 @@ int16_t hgetimage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t* block
     _mouguardentry(x, y, w, h);
     _hgetimage(x, y, w, h, block + 4);
     _mouguardexit();
-    put16(block, w);
-    put16(block + 2, h);
+    _setblockword(block, w);
+    _setblockword(block + 2, h);
     return 0;
 }
 
 int16_t hputimage(int16_t x, int16_t y, uint8_t* block) {
-    int16_t bw = get16(block), bh = get16(block + 2);
+    int16_t bw = _blockword(block), bh = _blockword(block + 2);
     // An empty block (from a damaged file) has no pixels: as a size, 0
     // would read as a corner and draw a column the block does not hold.
     if (bw < 1 || bh < 1) return _errorcode = -21;

@@ -1,6 +1,7 @@
-// UTF-8 <-> Johab for the system's own texts. Korean strings are written
-// in the source as readable UTF-8 and turned into Johab bytes at compile
-// time:  hprintfpxy(10, 10, "저장할 화일 이름은 ? "_jh);
+// UTF-8 <-> Johab, below both the library and the stand-in: the library
+// writes its texts with it, the stand-in turns DOS names into host names.
+// Korean strings are written in the source as readable UTF-8 and turned
+// into Johab bytes at compile time:  hprintfpxy(10, 10, "저장할 화일 이름은 ? "_jh);
 // Covers ASCII, the 11172 modern syllables and the compatibility jamo
 // (a lone letter is a syllable with fill codes in the other fields).
 #pragma once

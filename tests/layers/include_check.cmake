@@ -1,0 +1,22 @@
+# Builds each probe (PROBES: "target=header|..."): one of pc.h must build,
+# every other must fail because its header is not found.
+string(REPLACE "|" ";" probes "${PROBES}")
+foreach(probe ${probes})
+  string(REPLACE "=" ";" parts "${probe}")
+  list(GET parts 0 target)
+  list(GET parts 1 header)
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD} --target ${target}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(header STREQUAL "pc.h")
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "${target}: pc.h should be reachable:\n${out}")
+    endif()
+  else()
+    string(REPLACE "." "\\." pattern "${header}")
+    if(rc EQUAL 0)
+      message(FATAL_ERROR "${target}: ${header} is reachable from a layer above the platform")
+    elseif(NOT out MATCHES "${pattern}'?:? (No such file|file not found)")
+      message(FATAL_ERROR "${target}: failed, but not for want of ${header}:\n${out}")
+    endif()
+  endif()
+endforeach()

@@ -1,0 +1,30 @@
+# The layers as the build sees them. A probe is one source in the build
+# tree that includes one header with the include folders of app/ or
+# hangul/; it is built only by the check, which expects the platform's
+# inner headers not to be found there, and pc.h to be.
+set(layer_probes)
+foreach(layer app hangul)
+  foreach(header pc.h machine.h devices.h keymap.h window.h hgc.h)
+    if(layer STREQUAL "hangul" AND header STREQUAL "hgc.h")
+      continue()  # the driver's own header, found beside its sources
+    endif()
+    string(MAKE_C_IDENTIFIER "${layer}_${header}" id)
+    set(src ${CMAKE_BINARY_DIR}/layer_probes/${id}.cpp)
+    file(CONFIGURE OUTPUT ${src} CONTENT "#include \"${header}\"\n")
+    add_library(probe_${id} OBJECT EXCLUDE_FROM_ALL ${src})
+    target_include_directories(probe_${id} PRIVATE $<TARGET_PROPERTY:${layer},INCLUDE_DIRECTORIES>)
+    list(APPEND layer_probes "probe_${id}=${header}")
+  endforeach()
+endforeach()
+list(JOIN layer_probes "|" layer_probes)
+add_test(NAME layers_include_boundary
+  COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} "-DPROBES=${layer_probes}"
+    -P ${CMAKE_CURRENT_LIST_DIR}/include_check.cmake)
+set_tests_properties(layers_include_boundary PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+
+# The library's layers at link level: device code uses nothing that text
+# output or keyboard input defines, and text output nothing of keyboard
+# input, but for the one edge that stays (inithan registering the fonts).
+add_test(NAME layers_library_symbols
+  COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} "-DOBJECTS=$<JOIN:$<TARGET_OBJECTS:hangul>,|>"
+    -P ${CMAKE_CURRENT_LIST_DIR}/symbols_check.cmake)
