@@ -173,15 +173,7 @@ void AllocAmongHoles(benchmark::State& state, bool holes) {
         dropset();
         if (holes) {
             newset(16, 16, 32000);
-            NODE* p = head->next;
-            for (int32_t i = 0; i < 16000; i++) {
-                NODE* gone = p;
-                p = p->next->next;
-                gone->prev->next = gone->next;
-                gone->next->prev = gone->prev;
-                farfree(gone->image);
-                farfree(gone);
-            }
+            for (pnum = 1; pnum <= 16000; pnum++) erasenode();  // every other glyph
             total = 16000;
         }
         KEPT kept;
