@@ -10,10 +10,15 @@ DEPS += libsdl2-dev libpng-dev
 DEPS += libgtest-dev libgmock-dev libbenchmark-dev
 DEPS += unifont python3
 DEPS += xvfb xdotool x11-apps imagemagick
+DEPS += emscripten chromium python3-websocket
 
 BUILD      := build
 ASAN_BUILD := build-asan
 FUZZ_BUILD := build-fuzz
+WASM_BUILD := build-wasm
+WEB_OUT    := build-web
+# Debian's emscripten finds its JavaScript modules here.
+EMENV      := NODE_PATH=/usr/share/nodejs
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
 CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -21,7 +26,7 @@ ifneq ($(CI),)
 CMAKE_FLAGS += -DGLYPHED_WERROR=ON
 endif
 
-.PHONY: deps build run test test-plain test-asan test-fuzz bench clean
+.PHONY: deps build run test test-plain test-asan test-fuzz bench clean web web-serve
 
 deps:
 	@missing=$$(for p in $(DEPS); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
@@ -46,7 +51,17 @@ run: build
 
 test: test-plain test-asan test-fuzz
 
-test-plain: build
+# The page (build-web/, static) and the headless player for node, in wasm.
+web: deps
+	@[ -f $(WASM_BUILD)/build.ninja ] || $(EMENV) emcmake cmake -S . -B $(WASM_BUILD) -G Ninja \
+	  -DCMAKE_BUILD_TYPE=Release -DGLYPHED_WEB_OUT=$(CURDIR)/$(WEB_OUT) >/dev/null
+	$(EMENV) cmake --build $(WASM_BUILD) -j $(JOBS)
+
+web-serve: web
+	@echo "glyphed in the browser: http://127.0.0.1:8000/"
+	cd $(WEB_OUT) && python3 -m http.server 8000 --bind 127.0.0.1
+
+test-plain: build web
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 test-asan: deps
@@ -68,8 +83,9 @@ test-fuzz: deps
 	  echo "$$name: ok"; \
 	done
 
-bench: build
+bench: build web
 	./$(BUILD)/glyphed_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+	python3 bench/node_player.py
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WASM_BUILD) $(WEB_OUT)

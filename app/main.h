@@ -52,7 +52,7 @@ void keyalt_n(void);
 // Builds a blank set of n glyphs of x by y and shows it; the old set stays
 // when memory runs out. 1 on success.
 int16_t newset(int16_t x, int16_t y, int16_t n);
-// The dialog area (100, 100)-(500, 200) saved into a new block, or null
+// DIALOG_AREA (screen.h) saved into a new block, or null
 // when memory runs out; putdialog draws it back and frees it.
 uint8_t* savedialog(void);
 void putdialog(uint8_t* block);

@@ -95,9 +95,9 @@ int16_t loadset(const char* name) {
         setaside(&kept);
         fontx = size.fontx;
         fonty = size.fonty;
-        hsolidbarpxy(270, 30, 610, 370, 0);
+        clearlist();
         memset(scratch, 0, r);
-        hgetimage(280, 40, -fontx, -fonty, scratch);
+        hgetimage(THUMB_X, THUMB_Y, -fontx, -fonty, scratch);
         int32_t again = addnode(scratch, 0) ? readrecords(f, scratch, r, fontx, fonty, 1) : -2;
         if (again != count) {
             // The file changed under us, or memory ran out.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "main.h"
+#include "screen.h"
 
 int16_t fontx, fonty, total;
 int16_t pnum = 1, page, cx, cy;
@@ -102,10 +103,10 @@ void erasenode(void) {
 }
 
 int16_t makeallnode(void) {
-    hsolidbarpxy(270, 30, 610, 370, 0);
+    clearlist();
     uint8_t* scratch = newblock();
     if (scratch == nullptr) return 0;
-    hgetimage(280, 40, -fontx, -fonty, scratch);
+    hgetimage(THUMB_X, THUMB_Y, -fontx, -fonty, scratch);
     // addnode(scratch, 0) appends just as addnode(scratch, i) would, without
     // walking the ring built so far.
     for (int32_t i = 0; i <= total; i++) {

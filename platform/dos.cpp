@@ -77,6 +77,7 @@ int dos_atexit(void (*fn)(void)) {
 // runs only the ones still left, and none twice.
 void dos_exit(int code) {
     while (nhandlers > 0) handlers[--nhandlers]();
+    if (pc::Frontend* fe = pc::dev::frontend()) fe->ending(code);
     throw pc::ProgramExit{code};
 }
 

@@ -89,6 +89,10 @@ struct Frontend {
     // stand-in then advances the clock by one frame if still no byte is
     // queued, so the player may return at once.
     virtual void wait_input(int ms) = 0;
+    // The program ends with code, its exit handlers done. A front-end that
+    // cannot unwind the program's stack (the browser's) ends the run here
+    // and never returns; the others let dos_exit() unwind to run().
+    virtual void ending(int code) { (void)code; }
 };
 void set_frontend(Frontend* fe);  // null: none (tests)
 

@@ -37,12 +37,14 @@ constexpr uint16_t HGC_FBMASK = HGC_FBSIZE - 1;
 
 inline uint8_t* HGC_fb(void) { return MK_FP(_dispseg, 0); }
 
-// One scan line down: bank 3 wraps to bank 0 of the next line group.
-inline uint16_t HGC_down(uint16_t o) {
+// One scan line down: bank 3 wraps to bank 0 of the next line group. The
+// form with bpsl lets a loop keep the line length in a register.
+inline uint16_t HGC_down(uint16_t o, uint16_t bpsl) {
     o = uint16_t(o + 0x2000);
-    if (int16_t(o) < 0) o = uint16_t(o - 0x8000 + _bpsl);
+    if (int16_t(o) < 0) o = uint16_t(o - 0x8000 + bpsl);
     return o;
 }
+inline uint16_t HGC_down(uint16_t o) { return HGC_down(o, uint16_t(_bpsl)); }
 
 // One scan line up: bank 0 wraps to bank 3 of the previous line group.
 inline uint16_t HGC_up(uint16_t o) {

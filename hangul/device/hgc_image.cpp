@@ -57,9 +57,7 @@ void HGC_hputimage(int16_t x, int16_t y, int16_t width, int16_t height, uint8_t*
             else
                 HGC_store(fb, a, rows + lo, mid);
             if (hi < nd) HGC_merge(fb, uint16_t(o + hi), rows[hi], tail);
-            // one line down, with the global's value kept in a register
-            o = uint16_t(o + 0x2000);
-            if (int16_t(o) < 0) o = uint16_t(o - 0x8000 + bpsl);
+            o = HGC_down(o, bpsl);  // the global's value kept in a register
         }
         return;
     }

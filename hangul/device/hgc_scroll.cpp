@@ -104,11 +104,7 @@ void HGC_spriterows(uint8_t* fb, uint16_t row, int32_t rows, const uint8_t* imag
 void HGC_spritenarrow(uint8_t* fb, uint16_t a, int32_t rows, const uint8_t* image, const uint8_t* mask,
                       uint64_t bytes, uint64_t p, uint64_t width, unsigned bit, int64_t count) {
     const uint64_t keep = (~uint64_t(0) << (64 - count)) >> bit;
-    const uint16_t bpsl = uint16_t(_bpsl);  // read once: the frame-buffer writes may alias it
-    auto down = [bpsl](uint16_t o) {
-        o = uint16_t(o + 0x2000);
-        return int16_t(o) < 0 ? uint16_t(o - 0x8000 + bpsl) : o;
-    };
+    const uint16_t bpsl = uint16_t(_bpsl);          // read once: the frame-buffer writes may alias it
     const uint64_t lastfast = 8 * (bytes - 8) + 7;  // a row from bit p > this one reads the end
     int32_t fast = p > lastfast ? 0 : int32_t(std::min<uint64_t>(uint64_t(rows), (lastfast - p) / width + 1));
     rows -= fast;
@@ -133,9 +129,9 @@ void HGC_spritenarrow(uint8_t* fb, uint16_t a, int32_t rows, const uint8_t* imag
             HGC_spritemerge(fb + uint16_t(a + d[3]), m8 + 3 * w8, v8 + 3 * w8, s, keep);
         }
     }
-    for (; fast > 0; --fast, p += width, a = down(a))
+    for (; fast > 0; --fast, p += width, a = HGC_down(a, bpsl))
         HGC_spriterow(fb, a, image, mask, p >> 3, int(p & 7) - int(bit), keep);
-    for (const uint64_t from = bytes - 8; rows > 0; --rows, p += width, a = down(a))
+    for (const uint64_t from = bytes - 8; rows > 0; --rows, p += width, a = HGC_down(a, bpsl))
         HGC_spriterow(fb, a, image, mask, from, int(p - 8 * from) - int(bit), keep);
 }
 

@@ -1,5 +1,7 @@
 // Keyboard layouts and the composition automaton: one jamo at a time into
 // the syllable in composition, with a per-syllable history for Backspace.
+#include <array>
+
 #include "hangul.h"
 
 namespace {
@@ -71,14 +73,18 @@ const uint8_t _alpha2hantbl389[96] = {
 
 const uint8_t* _alpha2hantbl = _alpha2hantbl2;
 
-static const uint8_t index2code[84] = {
-    // initials 0x80..0x9B
-    1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 0, 0, 0, 0, 0, 0, 0, 0,
-    // medials 0xA0..0xBB
-    2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15, 18, 19, 20, 21, 22, 23, 26, 27, 28, 29, 0, 0, 0, 0, 0, 0,
-    // finals 0xC0..0xDB
-    1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29};
-const uint8_t* _index2code = index2code;
+// Jamo index -> Johab field value, one row of 28 per field: the fill code,
+// then the letters in jamo order as the code page has them, 0 past the last.
+static constexpr auto index2code = [] {
+    std::array<uint8_t, 84> t{};
+    t[0] = johab::fill_initial;
+    for (int k = 0; k < 19; ++k) t[size_t(1 + k)] = johab::initial_code[k];
+    t[28] = johab::fill_medial;
+    for (int k = 0; k < 21; ++k) t[size_t(29 + k)] = johab::medial_code[k];
+    for (int k = 0; k < 28; ++k) t[size_t(56 + k)] = johab::final_code[k];  // index 0 is the fill
+    return t;
+}();
+const uint8_t* _index2code = index2code.data();
 
 uint8_t _han[3] = {I_NONE, M_NONE, F_NONE};
 

@@ -18,6 +18,9 @@ namespace {
 // player's machine-time timeout; this stops it after as long in host time,
 // counted from when the program starts to run.
 void start_watchdog(double timeout_s) {
+#ifdef __EMSCRIPTEN__
+    (void)timeout_s;  // no threads under node: the machine-time timeout still holds
+#else
     std::thread([timeout_s] {
         for (;;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -29,6 +32,7 @@ void start_watchdog(double timeout_s) {
             }
         }
     }).detach();
+#endif
 }
 
 int headless(const front::Options& o) {

@@ -3,7 +3,13 @@
 // the characters it types on a US layout and the host key in the same place.
 #pragma once
 
-#include <SDL2/SDL_scancode.h>  // the key positions only: no SDL library needed
+// The key positions only: no SDL library needed (the browser build finds the
+// same header in emscripten's own).
+#if __has_include(<SDL2/SDL_scancode.h>)
+#include <SDL2/SDL_scancode.h>
+#else
+#include <SDL_scancode.h>
+#endif
 
 #include <cstdint>
 #include <string_view>
@@ -16,6 +22,7 @@ struct KeyDef {
     uint8_t code;       // make code; the break code is code | 0x80
     bool e0;            // sent behind an 0xE0 prefix
     SDL_Scancode host;  // the host key at the same position
+    const char* dom;    // the browser's KeyboardEvent.code of that position
     char plain;         // what it types on a US layout, 0 for none
     char shifted;       // ... with Shift
 };
@@ -25,6 +32,7 @@ struct KeyDef {
 const std::vector<KeyDef>& key_table();
 
 const KeyDef* key_by_host(SDL_Scancode sc);
+const KeyDef* key_by_dom(std::string_view code);  // "KeyA", "AltRight", ...
 // A named key (case-insensitive) or a single character. A character that is
 // a key's shifted one (! or ?) sets *shift; a letter names its key in either
 // case without Shift.

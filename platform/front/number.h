@@ -2,7 +2,11 @@
 #pragma once
 
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace front {
 
@@ -10,8 +14,16 @@ namespace front {
 // out-of-range value are not.
 template <class T>
 bool parse_number(std::string_view s, T* v) {
-    auto r = std::from_chars(s.data(), s.data() + s.size(), *v);
-    return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size();
+    if constexpr (std::is_floating_point_v<T>) {
+        // strtod: the wasm builds' library has no floating from_chars.
+        std::string t(s);
+        char* end = nullptr;
+        *v = T(std::strtod(t.c_str(), &end));
+        return !t.empty() && end == t.c_str() + t.size() && std::isfinite(*v);
+    } else {
+        auto r = std::from_chars(s.data(), s.data() + s.size(), *v);
+        return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size();
+    }
 }
 
 }  // namespace front

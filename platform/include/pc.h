@@ -50,6 +50,28 @@ enum : uint16_t { FLAG_CARRY = 0x0001, FLAG_ZERO = 0x0040 };
 // 0 waits there, with interrupts enabled, until a key is in the buffer.
 int int86(int intno, const REGS* in, REGS* out);
 
+// ---- Keyboard ------------------------------------------------------------
+// 1 while a key with this set-1 make code (0 to 127, with or without the 0xE0
+// prefix) is down: the keyboard controller has passed its make code and not
+// yet its break code, whatever handler took them. A PC's controller keeps no
+// such state; the stand-in's does, so that a handler going into vector 9 can
+// start from the keys really held.
+int kbd_held(uint8_t code);
+
+// Set-1 make codes of the keys the editor and its tests name; a break code
+// is the make code plus SC_BREAK. The grey keys (after 0xE0) give the codes
+// of their keypad twins, right Ctrl and right Alt those of the left ones.
+// clang-format off
+enum : uint8_t {
+    SC_ESC = 0x01, SC_E = 0x12, SC_I = 0x17, SC_ENTER = 0x1C, SC_CTRL = 0x1D,
+    SC_S = 0x1F, SC_D = 0x20, SC_J = 0x24, SC_K = 0x25, SC_L = 0x26,
+    SC_LSHIFT = 0x2A, SC_X = 0x2D, SC_C = 0x2E, SC_V = 0x2F, SC_N = 0x31,
+    SC_M = 0x32, SC_RSHIFT = 0x36, SC_ALT = 0x38, SC_UP = 0x48, SC_LEFT = 0x4B,
+    SC_RIGHT = 0x4D, SC_DOWN = 0x50,
+    SC_BREAK = 0x80,
+};
+// clang-format on
+
 // ---- Clock -------------------------------------------------------------
 #define CLK_TCK 18.2
 long biosclock(void);  // timer ticks since start, 18.2 a second; a poll point

@@ -11,6 +11,7 @@ glyph-set files record by record, and the frame buffer dumps.
 
 import argparse
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -168,8 +169,21 @@ class Screen:
         return {(i, j) for j in range(h) for i in range(w) if self.pixel(x + i, y + j)}
 
 
-LIST_AREA = (270, 30, 610, 370)
-DIALOG_AREA = (100, 100, 500, 200)
+def editor_areas():
+    """The screen areas and the first thumbnail's corner, as app/screen.h
+    names them."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "app", "screen.h")
+    with open(path) as f:
+        text = f.read()
+    areas = {m[1]: tuple(int(v) for v in m.groups()[1:])
+             for m in re.finditer(r"constexpr area (\w+) = \{(\d+), (\d+), (\d+), (\d+)\}", text)}
+    thumb = re.search(r"THUMB_X = (\d+), THUMB_Y = (\d+)", text)
+    return areas, (int(thumb[1]), int(thumb[2]))
+
+
+_AREAS, THUMB = editor_areas()
+LIST_AREA = _AREAS["LIST_AREA"]
+DIALOG_AREA = _AREAS["DIALOG_AREA"]
 # Where the prompt window shows the input modes, right of the answer line.
 MODE_AREA = (424, 160, 439, 175)
 INSERT_AREA = (448, 160, 479, 175)
@@ -185,15 +199,15 @@ def check_page(scr, recs, w, h, page):
     cols, rows = grid(w, h)
     for c in range(cols * rows):
         k = page * cols * rows + c
-        x = (w + 10) * (c % cols) + 280
-        y = (h + 10) * (c // cols) + 40
+        x = (w + 10) * (c % cols) + THUMB[0]
+        y = (h + 10) * (c // cols) + THUMB[1]
         want = recs[k].pixels() if k < len(recs) else set()
         got = scr.glyph_at(x, y, w, h)
         assert got == want, f"cell {c} of page {page}: {sorted(got)} != {sorted(want)}"
 
 
 def check_highlight(scr, w, h, cx, cy):
-    x1, y1 = (w + 10) * cx + 275, (h + 10) * cy + 35
+    x1, y1 = (w + 10) * cx + THUMB[0] - 5, (h + 10) * cy + THUMB[1] - 5
     x2, y2 = x1 + w + 10, y1 + h + 10
     for x in range(x1, x2 + 1):
         assert scr.pixel(x, y1) and scr.pixel(x, y2), f"highlight top/bottom at x {x}"
@@ -370,6 +384,34 @@ def tall_glyph_grid():
 
 
 @case
+def pointer_shows_in_the_last_column():
+    # A 40-pixel glyph: the pointer in grid column 31 would end at x = 640;
+    # it is drawn there all the same, and leaves the grid as it was.
+    lines = [*newset(40, 8, 1), "key Enter", "dump none.bin", "key Left", "dump last.bin",
+             "key d", "key Down", "dump below.bin", "key Right", "dump back.bin", "key Enter",
+             *save("p.gly"), "key Alt+x"]
+    r = session(lines)
+    (rec,) = records(r.file("p.gly"), 40, 8, 1)
+    assert rec.pixels() == {(31, 0)}, sorted(rec.pixels())
+    none, last, below, back = (r.dump(n) for n in ("none.bin", "last.bin", "below.bin", "back.bin"))
+    cell = (621, 41, 639, 54)  # column 31, row 0 and the sprite's reach right of it
+    assert last.area(*cell) != none.area(*cell), "no pointer in column 31"
+    assert below.area(*cell) != none.area(*cell) and back.area(*cell) == below.area(*cell)
+    assert below.pixel(625, 45) == 1, "the painted cell"
+    assert back.area(621, 51, 639, 70) == none.area(621, 51, 639, 70), "the pointer left a trace"
+
+
+@case
+def copy_line_is_padded():
+    # Copying glyph 123 and then glyph 2 shows the line as copying 2 alone.
+    copy_line = (0, 375, 265, 399)
+    both = session([*newset(8, 8, 130), *moves(10, 7), "key Alt+c", *moves(-10, -7), "key Right",
+                    "key Alt+c", "dump both.bin", "key Alt+x"])
+    two = session([*newset(8, 8, 130), "key Right", "key Alt+c", "dump two.bin", "key Alt+x"])
+    same_area(both.dump("both.bin"), two.dump("two.bin"), copy_line, "copy line")
+
+
+@case
 def status_numbers_are_blanked():
     # Glyph 7 reached by way of 100 looks exactly like glyph 7 reached directly.
     via = session([*newset(16, 16, 200), *moves(0, 9), *moves(0, -9), *moves(6, 0),
@@ -501,6 +543,76 @@ def held_keys_repeat():
     recs = records(r.file("h.gly"), 16, 16, 23)
     marked = {k + 1 for k, rec in enumerate(recs) if rec.pixels()}
     assert marked == {1, 6, 20}, sorted(marked)  # three blanks went in before 17
+
+
+# A heap where a set of three 300 x 300 glyphs fits with about half a glyph
+# to spare, so Alt+I brings up the memory message.
+FULL_HEAP = ["--heap", str(120 * 1024)]
+
+
+def full_set():
+    return newset(300, 300, 3)
+
+
+@case
+def keys_released_in_a_message_are_up():
+    # Alt held into the memory message and let go there: afterwards a plain
+    # X does not quit, a plain E erases nothing, a plain S opens no dialog.
+    lines = [*full_set(), "dump before.bin", "press Alt", "key i", "dump msg.bin", "release Alt",
+             "key Space", "key x", "key e", "key s", "dump after.bin", *save("a.gly"), "key Alt+x"]
+    r = session(lines, args=FULL_HEAP)
+    assert r.rc == 1 and r.stderr == b"", r.stderr
+    before, after = r.dump("before.bin"), r.dump("after.bin")
+    message_shown(r.dump("msg.bin"), before)
+    same_area(before, after, DIALOG_AREA, "no dialog")
+    same_area(before, after, LIST_AREA, "list")
+    records(r.file("a.gly"), 300, 300, 3)
+
+
+@case
+def a_key_held_over_a_dialog_acts_only_when_pressed_again():
+    # Enter held on the last answer: its repeats do not open the edit room.
+    # Then D held while a save dialog opens and let go in it: the edit room
+    # does not paint with it.
+    held = session([*newset(8, 8, 2)[:-1], "repeat Enter 4", "dump held.bin",
+                    "press d", "key Alt+s", "release d", "type a.gly", "key Enter",
+                    "key Enter", "key Enter", *save("b.gly"), "key Alt+x"])
+    plain = session([*newset(8, 8, 2), "dump plain.bin", "key Alt+x"])
+    assert held.rc == 1 and held.stderr == b"", held.stderr
+    assert held.dump("held.bin").data == plain.dump("plain.bin").data
+    assert [rec.pixels() for rec in records(held.file("b.gly"), 8, 8, 2)] == [set(), set()]
+
+
+@case
+def modifiers_let_go_after_a_dialog_are_up_for_the_next():
+    # Shift held on the Enter that ends a dialog and let go afterwards; Ctrl
+    # or right Ctrl held on the Esc that abandons one. The next dialog types
+    # plainly each time.
+    lines = [*newset(8, 8, 1),
+             "key Alt+s", "type A", "press Shift", "key b", "key Enter", "release Shift",
+             *save("cd.fnt"),
+             "key Alt+s", "type x", "press Shift", "key Enter", "release Shift",
+             *newset(16, 16, 1), *save("16.gly"),
+             "key Alt+s", "press Ctrl", "key Esc", "release Ctrl", *save("ctrl.gly"),
+             "key Alt+s", "press RCtrl", "key Esc", "release RCtrl", *save("rctrl.gly"),
+             "key Alt+x"]
+    r = session(lines)
+    assert r.rc == 1 and r.stderr == b"", r.stderr
+    names = set(os.listdir(r.folder))
+    assert {"AB", "cd.fnt", "ctrl.gly", "rctrl.gly"} <= names, sorted(names)
+    records(r.file("cd.fnt"), 8, 8, 1)
+    records(r.file("16.gly"), 16, 16, 1)
+
+
+@case
+def right_alt_let_go_after_a_message_does_not_freeze_dialogs():
+    # Right Alt pressed in the message, held on the key that closes it and
+    # let go afterwards: the next dialog still takes Enter.
+    lines = [*full_set(), "key Alt+i", "press RAlt", "key Space", "release RAlt",
+             *save("a.gly"), "key Alt+x"]
+    r = session(lines, args=FULL_HEAP)
+    assert r.rc == 1 and r.stderr == b"", r.stderr
+    records(r.file("a.gly"), 300, 300, 3)
 
 
 def bad_files():

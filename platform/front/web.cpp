@@ -1,0 +1,141 @@
+// The browser front-end: the machine's screen on a canvas, the page's key
+// events as set-1 scan codes by key position, the host's clock. The page's
+// script (web/page.js) queues key events and draws what present() hands it;
+// the program's waits yield to the browser through Asyncify.
+#include <emscripten.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "keymap.h"
+#include "machine.h"
+
+namespace {
+
+// clang-format off
+// Takes the next queued key event into code (NUL-ended), or returns 0.
+// Bit 0: pressed, bit 1: the browser's auto-repeat, bit 2: release all.
+EM_JS(int, page_next_key, (char* code, int cap), {
+    const ev = Module.glyphedKeys.shift();
+    if (!ev) return 0;
+    stringToUTF8(ev.code, code, cap);
+    return 8 | (ev.down ? 1 : 0) | (ev.repeat ? 2 : 0) | (ev.releaseAll ? 4 : 0);
+});
+// Waits until a key event is queued or ms have passed.
+EM_ASYNC_JS(void, page_wait, (int ms), {
+    if (Module.glyphedKeys.length) return;
+    await new Promise(resolve => {
+        const t = setTimeout(resolve, ms);
+        Module.glyphedWake = () => { clearTimeout(t); resolve(); };
+    });
+    Module.glyphedWake = null;
+});
+EM_JS(void, page_present, (const uint8_t* bits, int w, int h), {
+    Module.glyphedPresent(HEAPU8.subarray(bits, bits + w * h), w, h);
+});
+EM_JS(void, page_screenshot, (), { Module.glyphedScreenshot(); });
+EM_JS(void, page_ended, (int code), { Module.glyphedEnded(code); });
+// clang-format on
+
+class Page : public pc::Frontend {
+  public:
+    Page() : bitmap_(size_t(pc::screen_w) * pc::screen_h), shown_(bitmap_.size(), 2) {}
+
+    void poll(pc::Poll kind) override {
+        // Clock reads and key peeks come in bursts; the page's events are
+        // queued for us anyway, so taking them a few hundred times a second
+        // is plenty.
+        double now = emscripten_get_now();
+        if (kind != pc::Poll::idle && now - last_pump_ < 4) return;
+        last_pump_ = now;
+        take_keys();
+        present();
+    }
+
+    // Keys wake the wait at once, so a quiet page may sleep longer than a
+    // frame: only the cursor's blink is then a little late.
+    void wait_input(int ms) override {
+        present();
+        page_wait(quiet_waits_ < 10 ? ms : quiet_ms);
+        quiet_waits_ = take_keys() ? 0 : quiet_waits_ + 1;
+    }
+
+    // No unwinding here: exceptions are off so that Asyncify may sleep
+    // anywhere. The page shows the last screen and says the program ended;
+    // the program sleeps for good, as a halted PC would.
+    void ending(int code) override {
+        present();
+        page_ended(code);
+        for (;;) page_wait(1 << 30);
+    }
+
+  private:
+    static constexpr int quiet_ms = 50;
+
+    // True when a key event came.
+    bool take_keys() {
+        char code[32];
+        bool any = false;
+        std::vector<uint8_t> bytes;
+        while (int ev = page_next_key(code, sizeof code)) {
+            any = true;
+            if (ev & 4) {
+                keys_.release_all(&bytes);
+                continue;
+            }
+            const front::KeyDef* k = front::key_by_dom(code);
+            if (!k) continue;
+            if (ev & 1) {
+                if (keys_.key_down(k->host, (ev & 2) != 0, &bytes) == front::HostKeys::Action::screenshot)
+                    page_screenshot();
+            } else {
+                keys_.key_up(k->host, &bytes);
+            }
+        }
+        for (uint8_t b : bytes) pc::kbd_send(b);
+        return any;
+    }
+
+    void present() {
+        uint64_t gen = pc::screen_generation();
+        if (gen == shown_gen_) return;
+        shown_gen_ = gen;
+        pc::screen_bitmap(bitmap_.data());
+        if (bitmap_ == shown_) return;
+        shown_ = bitmap_;
+        page_present(shown_.data(), pc::screen_w, pc::screen_h);
+    }
+
+    front::HostKeys keys_;
+    int quiet_waits_ = 0;
+    double last_pump_ = 0;
+    uint64_t shown_gen_ = ~uint64_t(0);
+    std::vector<uint8_t> bitmap_, shown_;
+};
+
+}  // namespace
+
+int main() {
+    // The page has mounted the browser's storage here and put the fonts in
+    // /fonts before it started us.
+    pc::Config cfg;
+    cfg.clock = pc::ClockMode::host;
+    cfg.fonts_dir = "/fonts";
+    cfg.stall_ms = 0;
+    static Page page;
+    pc::reset(cfg);
+    pc::set_frontend(&page);
+    // pcmain always ends through dos_exit(), which ends the run in ending().
+    return pc::run(pcmain);
+}
+
+// The page recolours the last screen itself when the phosphor changes.
+extern "C" EMSCRIPTEN_KEEPALIVE uint32_t web_phosphor_rgb(int which) {
+    if (which < 0 || which > int(pc::Phosphor::amber)) which = 0;
+    return pc::phosphor_rgb(pc::Phosphor(which));
+}
+
+// Key bytes not yet taken by the program (the browser test paces itself on it).
+extern "C" EMSCRIPTEN_KEEPALIVE int web_keys_pending() { return int(pc::kbd_pending()); }

@@ -1,0 +1,195 @@
+// The page around the program: the canvas, the keys, the browser's storage
+// as the program's current folder, and the buttons. The program itself
+// (glyphed.js and .wasm) reads keys and draws through the Module hooks below.
+"use strict";
+
+const HOME = "/home/glyphed";
+const FONTS = ["HANKOP.FNT", "HGRKOP.FNT", "KSSKOP.FNT", "ENGKOP.FNT", "EGRKOP.FNT"];
+
+const canvas = document.getElementById("screen");
+const ctx = canvas.getContext("2d");
+const statusLine = document.getElementById("status");
+const fileList = document.getElementById("files");
+let image = ctx.createImageData(640, 400);
+let lastBits = null;
+let chosen = null;
+let ended = false;
+
+function say(text) { statusLine.textContent = text; }
+
+// ---- The screen -------------------------------------------------------------
+function ink() {
+  const rgb = Module._web_phosphor_rgb(Number(document.getElementById("phosphor").value));
+  return [(rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255];
+}
+
+function draw() {
+  if (!lastBits) return;
+  const [r, g, b] = ink();
+  const px = image.data;
+  for (let i = 0, j = 0; i < lastBits.length; ++i, j += 4) {
+    const on = lastBits[i];
+    px[j] = on ? r : 0; px[j + 1] = on ? g : 0; px[j + 2] = on ? b : 0; px[j + 3] = 255;
+  }
+  ctx.putImageData(image, 0, 0);
+}
+
+// The largest integer scale that fits; 4:3 stretches the 400 lines to 480.
+function fit() {
+  const tall = document.getElementById("aspect").checked ? 480 : 400;
+  const room = window.innerHeight - 120;
+  const s = Math.max(1, Math.floor(Math.min((window.innerWidth - 16) / 640, room / tall)));
+  canvas.style.width = 640 * s + "px";
+  canvas.style.height = tall * s + "px";
+}
+
+// ---- Keys ------------------------------------------------------------------------
+// By key position (KeyboardEvent.code); the program maps them with the same
+// table as the window.
+function queueKey(ev, down) {
+  if (ended) return;
+  Module.glyphedKeys.push({ code: ev.code, down, repeat: ev.repeat });
+  if (Module.glyphedWake) Module.glyphedWake();
+}
+
+canvas.addEventListener("keydown", (ev) => {
+  // The program owns Alt, Ctrl and F-keys while it has the focus.
+  ev.preventDefault();
+  queueKey(ev, true);
+});
+canvas.addEventListener("keyup", (ev) => {
+  ev.preventDefault();
+  queueKey(ev, false);
+});
+// A key released elsewhere would stay down for the program.
+canvas.addEventListener("blur", () => {
+  Module.glyphedKeys.push({ code: "", down: false, repeat: false, releaseAll: true });
+  if (Module.glyphedWake) Module.glyphedWake();
+});
+
+// ---- Files -------------------------------------------------------------------------
+let syncing = false, dirtyAgain = false;
+function persist(then) {
+  if (syncing) { dirtyAgain = true; return; }
+  syncing = true;
+  FS.syncfs(false, () => {
+    syncing = false;
+    if (dirtyAgain) { dirtyAgain = false; persist(then); } else if (then) then();
+  });
+}
+
+function listFiles() {
+  let names = [];
+  try {
+    names = FS.readdir(HOME).filter((n) => n !== "." && n !== ".." &&
+                                           FS.isFile(FS.stat(HOME + "/" + n).mode));
+  } catch (e) { return; }
+  names.sort();
+  const shown = Array.from(fileList.children).map((li) => li.dataset.name).join("\n");
+  if (shown === names.join("\n")) return;
+  fileList.textContent = "";
+  for (const n of names) {
+    const li = document.createElement("li");
+    li.dataset.name = n;
+    li.textContent = n + " (" + FS.stat(HOME + "/" + n).size + ")";
+    if (n === chosen) li.className = "chosen";
+    li.onclick = () => { chosen = n; listFiles.force = true; relist(); };
+    fileList.appendChild(li);
+  }
+}
+function relist() { fileList.textContent = ""; listFiles(); }
+
+function offer(blob, name) {
+  const a = document.createElement("a");
+  a.href = URL.createObjectURL(blob);
+  a.download = name;
+  document.body.appendChild(a);
+  a.click();
+  a.remove();
+  setTimeout(() => URL.revokeObjectURL(a.href), 10000);
+}
+
+document.getElementById("upload").addEventListener("change", async (ev) => {
+  for (const f of ev.target.files) {
+    // A plain name in the folder: no path from outside decides where it goes.
+    const name = f.name.replace(/[\/\\]/g, "_");
+    FS.writeFile(HOME + "/" + name, new Uint8Array(await f.arrayBuffer()));
+  }
+  ev.target.value = "";
+  persist();
+  relist();
+  canvas.focus();
+});
+
+document.getElementById("download").addEventListener("click", () => {
+  if (!chosen) { say("내려받을 화일을 목록에서 고르십시오."); return; }
+  offer(new Blob([FS.readFile(HOME + "/" + chosen)]), chosen);
+  canvas.focus();
+});
+
+function stamp() {
+  const d = new Date(), p = (n) => String(n).padStart(2, "0");
+  return `${d.getFullYear()}${p(d.getMonth() + 1)}${p(d.getDate())}-` +
+         `${p(d.getHours())}${p(d.getMinutes())}${p(d.getSeconds())}`;
+}
+function screenshot() {
+  canvas.toBlob((b) => offer(b, "glyphed-" + stamp() + ".png"), "image/png");
+}
+document.getElementById("shot").addEventListener("click", () => { screenshot(); canvas.focus(); });
+document.getElementById("phosphor").addEventListener("change", () => { draw(); canvas.focus(); });
+document.getElementById("aspect").addEventListener("change", () => { fit(); canvas.focus(); });
+window.addEventListener("resize", fit);
+
+// ---- The program -------------------------------------------------------------------
+var Module = {
+  canvas,
+  glyphedKeys: [],
+  glyphedWake: null,
+  glyphedFrames: 0,
+  glyphedLastBits: () => lastBits,
+  glyphedDownload(name) { chosen = name; relist(); document.getElementById("download").click(); },
+  glyphedPresent(bits) {
+    lastBits = bits.slice();
+    Module.glyphedFrames++;
+    draw();
+    if (!Module.glyphedDrawn) {
+      Module.glyphedDrawn = performance.now();
+      say("");
+    }
+  },
+  glyphedScreenshot: screenshot,
+  glyphedEnded(code) {
+    ended = true;
+    persist();
+    say("프로그램이 끝났습니다 (종료 코드 " + code + "). 다시 시작하려면 페이지를 새로 고치십시오.");
+  },
+  print: (t) => console.log(t),
+  printErr: (t) => console.warn(t),
+  preRun: [() => {
+    FS.mkdir(HOME);
+    FS.mount(IDBFS, {}, HOME);
+    FS.chdir(HOME);
+    FS.mkdir("/fonts");
+    addRunDependency("fonts");
+    Promise.all(FONTS.map((f) => fetch("fonts/" + f).then((r) => {
+      if (!r.ok) throw new Error("fonts/" + f + ": " + r.status);
+      return r.arrayBuffer();
+    }).then((b) => FS.writeFile("/fonts/" + f, new Uint8Array(b)))))
+      .catch((e) => say("글꼴을 읽을 수 없습니다: " + e.message))
+      .finally(() => removeRunDependency("fonts"));
+    addRunDependency("storage");
+    FS.syncfs(true, (err) => {
+      if (err) console.warn("storage:", err);
+      removeRunDependency("storage");
+    });
+  }],
+  onRuntimeInitialized() {
+    fit();
+    canvas.focus();
+    // What the program writes reaches the browser's storage soon after.
+    setInterval(() => { if (!ended) { persist(); listFiles(); } }, 1000);
+    listFiles();
+  },
+};
+window.addEventListener("pagehide", () => persist());
+fit();

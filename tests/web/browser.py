@@ -1,0 +1,140 @@
+#!/usr/bin/python3
+"""The editor's page in headless Chromium, typed by real key events.
+
+Plays session.txt through the headless player and, key by key, through the
+browser; then the canvas must equal the player's screen pixel for pixel, and
+the sets saved in the browser (one under a Hangul name typed on the two-set
+layout), once downloaded, must equal the player's files byte for byte.
+
+    browser.py --glyphed BUILD-WEB/glyphed-node.js --script-keys PATH --web BUILD-WEB
+Exits 77 (skipped) when chromium is not installed.
+"""
+
+import argparse
+import functools
+import http.server
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+
+SAVED = ["web.fnt", "한.fnt"]
+
+
+def serve(folder):
+    class Quiet(http.server.SimpleHTTPRequestHandler):
+        def log_message(self, *args):
+            pass
+
+    handler = functools.partial(Quiet, directory=folder)
+    httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=httpd.serve_forever, daemon=True).start()
+    return httpd
+
+
+def dump_bits(data):
+    """640 x 400 bits of a display page dump, as the canvas shows them."""
+    out = bytearray(640 * 400)
+    for y in range(400):
+        row = 0x2000 * (y % 4) + 80 * (y // 4)
+        for x in range(640):
+            out[y * 640 + x] = 1 if data[row + x // 8] & (0x80 >> (x % 8)) else 0
+    return bytes(out)
+
+
+def settle(b):
+    """Waits until the page and the program have taken every key and the
+    screen has stopped changing for a few frames."""
+    b.wait_for("Module.glyphedKeys.length === 0 && Module._web_keys_pending() === 0")
+    last, still = None, 0
+    while still < 5:
+        time.sleep(0.02)
+        now = b.eval("Module.glyphedFrames")
+        still = still + 1 if now == last else 0
+        last = now
+
+
+def screen(b):
+    return bytes(b.eval("Array.from(Module.glyphedLastBits())"))
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--glyphed", required=True)
+    ap.add_argument("--script-keys", required=True)
+    ap.add_argument("--web", required=True)
+    a = ap.parse_args()
+    if not shutil.which("chromium"):
+        print("chromium is not installed: skipped")
+        return 77
+    if not os.path.exists(os.path.join(a.web, "glyphed.wasm")):
+        print(f"no wasm build in {a.web} (make web): skipped")
+        return 77
+    script = os.path.join(HERE, "session.txt")
+
+    # The reference: the same script through the headless player.
+    ref = tempfile.mkdtemp(prefix="glyphed-web-ref-")
+    # Under node when it is the wasm build: the same 32-bit program as the page.
+    glyphed = os.path.abspath(a.glyphed)
+    player = ["node", glyphed] if glyphed.endswith(".js") else [glyphed]
+    p = subprocess.run([*player, "--headless", "--script", script], cwd=ref,
+                       capture_output=True, timeout=120)
+    assert p.returncode == 1, p.stderr
+    events = subprocess.run([a.script_keys, script], check=True, capture_output=True,
+                            text=True).stdout.splitlines()
+
+    import cdp
+    httpd = serve(a.web)
+    downloads = tempfile.mkdtemp(prefix="glyphed-web-dl-")
+    b = cdp.Browser(f"http://127.0.0.1:{httpd.server_port}/index.html", downloads=downloads)
+    try:
+        b.wait_for("!!Module.glyphedDrawn")
+        b.eval("document.getElementById('screen').focus()")
+        for ev in events:
+            kind, arg = ev.split(" ", 1)
+            if kind in ("down", "up"):
+                b.key(arg, kind == "down")
+                settle(b)
+            elif kind == "wait":
+                time.sleep(float(arg) / 1000)
+            elif kind == "dump":
+                settle(b)
+                with open(os.path.join(ref, arg), "rb") as f:
+                    want = dump_bits(f.read())
+                got = screen(b)
+                if got != want:
+                    for tag, bits in (("got", got), ("want", want)):
+                        with open(f"/tmp/web-{tag}.pgm", "wb") as f:
+                            f.write(b"P5 640 400 1\n" + bits)
+                    print("browser's folder:", b.eval("FS.readdir('/home/glyphed').join(' ')"))
+                    diff = sum(1 for i in range(len(want)) if got[i] != want[i])
+                    raise AssertionError(f"{arg}: the canvas differs from the player's screen "
+                                         f"in {diff} pixels")
+                print(f"{arg}: canvas equals the player's screen")
+        for name in SAVED:
+            b.eval(f"Module.glyphedDownload({name!r})")
+            path = os.path.join(downloads, name)
+            deadline = time.time() + 20
+            while not os.path.exists(path) and time.time() < deadline:
+                time.sleep(0.05)
+            with open(path, "rb") as f, open(os.path.join(ref, name), "rb") as g:
+                got, want = f.read(), g.read()
+            assert got == want, f"{name}: {len(got)} bytes downloaded, the player saved {len(want)}"
+            print(f"{name}: downloaded file equals the player's, {len(got)} bytes")
+        assert not b.errors, b.errors
+    finally:
+        b.close()
+        httpd.shutdown()
+    print("1 passed, 0 failed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

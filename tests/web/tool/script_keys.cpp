@@ -1,0 +1,55 @@
+// A key script as the browser test types it: the player's own parser, its
+// bytes turned back into key positions (KeyboardEvent.code), one event a line:
+//   down CODE | up CODE | wait MS | shot FILE | dump FILE
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "keymap.h"
+#include "script.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: script_keys SCRIPT\n";
+        return 2;
+    }
+    std::ifstream f(argv[1], std::ios::binary);
+    std::stringstream text;
+    text << f.rdbuf();
+    std::vector<front::Step> steps;
+    front::ScriptError err;
+    if (!f || !front::parse_script(text.str(), &steps, &err)) {
+        std::cerr << argv[1] << ":" << err.line << ": " << err.message << "\n";
+        return 1;
+    }
+    for (const front::Step& s : steps) {
+        switch (s.kind) {
+        case front::Step::Kind::wait: std::cout << "wait " << s.ms << "\n"; break;
+        case front::Step::Kind::shot: std::cout << "shot " << s.path << "\n"; break;
+        case front::Step::Kind::dump: std::cout << "dump " << s.path << "\n"; break;
+        case front::Step::Kind::send: {
+            bool e0 = false;
+            for (uint8_t b : s.bytes) {
+                if (b == 0xE0) {
+                    e0 = true;
+                    continue;
+                }
+                const front::KeyDef* key = nullptr;
+                for (const front::KeyDef& k : front::key_table())
+                    if (k.code == (b & 0x7F) && k.e0 == e0) {
+                        key = &k;
+                        break;
+                    }
+                e0 = false;
+                if (!key) {
+                    std::cerr << argv[1] << ":" << s.line << ": no key position for byte " << int(b) << "\n";
+                    return 1;
+                }
+                std::cout << ((b & 0x80) ? "up " : "down ") << key->dom << "\n";
+            }
+            break;
+        }
+        }
+    }
+    return 0;
+}
