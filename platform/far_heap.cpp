@@ -160,12 +160,17 @@ void* map(unsigned long bytes) {
     return p;
 }
 
-// Gives the pages of the first `bytes` back to the host; they read as zero
-// when next touched.
+// Zeroes the first `bytes`. On Linux the pages go back to the host and read
+// as zero when next touched; elsewhere (the browser's mapping keeps them)
+// they are cleared.
 void zero(void* p, unsigned long bytes, unsigned long whole) {
     unsigned long page = 4096, n = (bytes + page - 1) / page * page;
     if (n > whole) n = whole;
-    if (n && madvise(p, n, MADV_DONTNEED) != 0) std::memset(p, 0, n);
+    if (n == 0) return;
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    if (madvise(p, n, MADV_DONTNEED) == 0) return;
+#endif
+    std::memset(p, 0, n);
 }
 
 }  // namespace
