@@ -51,32 +51,48 @@ NODE* walk(int16_t steps) {
     return refer;
 }
 
-int16_t addnode(uint8_t* image, int16_t num) {
-    uint16_t size = blocksize(fontx, fonty);
+// A node with a block of the glyph size, linked in before `at` (at the end
+// of the ring: before head), or as the only node when there is no ring.
+static NODE* linknode(NODE* at) {
     NODE* p = (NODE*)farmalloc(sizeof(NODE));
-    uint8_t* block = (uint8_t*)farmalloc(size);
+    uint8_t* block = (uint8_t*)farmalloc(blocksize(fontx, fonty));
     if (p == nullptr || block == nullptr) {
         farfree(block);
         farfree(p);
-        return 0;
+        return nullptr;
     }
-    memcpy(block, image, size);
     p->image = block;
     if (head == nullptr) {
         p->prev = p->next = p;
         head = p;
         forget();  // whatever it held was of an earlier ring
-        return 1;
+        return p;
     }
-    NODE* at = walk(num);
     p->prev = at->prev;
     at->prev = p;
     p->next = at;
     p->prev->next = p;
-    // The new node took the number of the one it went before; appended
-    // (at is head) it changes no number that is kept.
-    if (at != head) near_node = p;
+    // The new node takes the number of the one it goes before, and the
+    // nodes from there on move up; appended (before head) it renumbers none.
+    if (at != head) {
+        if (near_node == at)
+            near_node = p;
+        else
+            forget();
+    }
+    return p;
+}
+
+int16_t addnode(uint8_t* image, int16_t num) {
+    NODE* p = linknode(head == nullptr ? nullptr : walk(num));
+    if (p == nullptr) return 0;
+    memcpy(p->image, image, blocksize(fontx, fonty));
     return 1;
+}
+
+uint8_t* appendnode(void) {
+    NODE* p = linknode(head);
+    return p == nullptr ? nullptr : p->image;
 }
 
 // Unlinks and frees one node; the next node takes over as head (and so as

@@ -5,7 +5,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <sstream>
 
@@ -116,17 +118,35 @@ TEST_F(Window, HostEventsReachTheProgramAndCloseEndsIt) {
 }
 
 TEST_F(Window, ScreenshotNamesDoNotClash) {
-    std::string a = front::screenshot_name();
-    EXPECT_TRUE(a.starts_with("glyphed-") && a.ends_with(".png")) << a;
-    EXPECT_EQ(a.size(), std::string("glyphed-YYYYMMDD-HHMMSS.png").size()) << a;
-    std::FILE* f = std::fopen(a.c_str(), "w");
-    ASSERT_TRUE(f);
-    std::fclose(f);
-    std::string b = front::screenshot_name();
-    // Only a clash within the same second gets a suffix.
-    if (b.substr(0, a.size() - 4) == a.substr(0, a.size() - 4)) {
-        EXPECT_EQ(b, a.substr(0, a.size() - 4) + "-2.png");
+    // Without a clash the name is the second's stamp. With the plain name
+    // and its -2 taken for this second and the next few, whichever second
+    // the call lands in, it must go on to -3.
+    auto stamp = [](std::time_t t) {
+        std::tm tm{};
+        localtime_r(&t, &tm);
+        char s[32];
+        std::strftime(s, sizeof s, "glyphed-%Y%m%d-%H%M%S", &tm);
+        return std::string(s);
+    };
+    auto touch = [](const std::string& name) { std::fclose(std::fopen(name.c_str(), "w")); };
+    auto landed = [&](const std::string& name, std::time_t from, std::time_t to, const char* tail) {
+        for (std::time_t t = from; t <= to; ++t)
+            if (name == stamp(t) + tail) return true;
+        return false;
+    };
+    std::time_t t0 = std::time(nullptr);
+    std::string plain = front::screenshot_name();
+    EXPECT_TRUE(landed(plain, t0, std::time(nullptr), ".png")) << plain;
+
+    t0 = std::time(nullptr);
+    for (std::time_t t = t0; t <= t0 + 5; ++t) {
+        touch(stamp(t) + ".png");
+        touch(stamp(t) + "-2.png");
     }
+    const std::string name = front::screenshot_name();
+    const std::time_t t1 = std::time(nullptr);
+    ASSERT_LE(t1, t0 + 5) << "the set-up took too long to tell";
+    EXPECT_TRUE(landed(name, t0, t1, "-3.png")) << name;
 }
 
 TEST_F(Window, NoDisplaySaysHowToRunHeadless) {
