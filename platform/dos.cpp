@@ -113,9 +113,11 @@ bool keep_identity(int fd, const struct stat& old) {
     return fchmod(fd, old.st_mode & 07777) == 0;
 }
 
-// Where the content of a file from dos_fcreate goes when it is closed.
+// Where the content of a file from dos_fcreate goes when it is committed:
+// renamed over the target, or copied into the target's own open file.
 struct Replacement {
     std::string temp, target;
+    int inplace = -1;
     bool keep = false;
 };
 
@@ -131,6 +133,18 @@ struct Stream {
 constexpr size_t stream_buffer = 1 << 20;
 std::unordered_map<FILE*, Stream*> pending;  // dos_fcreate's files not yet committed
 
+// The bytes written, n unless a write failed.
+size_t write_all(int fd, const char* buf, size_t n) {
+    size_t done = 0;
+    while (done < n) {
+        ssize_t w = write(fd, buf + done, n - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) break;
+        done += size_t(w);
+    }
+    return done;
+}
+
 ssize_t stream_read(void* c, char* buf, size_t n) {
     auto* s = static_cast<Stream*>(c);
     for (;;) {
@@ -141,16 +155,8 @@ ssize_t stream_read(void* c, char* buf, size_t n) {
 
 ssize_t stream_write(void* c, const char* buf, size_t n) {
     auto* s = static_cast<Stream*>(c);
-    size_t done = 0;
-    while (done < n) {
-        ssize_t w = write(s->fd, buf + done, n - done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
-            s->failed = true;
-            break;
-        }
-        done += size_t(w);
-    }
+    size_t done = write_all(s->fd, buf, n);
+    if (done < n) s->failed = true;
     return ssize_t(done);
 }
 
@@ -161,12 +167,30 @@ int stream_seek(void* c, off64_t* offset, int whence) {
     return 0;
 }
 
+// The staged content into the old file itself, which keeps its inode and
+// with it its links and owner.
+bool copy_over(int from, int to, char* buf) {
+    if (lseek(from, 0, SEEK_SET) != 0 || ftruncate(to, 0) != 0) return false;
+    for (;;) {
+        ssize_t n = read(from, buf, stream_buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n == 0;
+        if (write_all(to, buf, size_t(n)) != size_t(n)) return false;
+    }
+}
+
 // The last step of fclose: the stream has written its buffer out.
 int stream_close(void* c) {
     std::unique_ptr<Stream> s(static_cast<Stream*>(c));
-    bool ok = close(s->fd) == 0 && !s->failed;
-    if (Replacement* r = s->replace.get()) {
-        ok = ok && r->keep && std::rename(r->temp.c_str(), r->target.c_str()) == 0;
+    Replacement* r = s->replace.get();
+    bool ok = !s->failed && (r == nullptr || r->keep);
+    if (r != nullptr && r->inplace >= 0) {
+        ok = ok && copy_over(s->fd, r->inplace, s->buffer.get());
+        ok = close(r->inplace) == 0 && ok;
+    }
+    ok = close(s->fd) == 0 && ok;
+    if (r != nullptr && r->inplace < 0) {
+        ok = ok && std::rename(r->temp.c_str(), r->target.c_str()) == 0;
         if (!ok) unlink(r->temp.c_str());
     }
     return ok ? 0 : EOF;
@@ -181,7 +205,8 @@ FILE* stream(int fd, const char* mode, std::unique_ptr<Replacement> replace, boo
     FILE* f = fopencookie(s.get(), mode, {stream_read, stream_write, stream_seek, stream_close});
     if (f == nullptr) {
         close(fd);
-        if (s->replace) unlink(s->replace->temp.c_str());
+        if (s->replace && s->replace->inplace >= 0) close(s->replace->inplace);
+        if (s->replace && s->replace->inplace < 0) unlink(s->replace->temp.c_str());
         last_error = DOSERR_FAILED;
         return nullptr;
     }
@@ -189,6 +214,28 @@ FILE* stream(int fd, const char* mode, std::unique_ptr<Replacement> replace, boo
     if (created) pending[f] = s.get();
     s.release();
     return f;
+}
+
+// The old file itself gets the content (open in fd). It is staged in an
+// unnamed file first, so that a write that fails (a full disk, a size
+// limit) still leaves the old file as it was; with no room to stage, it
+// is written directly, as a plain open would.
+FILE* inplace(int fd) {
+    if (FILE* t = std::tmpfile()) {
+        int stage = fcntl(fileno(t), F_DUPFD_CLOEXEC, 0);
+        std::fclose(t);
+        if (stage >= 0) {
+            auto r = std::make_unique<Replacement>();
+            r->inplace = fd;
+            return stream(stage, "wb", std::move(r), true);
+        }
+    }
+    if (ftruncate(fd, 0) != 0) {
+        last_error = error_of(errno);
+        close(fd);
+        return nullptr;
+    }
+    return stream(fd, "wb", nullptr, true);
 }
 
 }  // namespace
@@ -228,7 +275,7 @@ FILE* dos_fcreate(const char* name) {
         if (lstat(path.c_str(), &lsb) == 0) {
             // A link to nothing: its target is made, as a plain open makes it.
             fd = open_regular(path, O_WRONLY | O_CREAT);
-            return fd < 0 ? nullptr : stream(fd, "wb", nullptr, true);
+            return fd < 0 ? nullptr : inplace(fd);
         }
         auto fresh = std::make_unique<Replacement>();
         fresh->target = path;
@@ -268,12 +315,7 @@ FILE* dos_fcreate(const char* name) {
     }
     // Other links, an owner the new file cannot have, or a folder that
     // takes no new files: the file itself is written.
-    if (ftruncate(fd, 0) != 0) {
-        last_error = error_of(errno);
-        close(fd);
-        return nullptr;
-    }
-    return stream(fd, "wb", nullptr, true);
+    return inplace(fd);
 }
 
 int dos_fcommit(FILE* f, int keep) {
@@ -286,7 +328,7 @@ int dos_fcommit(FILE* f, int keep) {
     pending.erase(it);
     bool ok = keep && !std::ferror(f);
     if (s->replace) s->replace->keep = ok;
-    if (std::fclose(f) != 0) ok = false;  // the close renames or removes; s is gone
+    if (std::fclose(f) != 0) ok = false;  // the close puts the content in place; s is gone
     return ok ? 0 : -1;
 }
 

@@ -93,7 +93,8 @@ FILE* dos_fopen(const char* name, const char* mode);
 // the old file as it was. The old file keeps what it is: through a symbolic
 // link its target is replaced, and its mode and owner carry over; a file
 // with other hard links, one whose owner cannot be kept, or one in a folder
-// that takes no new files is written in place instead. Null (see
+// that takes no new files is written in place instead (staged in an unnamed
+// file first, so that a failed write still costs nothing). Null (see
 // dos_error) wherever opening `name` for writing would fail, and for
 // anything that is not a regular file.
 FILE* dos_fcreate(const char* name);
