@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -42,6 +43,12 @@ bool exists(const std::string& path) {
 bool is_dir(const std::string& path) {
     struct stat sb;
     return stat(path.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode);
+}
+
+// Where the program keeps its own copy of a font name; empty for other names.
+std::string own_path(const std::string& name) {
+    if (!is_font_name(name) || pc::config().fonts_dir.empty()) return "";
+    return pc::config().fonts_dir + "/" + name;
 }
 
 int last_error;
@@ -113,9 +120,11 @@ bool keep_identity(int fd, const struct stat& old) {
     return fchmod(fd, old.st_mode & 07777) == 0;
 }
 
-// Where the content of a file from dos_fcreate goes when it is closed.
+// Where the content of a file from dos_fcreate goes when it is committed:
+// renamed over the target, or copied into the target's own open file.
 struct Replacement {
     std::string temp, target;
+    int inplace = -1;
     bool keep = false;
 };
 
@@ -131,6 +140,18 @@ struct Stream {
 constexpr size_t stream_buffer = 1 << 20;
 std::unordered_map<FILE*, Stream*> pending;  // dos_fcreate's files not yet committed
 
+// The bytes written, n unless a write failed.
+size_t write_all(int fd, const char* buf, size_t n) {
+    size_t done = 0;
+    while (done < n) {
+        ssize_t w = write(fd, buf + done, n - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) break;
+        done += size_t(w);
+    }
+    return done;
+}
+
 ssize_t stream_read(void* c, char* buf, size_t n) {
     auto* s = static_cast<Stream*>(c);
     for (;;) {
@@ -141,16 +162,8 @@ ssize_t stream_read(void* c, char* buf, size_t n) {
 
 ssize_t stream_write(void* c, const char* buf, size_t n) {
     auto* s = static_cast<Stream*>(c);
-    size_t done = 0;
-    while (done < n) {
-        ssize_t w = write(s->fd, buf + done, n - done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
-            s->failed = true;
-            break;
-        }
-        done += size_t(w);
-    }
+    size_t done = write_all(s->fd, buf, n);
+    if (done < n) s->failed = true;
     return ssize_t(done);
 }
 
@@ -161,12 +174,30 @@ int stream_seek(void* c, off64_t* offset, int whence) {
     return 0;
 }
 
+// The staged content into the old file itself, which keeps its inode and
+// with it its links and owner.
+bool copy_over(int from, int to, char* buf) {
+    if (lseek(from, 0, SEEK_SET) != 0 || ftruncate(to, 0) != 0) return false;
+    for (;;) {
+        ssize_t n = read(from, buf, stream_buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n == 0;
+        if (write_all(to, buf, size_t(n)) != size_t(n)) return false;
+    }
+}
+
 // The last step of fclose: the stream has written its buffer out.
 int stream_close(void* c) {
     std::unique_ptr<Stream> s(static_cast<Stream*>(c));
-    bool ok = close(s->fd) == 0 && !s->failed;
-    if (Replacement* r = s->replace.get()) {
-        ok = ok && r->keep && std::rename(r->temp.c_str(), r->target.c_str()) == 0;
+    Replacement* r = s->replace.get();
+    bool ok = !s->failed && (r == nullptr || r->keep);
+    if (r != nullptr && r->inplace >= 0) {
+        ok = ok && copy_over(s->fd, r->inplace, s->buffer.get());
+        ok = close(r->inplace) == 0 && ok;
+    }
+    ok = close(s->fd) == 0 && ok;
+    if (r != nullptr && r->inplace < 0) {
+        ok = ok && std::rename(r->temp.c_str(), r->target.c_str()) == 0;
         if (!ok) unlink(r->temp.c_str());
     }
     return ok ? 0 : EOF;
@@ -181,7 +212,8 @@ FILE* stream(int fd, const char* mode, std::unique_ptr<Replacement> replace, boo
     FILE* f = fopencookie(s.get(), mode, {stream_read, stream_write, stream_seek, stream_close});
     if (f == nullptr) {
         close(fd);
-        if (s->replace) unlink(s->replace->temp.c_str());
+        if (s->replace && s->replace->inplace >= 0) close(s->replace->inplace);
+        if (s->replace && s->replace->inplace < 0) unlink(s->replace->temp.c_str());
         last_error = DOSERR_FAILED;
         return nullptr;
     }
@@ -189,6 +221,28 @@ FILE* stream(int fd, const char* mode, std::unique_ptr<Replacement> replace, boo
     if (created) pending[f] = s.get();
     s.release();
     return f;
+}
+
+// The old file itself gets the content (open in fd). It is staged in an
+// unnamed file first, so that a write that fails (a full disk, a size
+// limit) still leaves the old file as it was; with no room to stage, it
+// is written directly, as a plain open would.
+FILE* inplace(int fd) {
+    if (FILE* t = std::tmpfile()) {
+        int stage = fcntl(fileno(t), F_DUPFD_CLOEXEC, 0);
+        std::fclose(t);
+        if (stage >= 0) {
+            auto r = std::make_unique<Replacement>();
+            r->inplace = fd;
+            return stream(stage, "wb", std::move(r), true);
+        }
+    }
+    if (ftruncate(fd, 0) != 0) {
+        last_error = error_of(errno);
+        close(fd);
+        return nullptr;
+    }
+    return stream(fd, "wb", nullptr, true);
 }
 
 }  // namespace
@@ -228,7 +282,7 @@ FILE* dos_fcreate(const char* name) {
         if (lstat(path.c_str(), &lsb) == 0) {
             // A link to nothing: its target is made, as a plain open makes it.
             fd = open_regular(path, O_WRONLY | O_CREAT);
-            return fd < 0 ? nullptr : stream(fd, "wb", nullptr, true);
+            return fd < 0 ? nullptr : inplace(fd);
         }
         auto fresh = std::make_unique<Replacement>();
         fresh->target = path;
@@ -268,12 +322,7 @@ FILE* dos_fcreate(const char* name) {
     }
     // Other links, an owner the new file cannot have, or a folder that
     // takes no new files: the file itself is written.
-    if (ftruncate(fd, 0) != 0) {
-        last_error = error_of(errno);
-        close(fd);
-        return nullptr;
-    }
-    return stream(fd, "wb", nullptr, true);
+    return inplace(fd);
 }
 
 int dos_fcommit(FILE* f, int keep) {
@@ -286,7 +335,7 @@ int dos_fcommit(FILE* f, int keep) {
     pending.erase(it);
     bool ok = keep && !std::ferror(f);
     if (s->replace) s->replace->keep = ok;
-    if (std::fclose(f) != 0) ok = false;  // the close renames or removes; s is gone
+    if (std::fclose(f) != 0) ok = false;  // the close puts the content in place; s is gone
     return ok ? 0 : -1;
 }
 
@@ -336,9 +385,9 @@ std::string host_name(const char* dos_name) {
 
 std::string resolve_read_name(const char* dos_name) {
     std::string path = host_name(dos_name);
-    if (is_font_name(path) && !exists(path) && !config().fonts_dir.empty()) {
-        std::string alt = config().fonts_dir + "/" + path;
-        if (exists(alt)) return alt;
+    if (!exists(path)) {
+        std::string alt = own_path(path);
+        if (!alt.empty() && exists(alt)) return alt;
     }
     return path;
 }
@@ -363,17 +412,31 @@ void dos_reset() {
     captured.clear();
 }
 
+// fonts/ beside a build binary, bin/../share/glyphed/fonts in an installed
+// tree, then the source tree's fonts/ (not in a packaged build).
 std::string default_fonts_dir() {
-    char exe[4096];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n > 0) {
-        exe[n] = 0;
-        std::string dir(exe);
-        dir.resize(dir.rfind('/') + 1);
-        if (is_dir(dir + "fonts")) return dir + "fonts";
-    }
+    std::error_code ec;
+    std::filesystem::path bin = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+    if (!ec)
+        for (const auto& dir : {bin / "fonts", bin.parent_path() / "share/glyphed/fonts"})
+            if (is_dir(dir.string())) return dir.string();
+#ifdef GLYPHED_SOURCE_FONTS
     return GLYPHED_SOURCE_FONTS;
+#else
+    return "";
+#endif
 }
 
 }  // namespace dev
 }  // namespace pc
+
+const char* dos_ownfile(const char* name) {
+    static std::string dos;
+    std::string own = own_path(pc::host_name(name));
+    // Back to a DOS name: none for a folder whose name Johab cannot spell.
+    dos.assign(own.size() + 1, '\0');
+    int n = johab::from_utf8(own.data(), own.size(), dos.data());
+    if (own.empty() || n < 0 || own.find('\\') != std::string::npos || !exists(own)) return nullptr;
+    dos.resize(n);
+    return dos.c_str();
+}

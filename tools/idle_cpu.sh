@@ -30,14 +30,16 @@ done
 [ -n "$wid" ] || { echo "no window"; exit 1; }
 xdotool windowfocus --sync "$wid"
 hz=$(getconf CLK_TCK)
-ticks() { awk '{ print $14 + $15 }' /proc/"$app"/stat; }
+ticks() { awk '{ print $14 + $15 }' /proc/"$1"/stat; }
+# The X server's share too: what the window sends it, it has to copy.
 measure() {
     sleep 2
-    t0=$(ticks)
+    a0=$(ticks $app) x0=$(ticks $xvfb)
     sleep "$seconds"
-    t1=$(ticks)
-    awk -v d=$((t1 - t0)) -v hz="$hz" -v s="$seconds" -v what="$1" \
-        'BEGIN { printf "idle CPU %-12s %5.2f%% of one core over %d s\n", what, 100 * d / (hz * s), s }'
+    a1=$(ticks $app) x1=$(ticks $xvfb)
+    awk -v a=$((a1 - a0)) -v x=$((x1 - x0)) -v hz="$hz" -v s="$seconds" -v what="$1" \
+        'BEGIN { printf "idle CPU %-12s %5.2f%% of one core over %d s (X server %.2f%%)\n",
+                 what, 100 * a / (hz * s), s, 100 * x / (hz * s) }'
 }
 # A set of ten 16 x 16 glyphs, so the edit room has one to open.
 xdotool key --delay 40 alt+n 1 6 Return 1 6 Return 1 0 Return

@@ -87,13 +87,18 @@ void pc_idle(void);
 // Only a regular file opens, and opening never waits: a FIFO, a device or
 // a folder is refused. dos_error() tells why an open failed.
 FILE* dos_fopen(const char* name, const char* mode);
+// The program's own copy of a file it ships (one of the five font names),
+// found where it was installed and never in the current folder, as a DOS
+// name for dos_fopen; null when there is none.
+const char* dos_ownfile(const char* name);
 // A file that is to take the place of `name` (or be it, when there is none
 // yet), open for writing. It is written under a fresh name beside the old
 // file and takes its place only at dos_fcommit, so a failed write leaves
 // the old file as it was. The old file keeps what it is: through a symbolic
 // link its target is replaced, and its mode and owner carry over; a file
 // with other hard links, one whose owner cannot be kept, or one in a folder
-// that takes no new files is written in place instead. Null (see
+// that takes no new files is written in place instead (staged in an unnamed
+// file first, so that a failed write still costs nothing). Null (see
 // dos_error) wherever opening `name` for writing would fail, and for
 // anything that is not a regular file.
 FILE* dos_fcreate(const char* name);

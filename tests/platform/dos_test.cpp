@@ -231,15 +231,21 @@ TEST_F(Dos, OnlyRegularFilesOpenAndNothingWaits) {
 }
 
 TEST_F(Dos, SizeLimitFailsTheSaveInsteadOfEndingTheProgram) {
+    // Replaced or written in place (a file with another link), the old
+    // file stays whole and nothing is left beside it.
     std::ofstream("keep.gly") << "old";
-    int rc = in_child(uid_t(-1), [] {
-        struct rlimit lim = {4096, 4096};
-        setrlimit(RLIMIT_FSIZE, &lim);
-        return save("keep.gly", std::string(100000, 'x')) == -1 ? 0 : 1;
-    });
-    EXPECT_EQ(rc, 0) << "the save did not fail cleanly";
-    EXPECT_EQ(slurp("keep.gly"), "old");
-    EXPECT_EQ(listing(dir), std::vector<std::string>{"keep.gly"});
+    std::ofstream("linked.gly") << "old";
+    fs::create_hard_link("linked.gly", "other.gly");
+    for (const char* name : {"keep.gly", "linked.gly"}) {
+        int rc = in_child(uid_t(-1), [name] {
+            struct rlimit lim = {4096, 4096};
+            setrlimit(RLIMIT_FSIZE, &lim);
+            return save(name, std::string(100000, 'x')) == -1 ? 0 : 1;
+        });
+        EXPECT_EQ(rc, 0) << name << ": the save did not fail cleanly";
+        EXPECT_EQ(slurp(name), "old") << name;
+    }
+    EXPECT_EQ(listing(dir), (std::vector<std::string>{"keep.gly", "linked.gly", "other.gly"}));
 }
 
 // As an ordinary user, whatever a plain open would refuse is refused, and
@@ -298,6 +304,14 @@ TEST_F(Dos, AnOrdinaryUserGetsWhatAPlainOpenGives) {
             EXPECT_EQ(after.st_mode, before.st_mode) << c.name;
         }
     }
+    // Root saving a user's file replaces it with one of the same owner and mode.
+    file("mine/users.gly", "old", 0640, nobody);
+    ASSERT_EQ(save("mine/users.gly", "new"), 0);
+    struct stat sb;
+    ASSERT_EQ(stat("mine/users.gly", &sb), 0);
+    EXPECT_EQ(sb.st_uid, nobody);
+    EXPECT_EQ(sb.st_mode & 07777, 0640u);
+    EXPECT_EQ(slurp("mine/users.gly"), "new");
     EXPECT_EQ(listing("closed"), std::vector<std::string>{"open.gly"});
     EXPECT_EQ(listing("sticky"), std::vector<std::string>{"roots.gly"});
     // Reading: a file that is there but may not be read is not a missing one.
