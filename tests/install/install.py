@@ -235,6 +235,17 @@ def case_man_page():
             fail(f"the page's key script: rc {p.returncode}, file {data.hex()}")
         if not os.path.exists(os.path.join(folder, "screen.png")):
             fail("the page's key script wrote no screen.png")
+        # Then the page's conversions, in the same folder.
+        lines = re.search(r"Turn GNU Unifont.*?\.nf\n(.*?)\.fi\n", src, re.S).group(1)
+        for line in lines.replace("\\-", "-").splitlines():
+            cmd = line.split()
+            p = subprocess.run([build_glyphed(), *cmd[1:]], cwd=folder, capture_output=True, timeout=120)
+            if p.returncode != 0 or p.stderr:
+                fail(f"{line}: rc {p.returncode} {p.stderr.decode()}")
+        if open(os.path.join(folder, "copy.set"), "rb").read() != data:
+            fail("the set went through the sheet and came back different")
+        if b"STARTCHAR" not in open(os.path.join(folder, "unifont.bdf"), "rb").read(4096):
+            fail("unifont.bdf is no BDF")
     finally:
         shutil.rmtree(folder)
 
