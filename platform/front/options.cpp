@@ -22,6 +22,7 @@ const char* usage_text() {
            "                        largest that fits the screen)\n"
            "  --phosphor COLOUR     white (default), green or amber\n"
            "  --help                this list\n"
+           "  --version             the program's version\n"
            "\n"
            "In the window F12 saves a screenshot (glyphed-YYYYMMDD-HHMMSS.png) in the\n"
            "current directory.\n";
@@ -40,6 +41,10 @@ bool parse_options(int argc, const char* const* argv, Options* out, std::string*
         }
         if (name == "--help" || name == "-h") {
             out->help = true;
+            continue;
+        }
+        if (name == "--version") {
+            out->version = true;
             continue;
         }
         if (name == "--headless") {
@@ -89,7 +94,7 @@ bool parse_options(int argc, const char* const* argv, Options* out, std::string*
                 return bad("white, green or amber");
         }
     }
-    if (out->help) return true;
+    if (out->help || out->version) return true;
     if (out->headless && out->script.empty()) {
         *error = "--headless needs --script FILE";
         return false;
