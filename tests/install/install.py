@@ -118,11 +118,15 @@ def case_start_heap_too_small():
 
 
 def case_version():
-    """One version: --version, the manual page and the package's changelog."""
+    """One version: --version, the manual page and the package's changelog;
+    and --help stays one screen."""
     v = version()
     p = run([build_glyphed(), "--version"])
     if p.returncode != 0 or p.stdout != f"glyphed {v}\n":
         fail(f"--version: rc {p.returncode}, {p.stdout!r}")
+    help_lines = run([build_glyphed(), "--help"]).stdout.splitlines()
+    if len(help_lines) > 24 or max(map(len, help_lines)) > 80:
+        fail(f"--help is more than a screen of 80 x 24: {len(help_lines)} lines")
     man = open(os.path.join(BUILD, "glyphed.1")).read()
     if f'"glyphed {v}"' not in man.splitlines()[1]:
         fail("the manual page's header has not the version " + v)
