@@ -8,6 +8,7 @@ namespace front {
 
 const char* usage_text() {
     return "usage: glyphed [options]\n"
+           "       glyphed convert [options] IN OUT   (see glyphed convert --help)\n"
            "  An editor for sets of small monochrome glyphs, in a window.\n"
            "\n"
            "  --headless            run without a window, driven by a key script\n"

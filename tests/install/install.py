@@ -118,11 +118,15 @@ def case_start_heap_too_small():
 
 
 def case_version():
-    """One version: --version, the manual page and the package's changelog."""
+    """One version: --version, the manual page and the package's changelog;
+    and --help stays one screen."""
     v = version()
     p = run([build_glyphed(), "--version"])
     if p.returncode != 0 or p.stdout != f"glyphed {v}\n":
         fail(f"--version: rc {p.returncode}, {p.stdout!r}")
+    help_lines = run([build_glyphed(), "--help"]).stdout.splitlines()
+    if len(help_lines) > 24 or max(map(len, help_lines)) > 80:
+        fail(f"--help is more than a screen of 80 x 24: {len(help_lines)} lines")
     man = open(os.path.join(BUILD, "glyphed.1")).read()
     if f'"glyphed {v}"' not in man.splitlines()[1]:
         fail("the manual page's header has not the version " + v)
@@ -235,6 +239,17 @@ def case_man_page():
             fail(f"the page's key script: rc {p.returncode}, file {data.hex()}")
         if not os.path.exists(os.path.join(folder, "screen.png")):
             fail("the page's key script wrote no screen.png")
+        # Then the page's conversions, in the same folder.
+        lines = re.search(r"Turn GNU Unifont.*?\.nf\n(.*?)\.fi\n", src, re.S).group(1)
+        for line in lines.replace("\\-", "-").splitlines():
+            cmd = line.split()
+            p = subprocess.run([build_glyphed(), *cmd[1:]], cwd=folder, capture_output=True, timeout=120)
+            if p.returncode != 0 or p.stderr:
+                fail(f"{line}: rc {p.returncode} {p.stderr.decode()}")
+        if open(os.path.join(folder, "copy.set"), "rb").read() != data:
+            fail("the set went through the sheet and came back different")
+        if b"STARTCHAR" not in open(os.path.join(folder, "unifont.bdf"), "rb").read(4096):
+            fail("unifont.bdf is no BDF")
     finally:
         shutil.rmtree(folder)
 
