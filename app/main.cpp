@@ -234,6 +234,7 @@ static const command commands[] = {
     {1, SC_L,     1, 0, cmd_load},
     {1, SC_C,     1, 1, cmd_copy},
     {1, SC_V,     1, 1, cmd_paste},
+    {1, SC_J,     1, 1, keyalt_j},
 };
 // clang-format on
 
