@@ -24,6 +24,18 @@ static void save_under(int16_t ax, int16_t ay, uint8_t* bit) {
 
 static void put_under(int16_t ax, int16_t ay, uint8_t* bit) { hputimage(315 + 10 * ax, 45 + 10 * ay, bit); }
 
+// The preview becomes the glyph, as one undo step of the main screen.
+static void storepreview(void) {
+    uint8_t* block = newblock();
+    if (block == nullptr) {
+        hgetimage(0, 90, -fontx, -fonty, walk(pnum)->image);
+        undo_forget();
+        return;
+    }
+    hgetimage(0, 90, -fontx, -fonty, block);
+    undo_put(pnum, block);
+}
+
 void ImageEdit(void) {
     uint8_t* scratch = newblock();
     if (scratch == nullptr) {
@@ -54,7 +66,7 @@ void Zoomin(int16_t x, int16_t y) {
 void Editkeycheck(void) {
     int16_t ax = 0, ay = 0, px = 0, py = 0;
     int16_t lx = lastcell(fontx), ly = lastcell(fonty);
-    uint8_t* bit = (uint8_t*)farmalloc((unsigned long)himagesize(0, 0, -16, -16));
+    uint8_t* bit = (uint8_t*)setalloc((unsigned long)himagesize(0, 0, -16, -16));
     if (bit == nullptr) {
         notice(msg_nomem);
         return;
@@ -101,7 +113,7 @@ void Editkeycheck(void) {
         }
         if (_KS[28]) {
             _KS[28] = 0;
-            hgetimage(0, 90, -fontx, -fonty, walk(pnum)->image);
+            storepreview();
             _KS[1] = 1;
         }
         if (_KS[23]) {

@@ -37,7 +37,12 @@ void save(void) {
         return;
     }
     setoldkbdint();
-    if (askline(prompt_save, name) && !saveset(name)) notice(msg_nosave);
+    if (askline(prompt_save, name)) {
+        if (saveset(name))
+            setclean(name);
+        else
+            notice(msg_nosave);
+    }
     setnewkbdint();
     putdialog(block);
 }
@@ -79,7 +84,7 @@ int16_t loadset(const char* name) {
         return LOAD_BAD;
     }
     uint16_t r = blocksize(size.fontx, size.fonty);
-    uint8_t* scratch = (uint8_t*)farmalloc(r);
+    uint8_t* scratch = (uint8_t*)setalloc(r);
     if (scratch == nullptr) {
         fclose(f);
         return LOAD_NOMEM;
@@ -121,6 +126,7 @@ int16_t load(void) {
     if (block == nullptr) return LOAD_NOMEM;
     setoldkbdint();
     int16_t code = askline(prompt_load, name) ? loadset(name) : (int16_t)LOAD_CANCEL;
+    if (code == LOAD_OK) setclean(name);
     setnewkbdint();
     putdialog(block);
     return code;

@@ -15,7 +15,7 @@ uint16_t blocksize(int16_t x, int16_t y) { return (uint16_t)himagesize(0, 0, -x,
 // glyph) are the same on every run.
 uint8_t* newblock(void) {
     uint16_t size = blocksize(fontx, fonty);
-    uint8_t* block = (uint8_t*)farmalloc(size);
+    uint8_t* block = (uint8_t*)setalloc(size);
     if (block != nullptr) memset(block, 0, size);
     return block;
 }
@@ -28,8 +28,8 @@ NODE* walk(int16_t steps) {
 
 int16_t addnode(uint8_t* image, int16_t num) {
     uint16_t size = blocksize(fontx, fonty);
-    NODE* p = (NODE*)farmalloc(sizeof(NODE));
-    uint8_t* block = (uint8_t*)farmalloc(size);
+    NODE* p = (NODE*)setalloc(sizeof(NODE));
+    uint8_t* block = p != nullptr ? (uint8_t*)setalloc(size) : nullptr;
     if (p == nullptr || block == nullptr) {
         farfree(block);
         farfree(p);
@@ -37,27 +37,45 @@ int16_t addnode(uint8_t* image, int16_t num) {
     }
     memcpy(block, image, size);
     p->image = block;
+    givenode(p, num);
+    return 1;
+}
+
+void givenode(NODE* p, int16_t num) {
     if (head == nullptr) {
         p->prev = p->next = p;
         head = p;
-        return 1;
+        return;
     }
     NODE* at = walk(num);
     p->prev = at->prev;
     at->prev = p;
     p->next = at;
     p->prev->next = p;
-    return 1;
 }
 
-// Unlinks and frees one node; the next node takes over as head (and so as
-// template) when the head goes.
-static void dropnode(NODE* p) {
+// Unlinks one node; the next node takes over as head (and so as template)
+// when the head goes.
+static void unlink(NODE* p) {
     if (p == head) head = (p->next == p) ? nullptr : p->next;
     p->next->prev = p->prev;
     p->prev->next = p->next;
+}
+
+void freenode(NODE* p) {
     farfree(p->image);
     farfree(p);
+}
+
+static void dropnode(NODE* p) {
+    unlink(p);
+    freenode(p);
+}
+
+NODE* takenode(int16_t num) {
+    NODE* p = walk(num);
+    unlink(p);
+    return p;
 }
 
 void erasenode(void) {
@@ -112,12 +130,27 @@ void putback(KEPT* kept) {
     total = kept->total;
 }
 
-void discard(KEPT* kept) {
-    NODE* made = head;
-    int16_t n = total;
+// The kept set becomes the undo step of the change, which frees it when
+// the step goes.
+void discard(KEPT* kept) { undo_set(kept); }
+
+void swapset(KEPT* kept) {
+    KEPT now = {head, fontx, fonty, total};
     head = kept->head;
+    fontx = kept->fontx;
+    fonty = kept->fonty;
     total = kept->total;
-    eraseallnode();
-    head = made;
-    total = n;
+    *kept = now;
+}
+
+// Without touching the globals: a step may go in the middle of a command.
+void freeset(KEPT* kept) {
+    NODE* p = kept->head;
+    if (p != nullptr) p->prev->next = nullptr;
+    while (p != nullptr) {
+        NODE* next = p->next;
+        freenode(p);
+        p = next;
+    }
+    kept->head = nullptr;
 }

@@ -41,9 +41,11 @@ class Run:
             return f.read()
 
 
-def session(lines, args=(), files=None, folder=None, timeout=120):
-    """Runs the script lines (a list of strings) and returns the Run."""
+def session(lines, args=(), files=None, folder=None, timeout=120, state=None):
+    """Runs the script lines (a list of strings) and returns the Run. The
+    recovery file goes to `state` (a folder of its own by default)."""
     folder = folder or tempfile.mkdtemp(prefix="glyphed-e2e-")
+    state = state or tempfile.mkdtemp(prefix="glyphed-state-")
     for name, content in (files or {}).items():
         full = os.path.join(folder, name)
         if content is None:
@@ -54,8 +56,11 @@ def session(lines, args=(), files=None, folder=None, timeout=120):
     with open(os.path.join(folder, "script.txt"), "w") as f:
         f.write("\n".join(lines) + "\n")
     p = subprocess.run([GLYPHED, "--headless", "--script", "script.txt", *args],
-                       cwd=folder, capture_output=True, timeout=timeout)
-    return Run(folder, p.returncode, p.stderr)
+                       cwd=folder, capture_output=True, timeout=timeout,
+                       env=dict(os.environ, XDG_STATE_HOME=state))
+    run = Run(folder, p.returncode, p.stderr)
+    run.state = state
+    return run
 
 
 # ---- Script pieces ------------------------------------------------------------------
@@ -646,6 +651,142 @@ def dialogs_show_the_input_modes():
     assert mode["carried"] == mode["hangul"] and ins["carried"] == ins["latin"], "the next dialog"
     assert mode["both"] == mode["hangul"] and ins["both"] == ins["overwrite"], "after a Hangul name"
     assert mode["back"] == mode["latin"] and ins["back"] == ins["latin"], "toggled back"
+
+
+# ---- Undo and redo ------------------------------------------------------------------------
+
+
+class SetModel:
+    """The set as a plain list of glyphs (pixel sets) and the cursor, with
+    undo as a list of (before, after) states: what undo of k steps must give
+    back, however the editor keeps it."""
+
+    def __init__(self, w, h):
+        self.w, self.h = w, h
+        self.glyphs, self.pnum = None, 1
+        self.steps, self.done = [], 0
+        self.clip = None
+        self.cols, self.rows = grid(w, h)
+
+    def state(self):
+        return (None if self.glyphs is None else tuple(self.glyphs), self.pnum)
+
+    def change(self, glyphs, after, always=False):
+        if not always and tuple(glyphs) == tuple(self.glyphs):
+            return
+        before = self.state()
+        self.glyphs, self.pnum = list(glyphs), after
+        del self.steps[self.done:]
+        self.steps.append((before, self.state()))
+        self.done += 1
+
+    def put(self, state):
+        glyphs, pnum = state
+        self.glyphs = None if glyphs is None else list(glyphs)
+        self.pnum = pnum
+
+    def undo(self):
+        if self.done:
+            self.done -= 1
+            self.put(self.steps[self.done][0])
+
+    def redo(self):
+        if self.done < len(self.steps):
+            self.put(self.steps[self.done][1])
+            self.done += 1
+
+    def move(self, key):
+        n, total, per = self.pnum, len(self.glyphs), self.cols * self.rows
+        to = {"Right": n + 1 if n < total else n, "Left": n - 1 if n > 1 else n,
+              "Down": n + self.cols if n + self.cols <= total else n,
+              "Up": n - self.cols if n - self.cols >= 1 else n,
+              "PgDn": min(n + per, total), "PgUp": max(n - per, 1), "Home": 1, "End": total}
+        self.pnum = to[key]
+
+    def cell(self):
+        per = self.cols * self.rows
+        k = self.pnum - 1
+        return k // per, k % self.cols, (k % per) // self.cols
+
+
+def random_session(seed, count):
+    """Random commands, undos and redos with a save and a dump after each;
+    the model's state after each, to check them against."""
+    import random
+    rnd = random.Random(seed)
+    w = h = 40
+    m = SetModel(w, h)
+    lines = [*newset(w, h, 34)]
+    m.change([frozenset()] * 34, 1, always=True)
+    saved, checks = {}, []
+    for i in range(count):
+        op = rnd.choice(["ins", "era", "copy", "paste", "paint", "paint", "clear", "move", "move",
+                         "undo", "undo", "undo", "redo", "redo", "new", "load"])
+        g = m.glyphs
+        if g is None and op not in ("undo", "new", "load"):
+            op = "redo"  # no set: the glyph commands do nothing
+        if op == "ins":
+            lines.append("key Alt+i")
+            m.change(g[:m.pnum - 1] + [frozenset()] + g[m.pnum - 1:], m.pnum, always=True)
+        elif op == "era":
+            lines.append("key Alt+e")
+            if len(g) >= 2:
+                rest = g[:m.pnum - 1] + g[m.pnum:]
+                m.change(rest, min(m.pnum, len(rest)), always=True)
+        elif op == "copy":
+            lines.append("key Alt+c")
+            m.clip = g[m.pnum - 1]
+        elif op == "paste":
+            lines.append("key Alt+v")
+            if m.clip is not None:
+                m.change(g[:m.pnum - 1] + [m.clip] + g[m.pnum:], m.pnum)
+        elif op in ("paint", "clear"):
+            x, y = rnd.randrange(8), rnd.randrange(8)
+            lines += ["key Enter", *moves(x, y), "key d" if op == "paint" else "key e", "key Enter"]
+            px = g[m.pnum - 1] | {(x, y)} if op == "paint" else g[m.pnum - 1] - {(x, y)}
+            m.change(g[:m.pnum - 1] + [frozenset(px)] + g[m.pnum:], m.pnum)
+        elif op == "move":
+            key = rnd.choice(["Right", "Left", "Down", "Up", "PgDn", "PgUp", "Home", "End"])
+            lines.append(f"key {key}")
+            m.move(key)
+        elif op == "undo":
+            lines.append("key Alt+u")
+            m.undo()
+        elif op == "redo":
+            lines.append("key Alt+r")
+            m.redo()
+        elif op == "new":
+            n = rnd.randrange(1, 40)
+            lines += newset(w, h, n)
+            m.change([frozenset()] * n, 1, always=True)
+        elif op == "load" and saved:
+            name = rnd.choice(sorted(saved))
+            lines += load(name)
+            m.change(saved[name], 1, always=True)
+        if m.glyphs is None:
+            continue
+        name = f"s{i}"
+        lines += [*save(name), f"dump d{i}"]
+        saved[name] = list(m.glyphs)
+        checks.append((name, f"d{i}", m.state(), m.cell()))
+    lines.append("key Alt+x")
+    return lines, checks, m
+
+
+@case
+def undo_against_a_model():
+    for seed in (1, 2, 3):
+        lines, checks, m = random_session(seed, 90)
+        r = session(lines)
+        assert r.rc == 1, r.stderr
+        for name, dump, (glyphs, pnum), (page, cx, cy) in checks:
+            recs = records(r.file(name), m.w, m.h, len(glyphs))
+            got = [rec.pixels() for rec in recs]
+            assert got == [set(g) for g in glyphs], f"seed {seed}, {name}: the set differs"
+            scr = r.dump(dump)
+            check_page(scr, recs, m.w, m.h, page)
+            check_highlight(scr, m.w, m.h, cx, cy)
+
 
 
 def main():
