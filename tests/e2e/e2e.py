@@ -789,6 +789,103 @@ def undo_against_a_model():
 
 
 
+@case
+def undo_redo_bytes():
+    # Glyph 1 painted, pasted onto 2, 3 inserted and erased: each step undone
+    # and redone, the file's bytes as the editor writes them.
+    mark = block(8, 8, {(0, 0)})
+    blank = block(8, 8, set())
+    lines = [*newset(8, 8, 2), *paint([(0, 0)]), "key Alt+c", "key Right", "key Alt+v",
+             "key Alt+i", "key Alt+e", "key Alt+e",      # [mark, mark'] -> [mark, B, mark'] -> ... -> [mark]
+             *save("a.gly"),
+             "key Alt+u", *save("b.gly"),                 # the last erase undone
+             "key Alt+u", "key Alt+u", "key Alt+u", *save("c.gly"),  # back before the paste
+             "key Alt+r", "key Alt+r", *save("d.gly"),    # paste and insert again
+             *paint([(1, 1)]), "key Alt+r", *save("e.gly"),  # a new change ends the redo steps
+             "key Alt+x"]
+    r = session(lines)
+    assert r.rc == 1, r.stderr
+    pasted = mark  # copied from column 0, at x 280: phase 0
+    want = {"a": mark, "b": mark + pasted, "c": mark + blank, "d": mark + blank + pasted,
+            "e": mark + block(8, 8, {(1, 1)}) + pasted}
+    for name, data in want.items():
+        assert r.file(name + ".gly") == data, f"{name}.gly: {r.file(name + '.gly').hex()}"
+
+
+@case
+def recovery_offered_at_start():
+    state = tempfile.mkdtemp(prefix="glyphed-state-")
+    kept = os.path.join(state, "glyphed", "recovery.gly")
+    first = session([*newset(8, 8, 2), *paint([(2, 3)]), "key Alt+x"], state=state)
+    assert first.rc == 1 and os.path.exists(kept)
+    want = block(8, 8, {(2, 3)}) + block(8, 8, set())
+    with open(kept, "rb") as f:
+        assert f.read() == want
+    # N deletes it and starts without a set.
+    no = session(["dump q.bin", "key n", "dump after.bin", "key Alt+x"], state=state,
+                 folder=tempfile.mkdtemp(prefix="glyphed-e2e-"))
+    assert not os.path.exists(kept)
+    message_shown(no.dump("q.bin"), no.dump("after.bin"))
+    assert no.dump("after.bin").area(*LIST_AREA) == Screen(bytes(32768)).area(*LIST_AREA)
+    # Y loads it as a changed set of no file: any other key is no answer, and
+    # an end keeps it again until it is saved.
+    session([*newset(8, 8, 2), *paint([(2, 3)]), "key Alt+x"], state=state)
+    yes = session(["key x", "key Esc", "key y", *save("r.gly"), "key Alt+u", "key Alt+x"], state=state)
+    assert yes.rc == 1 and yes.file("r.gly") == want
+    assert not os.path.exists(kept), "undone to no set: nothing to keep"
+    session([*newset(8, 8, 2), *paint([(2, 3)]), "key Alt+x"], state=state)
+    again = session(["key y", "key Alt+x"], state=state)
+    assert again.rc == 1
+    with open(kept, "rb") as f:
+        assert f.read() == want, "loaded and not saved: kept again"
+
+
+@case
+def recovery_on_signals():
+    import signal
+    import time
+    for sig in (signal.SIGTERM, signal.SIGHUP):
+        folder = tempfile.mkdtemp(prefix="glyphed-e2e-")
+        state = tempfile.mkdtemp(prefix="glyphed-state-")
+        with open(os.path.join(folder, "script.txt"), "w") as f:
+            f.write("\n".join([*newset(8, 8, 1), *paint([(7, 7)]), "dump ready.bin", "wait 3600000"]) + "\n")
+        p = subprocess.Popen([GLYPHED, "--headless", "--script", "script.txt", "--timeout", "7200"],
+                             cwd=folder, env=dict(os.environ, XDG_STATE_HOME=state),
+                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        for _ in range(600):
+            if os.path.exists(os.path.join(folder, "ready.bin")):
+                break
+            time.sleep(0.05)
+        p.send_signal(sig)
+        _, err = p.communicate(timeout=60)
+        assert p.returncode == 1, (sig, p.returncode, err)
+        with open(os.path.join(state, "glyphed", "recovery.gly"), "rb") as f:
+            assert f.read() == block(8, 8, {(7, 7)}), sig
+
+
+
+@case
+def history_gives_way_to_the_set():
+    # Two sets of 36 glyphs of 300 x 300 fit the heap, three do not: the
+    # third is built all the same, from the history's oldest steps.
+    lines = [*newset(300, 300, 36), *paint([(0, 0)]),
+             *newset(300, 300, 36), *paint([(1, 1)]),
+             *newset(300, 300, 36), "dump c.bin", *paint([(2, 2)]), *save("c.gly"),
+             "key Alt+u", "key Alt+u", *save("b.gly"),   # back to the second set
+             "key Alt+u", *save("b0.gly"),               # before its pixel
+             "key Alt+u", *save("end.gly"),              # the first set is gone
+             "key Alt+x"]
+    r = session(lines, args=["--heap", "1048576"])
+    assert r.rc == 1, r.stderr
+    def glyph1(name):
+        return records(r.file(name), 300, 300, 36)[0].pixels()
+    assert glyph1("c.gly") == {(2, 2)}
+    assert glyph1("b.gly") == {(1, 1)}
+    assert glyph1("b0.gly") == set()
+    assert glyph1("end.gly") == set()
+
+
+
 def main():
     global GLYPHED
     ap = argparse.ArgumentParser()
