@@ -11,6 +11,11 @@ DEPS += libgtest-dev libgmock-dev libbenchmark-dev
 DEPS += unifont python3
 DEPS += xvfb xdotool x11-apps imagemagick
 DEPS += emscripten chromium python3-websocket
+DEPS += zlib1g-dev
+# Font interchange: real fonts, and the peers' tools that check what we write.
+DEPS += console-setup-linux kbd console-setup
+DEPS += xfonts-baekmuk xfonts-base xfonts-utils pcf2bdf
+DEPS += unifont-bin
 
 BUILD      := build
 ASAN_BUILD := build-asan

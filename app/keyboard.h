@@ -10,6 +10,7 @@
 extern volatile uint8_t _KS[128];  // key states, cleared by the loops to consume a press
 extern volatile uint8_t _KE[128];  // set with every _KS entry, never cleared
 extern volatile uint8_t _KBHIT;    // scan code of the last key whose entry was set
+extern volatile uint8_t _KH[128];  // held when the hook went in: make codes ignored until the break
 extern interrupt_t oldKBD;         // vector 9 before setnewkbdint
 
 void keyStatusCheck(void);

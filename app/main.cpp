@@ -12,19 +12,14 @@ SIZE buffer_size;
 const char* const msg_nofile = "그런 화일은 없습니다. "_jh;
 const char* const msg_badfile = "올바른 글꼴 화일이 아닙니다. "_jh;
 const char* const msg_nosave = "화일을 저장할 수 없습니다. "_jh;
+const char* const msg_noread = "화일을 읽을 수 없습니다. "_jh;
 const char* const msg_nomem = "메모리가 부족합니다. "_jh;
 
-// 401 x 101 pixels need twice the block of half the area's height.
-uint8_t* savedialog(void) {
-    uint8_t* block = (uint8_t*)farmalloc(2 * (unsigned long)himagesize(100, 100, 500, 150));
-    if (block != nullptr) hgetimage(100, 100, 500, 200, block);
-    return block;
-}
-
-void putdialog(uint8_t* block) {
-    hputimage(100, 100, block);
-    farfree(block);
-}
+// Enough for the dialog area on every adapter, so that a dialog or a
+// message opens whatever the heap has left: a set in memory can always be
+// saved. Dialogs do not nest, so one is enough.
+alignas(16) static uint8_t dialogreserve[8192];
+static int16_t reserveused;
 
 static void redraw(void) {
     screen1();
@@ -33,26 +28,57 @@ static void redraw(void) {
     status();
 }
 
+// 401 x 101 pixels need twice the block of half the area's height.
+uint8_t* savedialog(void) {
+    const area& m = MESSAGE_AREA;
+    const area& d = DIALOG_AREA;
+    unsigned long size = 2 * (unsigned long)himagesize(m.x1, m.y1, m.x2, m.y2);
+    uint8_t* block = (uint8_t*)farmalloc(size);
+    if (block == nullptr && !reserveused && size <= sizeof dialogreserve) {
+        block = dialogreserve;
+        reserveused = 1;
+    }
+    if (block != nullptr) hgetimage(d.x1, d.y1, d.x2, d.y2, block);
+    return block;
+}
+
+void putdialog(uint8_t* block) {
+    if (block == nullptr) {
+        redraw();
+        return;
+    }
+    hputimage(DIALOG_AREA.x1, DIALOG_AREA.y1, block);
+    if (block == dialogreserve)
+        reserveused = 0;
+    else
+        farfree(block);
+}
+
 void notice(const char* text) {
     int16_t hooked = kbdinstalled;
     if (hooked) setoldkbdint();  // hgetch reads through the BIOS
     uint8_t* block = savedialog();
-    massagewindow(100, 100, 500, 150, text, 1);
+    massagewindow(MESSAGE_AREA.x1, MESSAGE_AREA.y1, MESSAGE_AREA.x2, MESSAGE_AREA.y2, text, 1);
     hgotopxy(115 + 8 * (int16_t)strlen(text), 115);
     waitkey();
-    if (block != nullptr)
-        putdialog(block);
-    else
-        redraw();
+    putdialog(block);
     if (hooked) setnewkbdint();
 }
 
 int16_t askline(const char* prompt, char* text) {
     memset(text, ' ', 30);
     text[30] = 0;
-    massagewindow(100, 100, 500, 150, prompt, 2);
+    massagewindow(MESSAGE_AREA.x1, MESSAGE_AREA.y1, MESSAGE_AREA.x2, MESSAGE_AREA.y2, prompt, 2);
     hgotopxy(120, 160);
     int16_t key = promptline(text, 30);
+    if (key == -22) {
+        // No memory for the line editor's copy of the line, which only Esc
+        // would put back; but Esc ends the dialog anyway.
+        int16_t restore = _restoreline;
+        _restoreline = 0;
+        key = promptline(text, 30);
+        _restoreline = restore;
+    }
     return key >= 0 && key != _key.cancel;
 }
 
@@ -89,11 +115,6 @@ void keyalt_n(void) {
     int16_t x, y, n;
     setoldkbdint();
     uint8_t* block = savedialog();
-    if (block == nullptr) {
-        notice(msg_nomem);
-        setnewkbdint();
-        return;
-    }
     int16_t ok = newvalue(&x, &y, &n);
     putdialog(block);
     setnewkbdint();
@@ -161,6 +182,7 @@ static void cmd_load(void) {
         break;
     case LOAD_MISSING: notice(msg_nofile); break;
     case LOAD_BAD: notice(msg_badfile); break;
+    case LOAD_UNREADABLE: notice(msg_noread); break;
     case LOAD_NOMEM: notice(msg_nomem); break;
     }
 }
@@ -172,13 +194,13 @@ static void cmd_copy(void) {
         notice(msg_nomem);
         return;
     }
-    hgetimage((fontx + 10) * cx + 280, (fonty + 10) * cy + 40, -fontx, -fonty, copy);
+    hgetimage((fontx + 10) * cx + THUMB_X, (fonty + 10) * cy + THUMB_Y, -fontx, -fonty, copy);
     if (buffer_c == 1) farfree(buffer);
     buffer = copy;
     buffer_size.fontx = fontx;
     buffer_size.fonty = fonty;
     hsetreverse(1);
-    hprintfpxy(10, 380, "복사된 번호 : %d"_jh, pnum);
+    hprintfpxy(10, 380, "복사된 번호 : %-10d"_jh, pnum);  // padded: a shorter number leaves no digits behind
     hsetreverse(0);
     buffer_c = 1;
 }
@@ -245,40 +267,41 @@ struct command {
     void (*action)(void);
 };
 
+// clang-format off
 static const command commands[] = {
-    {1, 49, 1, 0, keyalt_n},
-    {0, 72, 0, 1, cmd_up},
-    {0, 80, 0, 1, cmd_down},
-    {0, 75, 0, 1, cmd_left},
-    {0, 77, 0, 1, cmd_right},
-    {0, 28, 0, 1, cmd_edit},
-    {1, 23, 0, 1, cmd_insert},
-    {1, 18, 1, 1, cmd_erase},
-    {1, 31, 1, 1, save},
-    {1, 38, 1, 0, cmd_load},
-    {1, 46, 1, 1, cmd_copy},
-    {1, 47, 1, 1, cmd_paste},
-    // Alt stays set for these two: held Alt, one step a tap.
-    {1, SC_U, 0, 0, cmd_undo},
-    {1, SC_R, 0, 0, cmd_redo},
-    {0, SC_PGUP, 0, 1, cmd_pageup},
-    {0, SC_PGDN, 0, 1, cmd_pagedown},
-    {0, SC_HOME, 0, 1, cmd_home},
-    {0, SC_END, 0, 1, cmd_end},
-    {1, SC_G, 1, 1, cmd_goto},
+    {1, SC_N,     1, 0, keyalt_n},
+    {0, SC_UP,    0, 1, cmd_up},
+    {0, SC_DOWN,  0, 1, cmd_down},
+    {0, SC_LEFT,  0, 1, cmd_left},
+    {0, SC_RIGHT, 0, 1, cmd_right},
+    {0, SC_ENTER, 0, 1, cmd_edit},
+    {1, SC_I,     0, 1, cmd_insert},  // Alt stays set: held Alt, one insert a tap of I
+    {1, SC_E,     1, 1, cmd_erase},
+    {1, SC_S,     1, 1, save},
+    {1, SC_L,     1, 0, cmd_load},
+    {1, SC_C,     1, 1, cmd_copy},
+    {1, SC_V,     1, 1, cmd_paste},
+    {1, SC_U,     0, 0, cmd_undo},   // Alt stays set here too: one step a tap of U
+    {1, SC_R,     0, 0, cmd_redo},
+    {0, SC_PGUP,  0, 1, cmd_pageup},
+    {0, SC_PGDN,  0, 1, cmd_pagedown},
+    {0, SC_HOME,  0, 1, cmd_home},
+    {0, SC_END,   0, 1, cmd_end},
+    {1, SC_G,     1, 1, cmd_goto},
 };
+// clang-format on
 
 void keycheck(void) {
-    while (!(_KS[56] & _KS[45])) {
+    while (!(_KS[SC_ALT] & _KS[SC_X])) {
         hsetreverse(1);
         hprintfpxy(270, 380, "남아 있는 메모리 : %7ld Byte"_jh, (long)farcoreleft());
         hsetreverse(0);
         retitle();
         pc_idle();
         for (const command& c : commands) {
-            if (!(c.withalt ? (_KS[56] & _KS[c.key]) : _KS[c.key])) continue;
+            if (!(c.withalt ? (_KS[SC_ALT] & _KS[c.key]) : _KS[c.key])) continue;
             _KS[c.key] = 0;
-            if (c.clearalt) _KS[56] = 0;
+            if (c.clearalt) _KS[SC_ALT] = 0;
             if (c.needset && head == nullptr) continue;
             c.action();
         }
@@ -304,6 +327,7 @@ static void resetstate(void) {
     }
     _KBHIT = 0;
     kbdinstalled = 0;
+    reserveused = 0;
     undo_reset();
     recoveryreset();
 }

@@ -16,25 +16,21 @@ static const uint8_t shape2[32] = {
 
 static int16_t lastcell(int16_t size) { return (size < 32 ? size : 32) - 1; }
 
+// The cursor sprite's left edge for grid column ax: in the middle of the
+// cell, but never past the screen's right edge, which a sprite in column 31
+// would cross by one pixel and be refused.
+static int16_t spritex(int16_t ax) {
+    int16_t x = 315 + 10 * ax;
+    return x + 16 > _pxmax + 1 ? _pxmax + 1 - 16 : x;
+}
+
 // The screen under the cursor sprite, saved before the sprite is drawn and
 // put back before it moves.
 static void save_under(int16_t ax, int16_t ay, uint8_t* bit) {
-    hgetimage(315 + 10 * ax, 45 + 10 * ay, -16, -16, bit);
+    hgetimage(spritex(ax), 45 + 10 * ay, -16, -16, bit);
 }
 
-static void put_under(int16_t ax, int16_t ay, uint8_t* bit) { hputimage(315 + 10 * ax, 45 + 10 * ay, bit); }
-
-// The preview becomes the glyph, as one undo step of the main screen.
-static void storepreview(void) {
-    uint8_t* block = newblock();
-    if (block == nullptr) {
-        hgetimage(0, 90, -fontx, -fonty, walk(pnum)->image);
-        undo_forget();
-        return;
-    }
-    hgetimage(0, 90, -fontx, -fonty, block);
-    undo_put(pnum, block);
-}
+static void put_under(int16_t ax, int16_t ay, uint8_t* bit) { hputimage(spritex(ax), 45 + 10 * ay, bit); }
 
 void ImageEdit(void) {
     uint8_t* scratch = newblock();
@@ -42,7 +38,7 @@ void ImageEdit(void) {
         notice(msg_nomem);
         return;
     }
-    hgetimage((fontx + 10) * cx + 280, (fonty + 10) * cy + 40, -fontx, -fonty, scratch);
+    hgetimage((fontx + 10) * cx + THUMB_X, (fonty + 10) * cy + THUMB_Y, -fontx, -fonty, scratch);
     screen2(fontx, fonty);
     hputimage(0, 90, scratch);
     Zoomin(0, 0);
@@ -51,7 +47,7 @@ void ImageEdit(void) {
 }
 
 void Point(int16_t ax, int16_t ay, int16_t px, int16_t py, int16_t color, uint8_t* bitimage) {
-    hputimage(315 + 10 * ax, 45 + 10 * ay, bitimage);
+    put_under(ax, ay, bitimage);
     hsolidbarpxy(311 + 10 * ax, 41 + 10 * ay, -8, -8, color);
     hputpixel(ax + px, ay + py + 90, color);
 }
@@ -63,90 +59,111 @@ void Zoomin(int16_t x, int16_t y) {
             hsolidbarpxy(311 + 10 * (j - x), 41 + 10 * (i - y), -8, -8, hgetpixel(j, 90 + i));
 }
 
+// The room's state while Editkeycheck runs: the pointer's cell, the view's
+// top left pixel, the last cell of the grid, the screen under the pointer.
+static int16_t ax, ay, px, py, lx, ly;
+static uint8_t* bit;
+
+static void up(void) {
+    if (--ay < 0) ay = ly;
+}
+static void left(void) {
+    if (--ax < 0) ax = lx;
+}
+static void right(void) {
+    if (++ax > lx) ax = 0;
+}
+static void down(void) {
+    if (++ay > ly) ay = 0;
+}
+
+static void paint(int16_t color) {
+    Point(ax, ay, px, py, color, bit);
+    save_under(ax, ay, bit);
+}
+static void setpixel(void) { paint(15); }
+static void clearpixel(void) { paint(0); }
+
+// The preview becomes the glyph, as one undo step of the main screen.
+static void store(void) {
+    uint8_t* block = newblock();
+    if (block != nullptr) {
+        hgetimage(0, 90, -fontx, -fonty, block);
+        undo_put(pnum, block);
+    } else {
+        hgetimage(0, 90, -fontx, -fonty, walk(pnum)->image);
+        undo_forget();
+    }
+    _KS[SC_ESC] = 1;  // the loop ends after this pass
+}
+
+static void scrollup(void) {
+    if (--py < 0) py = 0;
+    Zoomin(px, py);
+}
+static void scrollleft(void) {
+    if (--px < 0) px = 0;
+    Zoomin(px, py);
+}
+static void scrollright(void) {
+    if (++px > fontx - 32) px = fontx - 32;
+    if (px < 0) px = 0;
+    Zoomin(px, py);
+}
+static void scrolldown(void) {
+    if (++py > fonty - 32) py = fonty - 32;
+    if (py < 0) py = 0;
+    Zoomin(px, py);
+}
+
+struct editkey {
+    uint8_t key;    // scan code
+    uint8_t held;   // 1: acts on every pass while down; 0: consumes the press
+    uint8_t under;  // 1: the screen under the pointer goes back before and is saved after
+    void (*action)(void);
+};
+
+// clang-format off
+static const editkey editkeys[] = {
+    {SC_UP,    0, 1, up},
+    {SC_LEFT,  0, 1, left},
+    {SC_RIGHT, 0, 1, right},
+    {SC_DOWN,  0, 1, down},
+    {SC_D,     1, 0, setpixel},
+    {SC_E,     1, 0, clearpixel},
+    {SC_ENTER, 0, 0, store},
+    {SC_I,     0, 1, scrollup},
+    {SC_J,     0, 1, scrollleft},
+    {SC_K,     0, 1, scrollright},
+    {SC_M,     0, 1, scrolldown},
+};
+// clang-format on
+
 void Editkeycheck(void) {
-    int16_t ax = 0, ay = 0, px = 0, py = 0;
-    int16_t lx = lastcell(fontx), ly = lastcell(fonty);
-    uint8_t* bit = (uint8_t*)setalloc((unsigned long)himagesize(0, 0, -16, -16));
+    ax = ay = px = py = 0;
+    lx = lastcell(fontx);
+    ly = lastcell(fonty);
+    bit = (uint8_t*)setalloc((unsigned long)himagesize(0, 0, -16, -16));
     if (bit == nullptr) {
         notice(msg_nomem);
         return;
     }
     save_under(ax, ay, bit);
-    while (_KS[1] == 0) {
+    while (_KS[SC_ESC] == 0) {
         hprintfpxy(150, 40, "%3d", ax + px);
         hprintfpxy(150, 60, "%3d", ay + py);
-        hputsprite(315 + 10 * ax, 45 + 10 * ay, -16, -16, shape1, shape2);
+        hputsprite(spritex(ax), 45 + 10 * ay, -16, -16, shape1, shape2);
         // Idle once the pass has drawn, so the screen shown has the cursor.
         pc_idle();
-        if (_KS[72]) {
-            _KS[72] = 0;
-            put_under(ax, ay, bit);
-            if (--ay < 0) ay = ly;
-            save_under(ax, ay, bit);
-        }
-        if (_KS[75]) {
-            _KS[75] = 0;
-            put_under(ax, ay, bit);
-            if (--ax < 0) ax = lx;
-            save_under(ax, ay, bit);
-        }
-        if (_KS[77]) {
-            _KS[77] = 0;
-            put_under(ax, ay, bit);
-            if (++ax > lx) ax = 0;
-            save_under(ax, ay, bit);
-        }
-        if (_KS[80]) {
-            _KS[80] = 0;
-            put_under(ax, ay, bit);
-            if (++ay > ly) ay = 0;
-            save_under(ax, ay, bit);
-        }
-        // Paint keys stay set while held, so they act on every pass.
-        if (_KS[32]) {
-            Point(ax, ay, px, py, 15, bit);
-            save_under(ax, ay, bit);
-        }
-        if (_KS[18]) {
-            Point(ax, ay, px, py, 0, bit);
-            save_under(ax, ay, bit);
-        }
-        if (_KS[28]) {
-            _KS[28] = 0;
-            storepreview();
-            _KS[1] = 1;
-        }
-        if (_KS[23]) {
-            _KS[23] = 0;
-            put_under(ax, ay, bit);
-            if (--py < 0) py = 0;
-            Zoomin(px, py);
-            save_under(ax, ay, bit);
-        }
-        if (_KS[36]) {
-            _KS[36] = 0;
-            put_under(ax, ay, bit);
-            if (--px < 0) px = 0;
-            Zoomin(px, py);
-            save_under(ax, ay, bit);
-        }
-        if (_KS[37]) {
-            _KS[37] = 0;
-            put_under(ax, ay, bit);
-            if (++px > fontx - 32) px = fontx - 32;
-            if (px < 0) px = 0;
-            Zoomin(px, py);
-            save_under(ax, ay, bit);
-        }
-        if (_KS[50]) {
-            _KS[50] = 0;
-            put_under(ax, ay, bit);
-            if (++py > fonty - 32) py = fonty - 32;
-            if (py < 0) py = 0;
-            Zoomin(px, py);
-            save_under(ax, ay, bit);
+        for (const editkey& k : editkeys) {
+            if (!_KS[k.key]) continue;
+            if (!k.held) _KS[k.key] = 0;
+            if (k.under) put_under(ax, ay, bit);
+            k.action();
+            if (k.under) save_under(ax, ay, bit);
         }
     }
-    _KS[1] = 0;
+    _KS[SC_ESC] = 0;
     farfree(bit);
+    bit = nullptr;
 }

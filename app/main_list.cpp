@@ -14,12 +14,12 @@ int16_t rows(void) {
 
 void imagelist(void) {
     int16_t cols = columns(), rws = rows();
-    hsolidbarpxy(270, 30, 610, 370, 0);
+    clearlist();
     if (head == nullptr) return;
     NODE* p = walk(page * cols * rws + 1);
     for (int16_t i = 0; i < rws; i++) {
         for (int16_t j = 0; j < cols; j++) {
-            hputimage((fontx + 10) * j + 280, (fonty + 10) * i + 40, p->image);
+            hputimage((fontx + 10) * j + THUMB_X, (fonty + 10) * i + THUMB_Y, p->image);
             p = p->next;
             if (p == head) return;
         }
@@ -27,8 +27,8 @@ void imagelist(void) {
 }
 
 static void highlight(int16_t color) {
-    hbox((fontx + 10) * cx + 275, (fonty + 10) * cy + 35, (fontx + 10) * cx + fontx + 285,
-         (fonty + 10) * cy + fonty + 45, color);
+    int16_t x = (fontx + 10) * cx + THUMB_X, y = (fonty + 10) * cy + THUMB_Y;
+    hbox(x - 5, y - 5, x + fontx + 5, y + fonty + 5, color);
 }
 
 void imagewindow(int16_t op) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "main.h"
+#include "screen.h"
 
 int16_t fontx, fonty, total;
 int16_t pnum = 1, page, cx, cy;
@@ -26,33 +27,47 @@ NODE* walk(int16_t steps) {
     return refer;
 }
 
-int16_t addnode(uint8_t* image, int16_t num) {
-    uint16_t size = blocksize(fontx, fonty);
-    NODE* p = (NODE*)setalloc(sizeof(NODE));
-    uint8_t* block = p != nullptr ? (uint8_t*)setalloc(size) : nullptr;
-    if (p == nullptr || block == nullptr) {
-        farfree(block);
-        farfree(p);
-        return 0;
-    }
-    memcpy(block, image, size);
-    p->image = block;
-    givenode(p, num);
-    return 1;
-}
-
-void givenode(NODE* p, int16_t num) {
+// Links p in before `at` (at the end of the ring: before head), or as the
+// only node when there is no ring.
+static void link(NODE* p, NODE* at) {
     if (head == nullptr) {
         p->prev = p->next = p;
         head = p;
         return;
     }
-    NODE* at = walk(num);
     p->prev = at->prev;
     at->prev = p;
     p->next = at;
     p->prev->next = p;
 }
+
+// A node with a block of the glyph size, linked in before `at`.
+static NODE* linknode(NODE* at) {
+    NODE* p = (NODE*)setalloc(sizeof(NODE));
+    uint8_t* block = p != nullptr ? (uint8_t*)setalloc(blocksize(fontx, fonty)) : nullptr;
+    if (p == nullptr || block == nullptr) {
+        farfree(block);
+        farfree(p);
+        return nullptr;
+    }
+    p->image = block;
+    link(p, at);
+    return p;
+}
+
+int16_t addnode(uint8_t* image, int16_t num) {
+    NODE* p = linknode(head == nullptr ? nullptr : walk(num));
+    if (p == nullptr) return 0;
+    memcpy(p->image, image, blocksize(fontx, fonty));
+    return 1;
+}
+
+uint8_t* appendnode(void) {
+    NODE* p = linknode(head);
+    return p == nullptr ? nullptr : p->image;
+}
+
+void givenode(NODE* p, int16_t num) { link(p, head == nullptr ? nullptr : walk(num)); }
 
 // Unlinks one node; the next node takes over as head (and so as template)
 // when the head goes.
@@ -84,10 +99,10 @@ void erasenode(void) {
 }
 
 int16_t makeallnode(void) {
-    hsolidbarpxy(270, 30, 610, 370, 0);
+    clearlist();
     uint8_t* scratch = newblock();
     if (scratch == nullptr) return 0;
-    hgetimage(280, 40, -fontx, -fonty, scratch);
+    hgetimage(THUMB_X, THUMB_Y, -fontx, -fonty, scratch);
     // addnode(scratch, 0) appends just as addnode(scratch, i) would, without
     // walking the ring built so far.
     for (int32_t i = 0; i <= total; i++) {

@@ -21,10 +21,12 @@ static const label mainlabels[] = {
 void screen1(void) {
     hsetreverse(1);
     hsolidbarpxy(0, 0, _CW->width - 1, _CW->height - 1, 15);
-    hsolidbarpxy(270, 30, 610, 370, 0);
+    clearlist();
     for (const label& l : mainlabels) hprintfpxy(10, l.y, "%s", l.text);
     hsetreverse(0);
 }
+
+void clearlist(void) { hsolidbarpxy(LIST_AREA.x1, LIST_AREA.y1, LIST_AREA.x2, LIST_AREA.y2, 0); }
 
 void screen2(int16_t x, int16_t y) {
     if (x > 32) x = 32;

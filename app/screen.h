@@ -3,6 +3,17 @@
 
 #include <cstdint>
 
+// Screen areas, corners inclusive. The end-to-end tests read these lines.
+struct area {
+    int16_t x1, y1, x2, y2;
+};
+constexpr area LIST_AREA = {270, 30, 610, 370};      // the list view's page of thumbnails
+constexpr area MESSAGE_AREA = {100, 100, 500, 150};  // a message window
+constexpr area DIALOG_AREA = {100, 100, 500, 200};   // a prompt window with its input line
+constexpr int16_t THUMB_X = 280, THUMB_Y = 40;       // the first thumbnail's top left corner
+
+void clearlist(void);  // the list area black
+
 void screen1(void);
 void screen2(int16_t x, int16_t y);
 void massagewindow(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const char* string, int16_t op);

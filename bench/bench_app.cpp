@@ -2,9 +2,12 @@
 // (the work of Alt+N after its dialog), saving and loading them (Alt+S and
 // Alt+L after theirs), and turning to the last page with a cursor move.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "library_start.h"
@@ -22,7 +25,7 @@ void startlib() {
     static bool up = false;
     if (!up) {
         pc::Config cfg;
-        cfg.heap_bytes = 32ul << 20;
+        cfg.heap_bytes = 448ul << 20;  // room for a set of 32767 glyphs of 300 x 300
         libstart::boot(cfg);
         loadhanfont(1, "HANKOP.FNT", &_hinfo10x4x4);
         loadengfont(1, "ENGKOP.FNT");
@@ -88,5 +91,105 @@ void LastPage_30000(benchmark::State& state) {
     eraseallnode();
 }
 BENCHMARK(LastPage_30000)->Unit(benchmark::kMillisecond);
+
+// Alt+S and Alt+L of 32767 glyphs of 300 x 300 (385 MB), each beside a
+// plain loop of write() or read() calls moving the same bytes between the
+// same folder and one contiguous buffer. The folder is in memory where the
+// machine has one, so that the disk's own hiccups do not swamp the ratio.
+constexpr int16_t kBig = 32767;
+constexpr size_t kChunk = 1 << 20;
+
+std::string bigname(const char* what) {
+    std::string dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    return dir + "/glyphed-bench-" + std::to_string(getpid()) + what;
+}
+
+// Moves size bytes between fd and buf with one call a chunk.
+template <typename Io, typename Buf>
+void chunked(Io io, int fd, Buf buf, size_t size) {
+    for (size_t at = 0; at < size;) {
+        ssize_t n = io(fd, buf + at, std::min(kChunk, size - at));
+        if (n <= 0) break;
+        at += size_t(n);
+    }
+}
+
+struct BigFile {
+    std::string name = bigname(".gly"), plain = bigname(".plain");
+    ~BigFile() {
+        remove(name.c_str());
+        remove(plain.c_str());
+    }
+    std::unique_ptr<char[]> bytes;
+    size_t size = 0;
+};
+
+// The big set in memory, saved once, and its bytes in host memory.
+BigFile& bigfile() {
+    static BigFile big;
+    if (big.size == 0) {
+        startlib();
+        newset(300, 300, kBig);
+        saveset(big.name.c_str());
+        big.size = size_t(kBig) * blocksize(300, 300);
+        big.bytes.reset(new char[big.size]);
+        int fd = open(big.name.c_str(), O_RDONLY);
+        chunked(read, fd, big.bytes.get(), big.size);
+        close(fd);
+    }
+    return big;
+}
+
+void withbigset(benchmark::State& state) {
+    if (total != kBig || fontx != 300) {
+        startlib();
+        if (!newset(300, 300, kBig)) state.SkipWithError("out of memory");
+    }
+}
+
+void AltS_300x300_ours(benchmark::State& state) {
+    BigFile& big = bigfile();
+    withbigset(state);
+    for (auto _ : state)
+        if (!saveset(big.name.c_str())) state.SkipWithError("save failed");
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(big.size));
+}
+BENCHMARK(AltS_300x300_ours)->Name("AltS_300x300/ours")->Unit(benchmark::kMillisecond);
+
+void AltS_300x300_ref(benchmark::State& state) {
+    BigFile& big = bigfile();
+    for (auto _ : state) {
+        int fd = open(big.plain.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        chunked(write, fd, (const char*)big.bytes.get(), big.size);
+        close(fd);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(big.size));
+}
+BENCHMARK(AltS_300x300_ref)->Name("AltS_300x300/ref")->Unit(benchmark::kMillisecond);
+
+// The set before is freed outside the timing: Alt+L is the reading and
+// checking and building.
+void AltL_300x300_ours(benchmark::State& state) {
+    BigFile& big = bigfile();
+    for (auto _ : state) {
+        state.PauseTiming();
+        startlib();
+        state.ResumeTiming();
+        if (loadset(big.name.c_str()) != LOAD_OK) state.SkipWithError("load failed");
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(big.size));
+}
+BENCHMARK(AltL_300x300_ours)->Name("AltL_300x300/ours")->Unit(benchmark::kMillisecond);
+
+void AltL_300x300_ref(benchmark::State& state) {
+    BigFile& big = bigfile();
+    for (auto _ : state) {
+        int fd = open(big.name.c_str(), O_RDONLY);
+        chunked(read, fd, big.bytes.get(), big.size);
+        close(fd);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(big.size));
+}
+BENCHMARK(AltL_300x300_ref)->Name("AltL_300x300/ref")->Unit(benchmark::kMillisecond);
 
 }  // namespace

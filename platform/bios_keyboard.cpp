@@ -121,6 +121,7 @@ bool caps_down, num_down, ins_down, scroll_down;  // locks toggle on the first m
 bool e0;                                          // previous byte was the 0xE0 prefix
 int e1_skip;                                      // bytes of a Pause sequence still to ignore
 int alt_number = -1;                              // Alt+keypad value being typed, -1: none
+unsigned long seen;                               // bytes the controller had passed at our last one
 
 void put(uint16_t word) {
     int next = (tail + 1) % BUFWORDS;
@@ -216,8 +217,34 @@ void key_make(uint8_t sc, bool grey) {
     if (uint16_t w = keymap[sc][col]) put(w);
 }
 
+// Bytes went to another handler (the editor's hook) since the last one we
+// took: what they pressed and let go never reached the flags. Take the keys
+// down now from the controller; the lock toggles stay as they were.
+void catch_up() {
+    if (pc::dev::kbdc_delivered() == seen) return;
+    seen = pc::dev::kbdc_delivered();
+    const pc::dev::KeysDown& d = pc::dev::kbdc_down();
+    set_flag(LSHIFT, d.plain[0x2A]);
+    set_flag(RSHIFT, d.plain[0x36]);
+    lctrl = d.plain[0x1D];
+    rctrl = d.grey[0x1D];
+    lalt = d.plain[0x38];
+    ralt = d.grey[0x38];
+    set_flag(CTRL, lctrl || rctrl);
+    set_flag(ALT, lalt || ralt);
+    caps_down = d.plain[0x3A];
+    num_down = d.plain[0x45];
+    scroll_down = d.plain[0x46];
+    ins_down = d.plain[0x52] || d.grey[0x52];
+    alt_number = -1;
+    e0 = d.e0;
+    e1_skip = d.e1_left;
+}
+
 // The default vector 9.
 void bios_int9(void) {
+    catch_up();
+    seen = pc::dev::kbdc_delivered() + 1;  // this byte, counted when we return
     uint8_t k = inportb(0x60);
     outportb(0x20, 0x20);
     if (e1_skip > 0) {
@@ -247,12 +274,21 @@ void bios_int9(void) {
 
 bool empty() { return head == tail; }
 
+// The flags as read: while another handler has the keyboard they stay as
+// they were; once we have it back they follow the keys held.
+void catch_up_in_vector() {
+    if (dos_getvect(9) == bios_int9) catch_up();
+}
+
 }  // namespace
 
 namespace pc {
 
 size_t bios_keys_buffered() { return size_t((tail - head + BUFWORDS) % BUFWORDS); }
-uint8_t bios_shift_flags() { return flags; }
+uint8_t bios_shift_flags() {
+    catch_up_in_vector();
+    return flags;
+}
 interrupt_t bios_keyboard_handler() { return bios_int9; }
 
 namespace dev {
@@ -265,6 +301,7 @@ void bioskbd_reset() {
     e0 = false;
     e1_skip = 0;
     alt_number = -1;
+    seen = kbdc_delivered();
     dos_setvect(9, bios_int9);
 }
 
@@ -303,6 +340,7 @@ void int16(const REGS* in, REGS* out) {
         break;
     case 0x02:
         poll_point(Poll::bios_key);
+        catch_up_in_vector();
         r.h.al = flags;
         break;
     default: break;

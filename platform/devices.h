@@ -36,6 +36,17 @@ void kbdc_reset();
 uint8_t kbdc_data();
 void pic_command(uint8_t value);
 double kbdc_last_activity_ms();
+// The keys that the bytes passed so far leave down, by make code: plain, and
+// sent after 0xE0 (grey keys, and the fake Shifts around them). While a
+// handler runs, its own byte is not in yet.
+struct KeysDown {
+    bool plain[128], grey[128];
+    bool e0;      // the last byte was the 0xE0 prefix
+    int e1_left;  // bytes of a Pause sequence still to come
+};
+const KeysDown& kbdc_down();
+// Bytes raised as IRQ 1 so far (counted once the handler returns).
+unsigned long kbdc_delivered();
 
 // bios_keyboard.cpp
 void bioskbd_reset();

@@ -1,7 +1,7 @@
 // BIOS keyboard access, the Hangul/Latin toggle keys, the key queue through
 // which hgetch hands out a finished syllable byte by byte, and the two
 // input modes.
-#include "hangul.h"
+#include "hanin.h"
 
 int16_t _unbegotext = 0;
 
@@ -11,7 +11,8 @@ uint8_t _keyfirst = 0;
 int16_t _clearkeybuf = 0;
 int16_t _charkind = 0;
 
-hankey_t _hankey[5] = {{0x0020, 0x0003}, {0x5700, 0x0000}, {0, 0}, {0, 0}, {0, 0}};
+// Shift+Space (either Shift: flag bits 0 and 1) and F11 alone.
+hankey_t _hankey[5] = {{KEY_SPACE, 0x0003}, {KEY_F11, 0x0000}, {0, 0}, {0, 0}, {0, 0}};
 
 int16_t _hangulmode = 1;
 int16_t _insertmode = 1;

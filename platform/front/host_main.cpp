@@ -7,6 +7,7 @@
 #include <iostream>
 #include <thread>
 
+#include "convert.h"
 #include "machine.h"
 #include "options.h"
 #include "player.h"
@@ -58,6 +59,8 @@ int headless(const front::Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "convert")
+        return front::convert_main(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr);
     front::Options o;
     std::string error;
     if (!front::parse_options(argc, argv, &o, &error)) {

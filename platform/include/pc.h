@@ -50,13 +50,27 @@ enum : uint16_t { FLAG_CARRY = 0x0001, FLAG_ZERO = 0x0040 };
 // 0 waits there, with interrupts enabled, until a key is in the buffer.
 int int86(int intno, const REGS* in, REGS* out);
 
-// ---- Keyboard --------------------------------------------------------------
-// Set-1 make codes of keys the editor tests.
+// ---- Keyboard ------------------------------------------------------------
+// 1 while a key with this set-1 make code (0 to 127, with or without the 0xE0
+// prefix) is down: the keyboard controller has passed its make code and not
+// yet its break code, whatever handler took them. A PC's controller keeps no
+// such state; the stand-in's does, so that a handler going into vector 9 can
+// start from the keys really held.
+int kbd_held(uint8_t code);
+
+// Set-1 make codes of the keys the editor and its tests name; a break code
+// is the make code plus SC_BREAK. The grey keys (after 0xE0) give the codes
+// of their keypad twins, right Ctrl and right Alt those of the left ones.
 // clang-format off
 enum : uint8_t {
+    SC_ESC = 0x01, SC_E = 0x12, SC_I = 0x17, SC_ENTER = 0x1C, SC_CTRL = 0x1D,
+    SC_S = 0x1F, SC_D = 0x20, SC_J = 0x24, SC_K = 0x25, SC_L = 0x26,
+    SC_LSHIFT = 0x2A, SC_X = 0x2D, SC_C = 0x2E, SC_V = 0x2F, SC_N = 0x31,
+    SC_M = 0x32, SC_RSHIFT = 0x36, SC_ALT = 0x38, SC_UP = 0x48, SC_LEFT = 0x4B,
+    SC_RIGHT = 0x4D, SC_DOWN = 0x50,
     SC_R = 0x13, SC_Y = 0x15, SC_U = 0x16, SC_G = 0x22, SC_H = 0x23,
-    SC_C = 0x2E, SC_V = 0x2F, SC_N = 0x31,
     SC_HOME = 0x47, SC_PGUP = 0x49, SC_END = 0x4F, SC_PGDN = 0x51,
+    SC_BREAK = 0x80,
 };
 // clang-format on
 
@@ -72,10 +86,32 @@ void pc_idle(void);
 // ---- DOS files, handle output and exit ---------------------------------
 // fopen with a DOS name: Johab Hangul is turned into UTF-8, backslashes
 // into slashes. The five font names fall back to the program's fonts/.
+// Only a regular file opens, and opening never waits: a FIFO, a device or
+// a folder is refused. dos_error() tells why an open failed.
 FILE* dos_fopen(const char* name, const char* mode);
-// Replace `to` by `from` in one step (rename), keeping `to`'s permissions
-// if it exists. 0 on success.
-int dos_replace(const char* from, const char* to);
+// A file that is to take the place of `name` (or be it, when there is none
+// yet), open for writing. It is written under a fresh name beside the old
+// file and takes its place only at dos_fcommit, so a failed write leaves
+// the old file as it was. The old file keeps what it is: through a symbolic
+// link its target is replaced, and its mode and owner carry over; a file
+// with other hard links, one whose owner cannot be kept, or one in a folder
+// that takes no new files is written in place instead (staged in an unnamed
+// file first, so that a failed write still costs nothing). Null (see
+// dos_error) wherever opening `name` for writing would fail, and for
+// anything that is not a regular file.
+FILE* dos_fcreate(const char* name);
+// Closes a file from dos_fcreate. With `keep` set and every write and the
+// close good, the new content takes the old file's place: 0 then. Otherwise
+// the fresh file is removed and the old one is left as it was; -1.
+int dos_fcommit(FILE* f, int keep);
+// Why the last dos_fopen or dos_fcreate failed.
+enum {
+    DOSERR_NOFILE = 2,   // no such file or folder
+    DOSERR_DENIED = 5,   // it exists, but may not be opened that way
+    DOSERR_NOTFILE = 6,  // not a regular file (folder, FIFO, device)
+    DOSERR_FAILED = 31,  // anything else
+};
+int dos_error(void);
 int dos_remove(const char* name);
 int dos_write(int handle, const void* buf, unsigned count);  // int 21h 40h
 int dos_atexit(void (*fn)(void));

@@ -40,7 +40,7 @@ TEST(KeyStatusCheck, TableEntriesFollowTheBytes) {
         setnewkbdint();
         unsigned long eoi = pc::eoi_count();
         send(c.bytes);
-        EXPECT_EQ(_KS[72], c.ks72) << c.what;
+        EXPECT_EQ(_KS[SC_UP], c.ks72) << c.what;
         EXPECT_EQ(_KE[72], c.ke72) << c.what;
         EXPECT_EQ(_KBHIT, c.kbhit) << c.what;
         EXPECT_EQ(pc::eoi_count() - eoi, c.bytes.size()) << c.what;
@@ -66,9 +66,9 @@ TEST(KeyStatusCheck, AConsumedPressReturnsWithTheNextRepeat) {
     fresh();
     setnewkbdint();
     send({0x48});
-    _KS[72] = 0;  // the loop consumed it
+    _KS[SC_UP] = 0;  // the loop consumed it
     send({0x48});
-    EXPECT_EQ(_KS[72], 1);
+    EXPECT_EQ(_KS[SC_UP], 1);
     setoldkbdint();
 }
 
@@ -91,6 +91,37 @@ TEST(KeyboardHook, InstallAndRemoveRestoreVectorNine) {
     EXPECT_EQ(dos_getvect(9), before);
     kbdexit();
     EXPECT_EQ(dos_getvect(9), before);
+}
+
+TEST(KeyboardHook, GoesBackInWithNoKeyDown) {
+    // Alt and I down for the hook; the hook out (a message) while Alt goes
+    // up and Enter goes down; the hook back in with Enter still held.
+    fresh();
+    setnewkbdint();
+    send({SC_ALT, SC_I});
+    ASSERT_EQ(_KS[SC_ALT] & _KS[SC_I], 1);
+    setoldkbdint();
+    send({SC_I | SC_BREAK, SC_ALT | SC_BREAK, SC_ENTER});
+    setnewkbdint();
+    for (int k = 0; k < 128; k++) EXPECT_EQ(_KS[k], 0) << k;
+    // Enter's repeats are no press; after its break the next make is.
+    send({SC_ENTER, SC_ENTER});
+    EXPECT_EQ(_KS[SC_ENTER], 0);
+    EXPECT_EQ(_KBHIT, SC_I);
+    send({SC_ENTER | SC_BREAK, SC_ENTER});
+    EXPECT_EQ(_KS[SC_ENTER], 1);
+    EXPECT_EQ(_KBHIT, SC_ENTER);
+    // A key first pressed after the hook went in counts at once, and a grey
+    // key held across waits for its own break like any other.
+    setoldkbdint();
+    send({0xE0, SC_ALT});
+    setnewkbdint();
+    send({SC_X, 0xE0, SC_ALT});
+    EXPECT_EQ(_KS[SC_X], 1);
+    EXPECT_EQ(_KS[SC_ALT], 0);
+    send({0xE0, SC_ALT | SC_BREAK, SC_ALT});
+    EXPECT_EQ(_KS[SC_ALT], 1);
+    setoldkbdint();
 }
 
 }  // namespace

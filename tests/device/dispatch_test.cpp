@@ -130,38 +130,32 @@ TEST_F(DispatchDeathTest, DeviceZeroAfterAFailedStartIsFatal) {
                 ::testing::ExitedWithCode(1), "^exact message$");
 }
 
-TEST_F(DispatchDeathTest, UnlinkedDevicesNameThemselvesInGraphicsModeLeftFirst) {
+namespace {
+int16_t device_asked;
+void started_then_image() { started_then(device_asked, draw_image); }
+void unlinked_then_pixel() {
+    selecthan(_all_select, device_asked);
+    draw_pixel();
+}
+}  // namespace
+
+TEST_F(DispatchDeathTest, UnlinkedDevicesNameThemselves) {
+    // started: the library is up with only the Hercules driver linked, and
+    // the text mode is back before the message; else nothing was linked.
     const struct {
         int16_t device;
+        bool started;
         const char* message;
-    } cases[] = {{2, "\r\nFatal error: EGA device not linked!\r\n"},
-                 {3, "\r\nFatal error: VGA device not linked!\r\n"},
-                 {4, "\r\nFatal error: SVGA device not linked!\r\n"}};
+    } cases[] = {{2, true, "\r\nFatal error: EGA device not linked!\r\n"},
+                 {3, true, "\r\nFatal error: VGA device not linked!\r\n"},
+                 {4, true, "\r\nFatal error: SVGA device not linked!\r\n"},
+                 {1, false, "\r\nFatal error: HGC device not linked!\r\n"},
+                 {4, false, "\r\nFatal error: SVGA device not linked!\r\n"}};
     for (auto c : cases) {
-        static int16_t device;
-        device = c.device;
-        EXPECT_EXIT(run_and_report([] { started_then(device, draw_image); }, c.message, true),
-                    ::testing::ExitedWithCode(1), "^exact message$")
-            << "device " << c.device;
+        device_asked = c.device;
+        EXPECT_EXIT(
+            run_and_report(c.started ? started_then_image : unlinked_then_pixel, c.message, c.started),
+            ::testing::ExitedWithCode(1), "^exact message$")
+            << "device " << c.device << (c.started ? " after start" : " before any link");
     }
-}
-
-TEST_F(DispatchDeathTest, HerculesNotLinked) {
-    EXPECT_EXIT(run_and_report(
-                    [] {
-                        selecthan(_all_select, 1);
-                        draw_pixel();
-                    },
-                    "\r\nFatal error: HGC device not linked!\r\n"),
-                ::testing::ExitedWithCode(1), "^exact message$");
-}
-
-TEST_F(DispatchDeathTest, SvgaBeforeAnyLink) {
-    EXPECT_EXIT(run_and_report(
-                    [] {
-                        selecthan(_all_select, 4);
-                        draw_pixel();
-                    },
-                    "\r\nFatal error: SVGA device not linked!\r\n"),
-                ::testing::ExitedWithCode(1), "^exact message$");
 }

@@ -11,6 +11,10 @@ glyph-set files record by record, and the frame buffer dumps.
 
 import argparse
 import os
+import pwd
+import re
+import resource
+import stat
 import struct
 import subprocess
 import sys
@@ -41,8 +45,9 @@ class Run:
             return f.read()
 
 
-def session(lines, args=(), files=None, folder=None, timeout=120, state=None):
-    """Runs the script lines (a list of strings) and returns the Run. The
+def session(lines, args=(), files=None, folder=None, timeout=120, preexec=None, state=None):
+    """Runs the script lines (a list of strings) and returns the Run;
+    preexec runs in the child before the program (a user, a limit). The
     recovery file goes to `state` (a folder of its own by default)."""
     folder = folder or tempfile.mkdtemp(prefix="glyphed-e2e-")
     state = state or tempfile.mkdtemp(prefix="glyphed-state-")
@@ -56,7 +61,7 @@ def session(lines, args=(), files=None, folder=None, timeout=120, state=None):
     with open(os.path.join(folder, "script.txt"), "w") as f:
         f.write("\n".join(lines) + "\n")
     p = subprocess.run([GLYPHED, "--headless", "--script", "script.txt", *args],
-                       cwd=folder, capture_output=True, timeout=timeout,
+                       cwd=folder, capture_output=True, timeout=timeout, preexec_fn=preexec,
                        env=dict(os.environ, XDG_STATE_HOME=state))
     run = Run(folder, p.returncode, p.stderr)
     run.state = state
@@ -173,8 +178,21 @@ class Screen:
         return {(i, j) for j in range(h) for i in range(w) if self.pixel(x + i, y + j)}
 
 
-LIST_AREA = (270, 30, 610, 370)
-DIALOG_AREA = (100, 100, 500, 200)
+def editor_areas():
+    """The screen areas and the first thumbnail's corner, as app/screen.h
+    names them."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "app", "screen.h")
+    with open(path) as f:
+        text = f.read()
+    areas = {m[1]: tuple(int(v) for v in m.groups()[1:])
+             for m in re.finditer(r"constexpr area (\w+) = \{(\d+), (\d+), (\d+), (\d+)\}", text)}
+    thumb = re.search(r"THUMB_X = (\d+), THUMB_Y = (\d+)", text)
+    return areas, (int(thumb[1]), int(thumb[2]))
+
+
+_AREAS, THUMB = editor_areas()
+LIST_AREA = _AREAS["LIST_AREA"]
+DIALOG_AREA = _AREAS["DIALOG_AREA"]
 # Where the prompt window shows the input modes, right of the answer line.
 MODE_AREA = (424, 160, 439, 175)
 INSERT_AREA = (448, 160, 479, 175)
@@ -190,15 +208,15 @@ def check_page(scr, recs, w, h, page):
     cols, rows = grid(w, h)
     for c in range(cols * rows):
         k = page * cols * rows + c
-        x = (w + 10) * (c % cols) + 280
-        y = (h + 10) * (c // cols) + 40
+        x = (w + 10) * (c % cols) + THUMB[0]
+        y = (h + 10) * (c // cols) + THUMB[1]
         want = recs[k].pixels() if k < len(recs) else set()
         got = scr.glyph_at(x, y, w, h)
         assert got == want, f"cell {c} of page {page}: {sorted(got)} != {sorted(want)}"
 
 
 def check_highlight(scr, w, h, cx, cy):
-    x1, y1 = (w + 10) * cx + 275, (h + 10) * cy + 35
+    x1, y1 = (w + 10) * cx + THUMB[0] - 5, (h + 10) * cy + THUMB[1] - 5
     x2, y2 = x1 + w + 10, y1 + h + 10
     for x in range(x1, x2 + 1):
         assert scr.pixel(x, y1) and scr.pixel(x, y2), f"highlight top/bottom at x {x}"
@@ -224,6 +242,10 @@ def message_shown(scr, before):
 # ---- Cases ------------------------------------------------------------------------------
 
 CASES = {}
+
+
+class Skip(Exception):
+    """A case that cannot run here (ctest shows it as skipped)."""
 
 
 def case(fn):
@@ -375,6 +397,34 @@ def tall_glyph_grid():
 
 
 @case
+def pointer_shows_in_the_last_column():
+    # A 40-pixel glyph: the pointer in grid column 31 would end at x = 640;
+    # it is drawn there all the same, and leaves the grid as it was.
+    lines = [*newset(40, 8, 1), "key Enter", "dump none.bin", "key Left", "dump last.bin",
+             "key d", "key Down", "dump below.bin", "key Right", "dump back.bin", "key Enter",
+             *save("p.gly"), "key Alt+x"]
+    r = session(lines)
+    (rec,) = records(r.file("p.gly"), 40, 8, 1)
+    assert rec.pixels() == {(31, 0)}, sorted(rec.pixels())
+    none, last, below, back = (r.dump(n) for n in ("none.bin", "last.bin", "below.bin", "back.bin"))
+    cell = (621, 41, 639, 54)  # column 31, row 0 and the sprite's reach right of it
+    assert last.area(*cell) != none.area(*cell), "no pointer in column 31"
+    assert below.area(*cell) != none.area(*cell) and back.area(*cell) == below.area(*cell)
+    assert below.pixel(625, 45) == 1, "the painted cell"
+    assert back.area(621, 51, 639, 70) == none.area(621, 51, 639, 70), "the pointer left a trace"
+
+
+@case
+def copy_line_is_padded():
+    # Copying glyph 123 and then glyph 2 shows the line as copying 2 alone.
+    copy_line = (0, 375, 265, 399)
+    both = session([*newset(8, 8, 130), *moves(10, 7), "key Alt+c", *moves(-10, -7), "key Right",
+                    "key Alt+c", "dump both.bin", "key Alt+x"])
+    two = session([*newset(8, 8, 130), "key Right", "key Alt+c", "dump two.bin", "key Alt+x"])
+    same_area(both.dump("both.bin"), two.dump("two.bin"), copy_line, "copy line")
+
+
+@case
 def status_numbers_are_blanked():
     # Glyph 7 reached by way of 100 looks exactly like glyph 7 reached directly.
     via = session([*newset(16, 16, 200), *moves(0, 9), *moves(0, -9), *moves(6, 0),
@@ -508,6 +558,76 @@ def held_keys_repeat():
     assert marked == {1, 6, 20}, sorted(marked)  # three blanks went in before 17
 
 
+# A heap where a set of three 300 x 300 glyphs fits with about half a glyph
+# to spare, so Alt+I brings up the memory message.
+FULL_HEAP = ["--heap", str(120 * 1024)]
+
+
+def full_set():
+    return newset(300, 300, 3)
+
+
+@case
+def keys_released_in_a_message_are_up():
+    # Alt held into the memory message and let go there: afterwards a plain
+    # X does not quit, a plain E erases nothing, a plain S opens no dialog.
+    lines = [*full_set(), "dump before.bin", "press Alt", "key i", "dump msg.bin", "release Alt",
+             "key Space", "key x", "key e", "key s", "dump after.bin", *save("a.gly"), "key Alt+x"]
+    r = session(lines, args=FULL_HEAP)
+    assert r.rc == 1 and r.stderr == b"", r.stderr
+    before, after = r.dump("before.bin"), r.dump("after.bin")
+    message_shown(r.dump("msg.bin"), before)
+    same_area(before, after, DIALOG_AREA, "no dialog")
+    same_area(before, after, LIST_AREA, "list")
+    records(r.file("a.gly"), 300, 300, 3)
+
+
+@case
+def a_key_held_over_a_dialog_acts_only_when_pressed_again():
+    # Enter held on the last answer: its repeats do not open the edit room.
+    # Then D held while a save dialog opens and let go in it: the edit room
+    # does not paint with it.
+    held = session([*newset(8, 8, 2)[:-1], "repeat Enter 4", "dump held.bin",
+                    "press d", "key Alt+s", "release d", "type a.gly", "key Enter",
+                    "key Enter", "key Enter", *save("b.gly"), "key Alt+x"])
+    plain = session([*newset(8, 8, 2), "dump plain.bin", "key Alt+x"])
+    assert held.rc == 1 and held.stderr == b"", held.stderr
+    assert held.dump("held.bin").data == plain.dump("plain.bin").data
+    assert [rec.pixels() for rec in records(held.file("b.gly"), 8, 8, 2)] == [set(), set()]
+
+
+@case
+def modifiers_let_go_after_a_dialog_are_up_for_the_next():
+    # Shift held on the Enter that ends a dialog and let go afterwards; Ctrl
+    # or right Ctrl held on the Esc that abandons one. The next dialog types
+    # plainly each time.
+    lines = [*newset(8, 8, 1),
+             "key Alt+s", "type A", "press Shift", "key b", "key Enter", "release Shift",
+             *save("cd.fnt"),
+             "key Alt+s", "type x", "press Shift", "key Enter", "release Shift",
+             *newset(16, 16, 1), *save("16.gly"),
+             "key Alt+s", "press Ctrl", "key Esc", "release Ctrl", *save("ctrl.gly"),
+             "key Alt+s", "press RCtrl", "key Esc", "release RCtrl", *save("rctrl.gly"),
+             "key Alt+x"]
+    r = session(lines)
+    assert r.rc == 1 and r.stderr == b"", r.stderr
+    names = set(os.listdir(r.folder))
+    assert {"AB", "cd.fnt", "ctrl.gly", "rctrl.gly"} <= names, sorted(names)
+    records(r.file("cd.fnt"), 8, 8, 1)
+    records(r.file("16.gly"), 16, 16, 1)
+
+
+@case
+def right_alt_let_go_after_a_message_does_not_freeze_dialogs():
+    # Right Alt pressed in the message, held on the key that closes it and
+    # let go afterwards: the next dialog still takes Enter.
+    lines = [*full_set(), "key Alt+i", "press RAlt", "key Space", "release RAlt",
+             *save("a.gly"), "key Alt+x"]
+    r = session(lines, args=FULL_HEAP)
+    assert r.rc == 1 and r.stderr == b"", r.stderr
+    records(r.file("a.gly"), 300, 300, 3)
+
+
 def bad_files():
     good = block(16, 16, {(3, 3)})
     rec = lambda **kw: (struct.pack("<hhhh", kw.get("w", 16), kw.get("h", 16), kw.get("p", 0),
@@ -550,21 +670,166 @@ def refused_files_keep_the_set():
     assert texts["missing.gly"] != bad[0], "a missing file has its own message"
 
 
+def size_limit(nbytes):
+    def apply():
+        resource.setrlimit(resource.RLIMIT_FSIZE, (nbytes, nbytes))
+    return apply
+
+
+def as_user(uid, gid):
+    def apply():
+        os.setgroups([])
+        os.setgid(gid)
+        os.setuid(uid)
+    return apply
+
+
+def refused_save(r, msg, *afters):
+    """The message of a failed save stands alone (the prompt's lower half is
+    gone), and after a key the screen is as it was before (before.bin)."""
+    before, shot = r.dump("before.bin"), r.dump(msg)
+    message_shown(shot, before)
+    same_area(before, shot, (100, 151, 500, 200), "below the message")
+    for name in afters:
+        assert r.dump(name).data == before.data, f"{name}: the screen did not come back"
+
+
 @case
 def failed_save_keeps_the_old_file():
-    # The save goes through a file beside the target; a folder in its way
-    # makes it fail (permissions do not stop root).
+    # A file size limit below the set's size: the save fails, the program
+    # goes on, the old file is whole and nothing is left beside it.
     old = b"OLD CONTENT"
-    lines = [*newset(8, 8, 2), "dump before.bin", *save("keep.gly"), "dump msg.bin", "key Space",
+    lines = [*newset(300, 300, 4), "dump before.bin", *save("keep.gly"), "dump msg.bin", "key Space",
              "dump after.bin", *save("nodir/x.gly"), "key Space", "dump after2.bin",
              "key Alt+x"]
-    r = session(lines, files={"keep.gly": old, "keep.gly.$$$": None})
+    r = session(lines, files={"keep.gly": old}, preexec=size_limit(40000))
+    assert r.rc == 1, r.rc
     assert r.file("keep.gly") == old
-    assert not os.path.exists(r.path("nodir"))
+    assert sorted(os.listdir(r.folder)) == ["after.bin", "after2.bin", "before.bin", "keep.gly",
+                                            "msg.bin", "script.txt"], os.listdir(r.folder)
+    refused_save(r, "msg.bin", "after.bin", "after2.bin")
+
+
+@case
+def save_keeps_links_and_other_files():
+    # The temporary file never takes a name that is there; a link stays a
+    # link; hard links stay one file; a FIFO is refused, also by load, and
+    # nothing waits on it.
+    folder = tempfile.mkdtemp(prefix="glyphed-e2e-")
+    os.mkdir(os.path.join(folder, "sub"))
+    for name, data in (("font.$$$", b"unrelated"), ("victim", b"victim"), ("font2", b"old"),
+                       ("sub/real.gly", b"old"), ("hard1", b"old")):
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+    os.symlink("victim", os.path.join(folder, "font2.$$$"))
+    os.symlink("sub/real.gly", os.path.join(folder, "link.gly"))
+    os.link(os.path.join(folder, "hard1"), os.path.join(folder, "hard2"))
+    os.mkfifo(os.path.join(folder, "pipe"))
+    os.mkfifo(os.path.join(folder, "pipe.$$$"))
+    lines = [*newset(8, 8, 2), "key Right", *paint([(1, 2)]),
+             *save("font"), *save("font2"), *save("link.gly"), *save("hard1"), *save("other"),
+             "dump before.bin", *save("pipe"), "dump msg.bin", "key Space", "dump after.bin",
+             *load("pipe"), "key Space", "dump lafter.bin", *save("kept.gly"), "key Alt+x"]
+    r = session(lines, folder=folder, timeout=30)
+    assert r.rc == 1, r.rc
+    want = r.file("kept.gly")
+    assert [rec.pixels() for rec in records(want, 8, 8, 2)] == [set(), {(1, 2)}]
+    assert r.file("font") == r.file("font2") == r.file("other") == want
+    assert r.file("font.$$$") == b"unrelated" and r.file("victim") == b"victim"
+    assert os.path.islink(r.path("font2.$$$")) and os.path.islink(r.path("link.gly"))
+    assert r.file("sub/real.gly") == want
+    assert r.file("hard2") == want and os.path.samefile(r.path("hard1"), r.path("hard2"))
+    assert stat.S_ISFIFO(os.stat(r.path("pipe")).st_mode)
+    assert stat.S_ISFIFO(os.stat(r.path("pipe.$$$")).st_mode)
+    assert sorted(os.listdir(r.folder)) == sorted(
+        ["after.bin", "before.bin", "font", "font.$$$", "font2", "font2.$$$", "hard1", "hard2",
+         "kept.gly", "lafter.bin", "link.gly", "msg.bin", "other", "pipe", "pipe.$$$", "script.txt",
+         "sub", "victim"]), os.listdir(r.folder)
+    refused_save(r, "msg.bin", "after.bin", "lafter.bin")
+
+
+@case
+def ordinary_user_gets_what_a_plain_open_gives():
+    # Run as nobody: a read-only file and another user's file in a sticky
+    # folder are not replaced; a file in a folder that takes no new files
+    # is written in place; an unreadable file is not called missing.
+    if os.geteuid() != 0:
+        raise Skip("needs root to run as the user nobody")
+    try:
+        pw = pwd.getpwnam("nobody")
+    except KeyError:
+        raise Skip("no user nobody")
+    uid, gid = pw.pw_uid, pw.pw_gid
+    folder = tempfile.mkdtemp(prefix="glyphed-e2e-")
+    os.chmod(folder, 0o777)
+
+    def make(name, mode, owner, data=None):
+        full = os.path.join(folder, name)
+        if data is None:
+            os.mkdir(full)
+        else:
+            with open(full, "wb") as f:
+                f.write(data)
+        os.chown(full, *owner)
+        os.chmod(full, mode)
+
+    me, root = (uid, gid), (0, 0)
+    make("mine", 0o755, me)
+    make("mine/readonly.gly", 0o444, me, b"old")
+    make("mine/unreadable.gly", 0o200, me, b"old")
+    make("mine/kept.gly", 0o640, me, b"old")
+    make("sticky", 0o1777, root)
+    make("sticky/roots.gly", 0o644, root, b"old")
+    make("closed", 0o555, me)
+    make("closed/open.gly", 0o644, me, b"old")
+    lines = [*newset(8, 8, 2), "key Right", *paint([(3, 3)]), "dump before.bin"]
+    for name in ("mine/readonly.gly", "sticky/roots.gly"):
+        lines += [*save(name), f"dump msg-{os.path.dirname(name)}.bin", "key Space"]
+    lines += [*save("closed/open.gly"), *save("mine/kept.gly"), *save("new.gly")]
+    for name in ("mine/unreadable.gly", "missing.gly"):
+        lines += [*load(name), f"dump msg-{name.replace('/', '-')}.bin", "key Space"]
+    lines += ["dump after.bin", "key Alt+x"]
+    ino = os.stat(os.path.join(folder, "closed/open.gly")).st_ino
+    r = session(lines, folder=folder, preexec=as_user(uid, gid), timeout=30)
+    assert r.rc == 1, (r.rc, r.stderr)
+    want = r.file("new.gly")
+    assert [rec.pixels() for rec in records(want, 8, 8, 2)] == [set(), {(3, 3)}]
+    assert r.file("mine/readonly.gly") == b"old" and r.file("sticky/roots.gly") == b"old"
+    st = os.stat(r.path("mine/readonly.gly"))
+    assert (st.st_uid, stat.S_IMODE(st.st_mode)) == (uid, 0o444)
+    assert os.stat(r.path("sticky/roots.gly")).st_uid == 0
+    assert r.file("closed/open.gly") == want and os.stat(r.path("closed/open.gly")).st_ino == ino
+    assert r.file("mine/kept.gly") == want
+    assert stat.S_IMODE(os.stat(r.path("mine/kept.gly")).st_mode) == 0o640
+    assert sorted(os.listdir(r.path("closed"))) == ["open.gly"]
+    assert sorted(os.listdir(r.path("sticky"))) == ["roots.gly"]
+    assert sorted(os.listdir(r.path("mine"))) == ["kept.gly", "readonly.gly", "unreadable.gly"]
     before = r.dump("before.bin")
-    message_shown(r.dump("msg.bin"), before)
     assert r.dump("after.bin").data == before.data
-    assert r.dump("after2.bin").data == before.data
+    nosave = [message_shown(r.dump(f"msg-{d}.bin"), before) for d in ("mine", "sticky")]
+    assert nosave[0] == nosave[1]
+    noread = message_shown(r.dump("msg-mine-unreadable.gly.bin"), before)
+    missing = message_shown(r.dump("msg-missing.gly.bin"), before)
+    assert len({str(nosave[0]), str(noread), str(missing)}) == 3, "three different messages"
+
+
+@case
+def dialogs_open_with_little_memory():
+    # The heap is all but used up: the save still works, and the other
+    # dialogs and messages open and put the screen back.
+    lines = [*newset(64, 64, 13340), "key Alt+i", "key Alt+i", "key Alt+i", "dump before.bin",
+             *save("full.gly"), "dump saved.bin",
+             "key Alt+n", "key Esc", "dump n.bin",
+             *load("missing.gly"), "dump msg.bin", "key Space", "dump l.bin",
+             *save("nodir/x.gly"), "key Space", "dump s.bin", "key Alt+x"]
+    r = session(lines)
+    assert r.rc == 1, r.rc
+    recs = records(r.file("full.gly"), 64, 64, 13343)
+    assert all(not rec.pixels() for rec in recs[:5])
+    before = r.dump("before.bin")
+    for d in ("saved.bin", "n.bin", "l.bin", "s.bin"):
+        assert r.dump(d).data == before.data, d
+    message_shown(r.dump("msg.bin"), before)
 
 
 @case
@@ -898,15 +1163,18 @@ def main():
         print("\n".join(CASES))
         return 0
     names = [a.case] if a.case else list(CASES)
-    failed = 0
+    failed = skipped = 0
     for name in names:
         try:
             CASES[name]()
             print(f"ok   {name}")
+        except Skip as e:
+            skipped += 1
+            print(f"skip {name}: {e}")
         except AssertionError as e:
             failed += 1
             print(f"FAIL {name}: {e}")
-    return 1 if failed else 0
+    return 1 if failed else 77 if skipped == len(names) else 0
 
 
 if __name__ == "__main__":

@@ -72,13 +72,26 @@ TEST(Script, KeyLines) {
 }
 
 TEST(Script, TypeCoversEveryPrintableCharacter) {
+    // The US keyboard row by row: the code of the row's first key, and the
+    // row's characters plain and with Shift.
+    const struct {
+        uint8_t first;
+        const char *plain, *shifted;
+    } rows[] = {{0x02, "1234567890-=", "!@#$%^&*()_+"},
+                {0x10, "qwertyuiop[]", "QWERTYUIOP{}"},
+                {0x1E, "asdfghjkl;'`", "ASDFGHJKL:\"~"},
+                {0x2B, "\\zxcvbnm,./", "|ZXCVBNM<>?"},
+                {0x39, " ", ""}};
     for (int c = ' '; c < 0x7F; ++c) {
-        std::vector<Step> steps;
-        front::ScriptError e;
-        std::string line = "type " + std::string(1, char(c));
-        ASSERT_TRUE(front::parse_script(line, &steps, &e)) << line << ": " << e.message;
-        size_t n = steps[0].bytes.size();
-        EXPECT_TRUE(n == 2 || n == 4) << line;
+        Bytes want;
+        for (const auto& r : rows)
+            for (int k = 0; r.plain[k]; ++k) {
+                uint8_t code = uint8_t(r.first + k);
+                if (r.plain[k] == c) want = {code, uint8_t(code | 0x80)};
+                if (r.shifted[0] && r.shifted[k] == c) want = {0x2A, code, uint8_t(code | 0x80), 0xAA};
+            }
+        ASSERT_FALSE(want.empty()) << char(c);
+        EXPECT_EQ(bytes_of("type " + std::string(1, char(c))), want) << char(c);
     }
 }
 

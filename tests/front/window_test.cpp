@@ -5,7 +5,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <sstream>
 
@@ -116,17 +118,35 @@ TEST_F(Window, HostEventsReachTheProgramAndCloseEndsIt) {
 }
 
 TEST_F(Window, ScreenshotNamesDoNotClash) {
-    std::string a = front::screenshot_name();
-    EXPECT_TRUE(a.starts_with("glyphed-") && a.ends_with(".png")) << a;
-    EXPECT_EQ(a.size(), std::string("glyphed-YYYYMMDD-HHMMSS.png").size()) << a;
-    std::FILE* f = std::fopen(a.c_str(), "w");
-    ASSERT_TRUE(f);
-    std::fclose(f);
-    std::string b = front::screenshot_name();
-    // Only a clash within the same second gets a suffix.
-    if (b.substr(0, a.size() - 4) == a.substr(0, a.size() - 4)) {
-        EXPECT_EQ(b, a.substr(0, a.size() - 4) + "-2.png");
+    // Without a clash the name is the second's stamp. With the plain name
+    // and its -2 taken for this second and the next few, whichever second
+    // the call lands in, it must go on to -3.
+    auto stamp = [](std::time_t t) {
+        std::tm tm{};
+        localtime_r(&t, &tm);
+        char s[32];
+        std::strftime(s, sizeof s, "glyphed-%Y%m%d-%H%M%S", &tm);
+        return std::string(s);
+    };
+    auto touch = [](const std::string& name) { std::fclose(std::fopen(name.c_str(), "w")); };
+    auto landed = [&](const std::string& name, std::time_t from, std::time_t to, const char* tail) {
+        for (std::time_t t = from; t <= to; ++t)
+            if (name == stamp(t) + tail) return true;
+        return false;
+    };
+    std::time_t t0 = std::time(nullptr);
+    std::string plain = front::screenshot_name();
+    EXPECT_TRUE(landed(plain, t0, std::time(nullptr), ".png")) << plain;
+
+    t0 = std::time(nullptr);
+    for (std::time_t t = t0; t <= t0 + 5; ++t) {
+        touch(stamp(t) + ".png");
+        touch(stamp(t) + "-2.png");
     }
+    const std::string name = front::screenshot_name();
+    const std::time_t t1 = std::time(nullptr);
+    ASSERT_LE(t1, t0 + 5) << "the set-up took too long to tell";
+    EXPECT_TRUE(landed(name, t0, t1, "-3.png")) << name;
 }
 
 TEST_F(Window, NoDisplaySaysHowToRunHeadless) {
@@ -143,4 +163,46 @@ TEST_F(Window, NoDisplaySaysHowToRunHeadless) {
     std::string msg = err.str();
     EXPECT_NE(msg.find("--headless --script FILE"), std::string::npos) << msg;
     EXPECT_EQ(msg.find('\n'), msg.size() - 1) << "one line";
+}
+
+TEST(WindowPlacement, LargestScaleThatFitsOrTheOneAskedOnScreen) {
+    const struct {
+        SDL_Rect usable;
+        int scale;
+        front::Placement want;
+    } cases[] = {
+        {{0, 0, 1400, 1000}, 0, {2, 60, 100, 1280, 800}},
+        {{0, 0, 2000, 1300}, 0, {3, 40, 50, 1920, 1200}},
+        {{0, 0, 1920, 1200}, 0, {3, 0, 0, 1920, 1200}},  // exactly
+        {{0, 0, 1919, 1200}, 0, {2, 319, 200, 1280, 800}},
+        {{0, 0, 800, 600}, 0, {1, 80, 100, 640, 400}},
+        {{0, 0, 600, 300}, 0, {1, 0, 0, 640, 400}},             // smaller than one: scale 1, from the corner
+        {{0, 27, 1400, 973}, 0, {2, 60, 113, 1280, 800}},       // below a panel
+        {{1400, 0, 1400, 1000}, 0, {2, 1460, 100, 1280, 800}},  // a second display
+        {{0, 0, 1400, 1000}, 3, {3, 0, 0, 1920, 1200}},         // too big: its corner on the screen
+        {{0, 27, 1400, 973}, 3, {3, 0, 27, 1920, 1200}},
+        {{0, 0, 1400, 1000}, 1, {1, 380, 300, 640, 400}},
+    };
+    for (const auto& c : cases) {
+        front::Placement p = front::place_window(&c.usable, c.scale);
+        EXPECT_EQ((std::vector<int>{p.scale, p.x, p.y, p.w, p.h}),
+                  (std::vector<int>{c.want.scale, c.want.x, c.want.y, c.want.w, c.want.h}))
+            << c.usable.w << "x" << c.usable.h << "+" << c.usable.x << "+" << c.usable.y << " scale "
+            << c.scale;
+    }
+}
+
+TEST(WindowIdle, WaitsForTheNextTickOnlyWhileTheProgramReadsTheClock) {
+    // Not read for a second: nothing the program does depends on time, so
+    // only an event ends the wait (or the longest wait).
+    EXPECT_EQ(front::idle_wait_ms(0, -1e9), front::idle_wait_max_ms);
+    EXPECT_EQ(front::idle_wait_ms(5000, 3999), front::idle_wait_max_ms);
+    // Read lately: until just past the next tick, when it may see a change.
+    const double tick = 1000 / 18.2;
+    for (double now : {5000.0, 10 * tick, 11 * tick - 0.5, 11 * tick + 0.01}) {
+        double next = (std::floor(now / tick) + 1) * tick;
+        int ms = front::idle_wait_ms(now, now - 10);
+        EXPECT_GE(now + ms, next) << now;
+        EXPECT_LE(now + ms, next + 2) << now;
+    }
 }

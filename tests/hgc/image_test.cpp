@@ -54,8 +54,15 @@ TEST_F(HgcImageTest, CapturedPhaseAndRowBytes) {
         EXPECT_EQ(ref::word(data.data()), k.phase) << k.r.x << "," << k.r.y;
         EXPECT_EQ(ref::word(data.data() + 2), k.n) << k.r.x << "," << k.r.y;
     }
-    // the whole screen uses 32008 bytes of a block
-    EXPECT_EQ(8 + 400 * 80, 32008);
+    // The whole screen: 400 rows of 80 bytes (with the library's header, a
+    // block of 32008 bytes), in scan-line order, the page's four banks
+    // interleaved.
+    random_page();
+    std::vector<uint8_t> whole(size_t(4 + 400 * 80));
+    HGC_hgetimage(0, 0, 640, 400, whole.data());
+    for (int y = 0; y < 400; ++y)
+        ASSERT_EQ(std::memcmp(whole.data() + 4 + 80 * y, screen() + 0x2000 * (y % 4) + 80 * (y / 4), 80), 0)
+            << "row " << y;
 }
 
 TEST_F(HgcImageTest, DrawingMatchesTheModelAndRestoresTheBlock) {

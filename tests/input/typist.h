@@ -38,8 +38,6 @@ inline constexpr CharKey char_keys[] = {
     {'v', 'V', 0x2F}, {'b', 'B', 0x30},  {'n', 'N', 0x31}, {'m', 'M', 0x32}, {',', '<', 0x33},
     {'.', '>', 0x34}, {'/', '?', 0x35},  {' ', 0, 0x39}};
 
-enum : uint8_t { SC_LSHIFT = 0x2A, SC_RSHIFT = 0x36, SC_CTRL = 0x1D, SC_ALT = 0x38 };
-
 struct NamedKey {
     const char* name;
     uint8_t code;

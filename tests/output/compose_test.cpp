@@ -220,29 +220,28 @@ TEST_F(Compose, PutchHookSeesBothBytes) {
     EXPECT_EQ(putch_calls, (std::vector<std::vector<int>>{{0x88, 100, 20}, {0x61, 108, 20}}));
 }
 
-TEST_F(Compose, EveryModernSyllableIsTheOrOfItsSelectedJamo) {
-    // Reference: the three glyphs picked straight from the font blocks.
-    std::vector<uint8_t> file = read_file(font_path("HANKOP.FNT"));
-    ASSERT_EQ(file.size(), 12224u);
-    linkedin_hanfont_t real{file.data(), file.data() + 10 * 608, file.data() + 10 * 608 + 4 * 672,
-                            _fontindex10x4x4};
-    registerhanfont(&real);
-    const uint8_t(*sel)[2][22] = _fontindex10x4x4;
+TEST_F(Compose, EveryModernSyllableTakesTheSetsOfTheTable) {
+    // The reference: each syllable's jamo by Unicode's own order, and the
+    // selection table of the 10/4/4 layout as written down for it (rows
+    // without and with a final; column 0 is the fill).
+    static const int initial_set[2][22] = {
+        {1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 3, 3, 3, 1, 2, 4, 4, 4, 2, 1, 3, 0},
+        {6, 5, 5, 5, 5, 5, 5, 5, 5, 6, 8, 8, 8, 6, 7, 9, 9, 9, 7, 6, 9, 5}};  // by medial
+    static const int medial_set[2][20] = {
+        {1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1},
+        {3, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 2, 3, 3, 3}};  // by initial
+    static const int final_set[22] = {3, 0, 2, 0, 2, 1, 2, 1, 2, 3, 0, 2, 1, 3, 3, 1, 2, 1, 3, 3, 1, 1};
     int wrong = 0;
     for (uint32_t cp = 0xAC00; cp <= 0xD7A3; ++cp) {
-        int s = int(cp - 0xAC00), i = s / 588 + 1, m = s / 28 % 21 + 1, f = s % 28;
-        int r = f != 0;
-        uint8_t want[32];
-        const uint8_t* gi = real.HAN1 + (sel[0][r][m] * 19 + i - 1) * 32;
-        const uint8_t* gm = real.HAN2 + (sel[1][r][i] * 21 + m - 1) * 32;
-        for (int k = 0; k < 32; ++k) want[k] = gi[k] | gm[k];
-        if (f) {
-            const uint8_t* gf = real.HAN3 + (sel[2][1][m] * 27 + f - 1) * 32;
-            for (int k = 0; k < 32; ++k) want[k] |= gf[k];
-        }
+        int s = int(cp - 0xAC00), i = s / 588 + 1, m = s / 28 % 21 + 1, f = s % 28, r = f != 0;
+        std::vector<uint8_t> want(32, 0);
+        want[0] = uint8_t(initial_set[r][m] + 1), want[1] = uint8_t(i);
+        want[2] = uint8_t(medial_set[r][i] + 1), want[3] = uint8_t(m);
+        if (f) want[4] = uint8_t(final_set[m] + 1), want[5] = uint8_t(f);
         drawn16.clear();
         put(johab::from_unicode(cp));
-        wrong += drawn16.size() != 1 || memcmp(drawn16[0].glyph.data(), want, 32) != 0;
+        bool ok = drawn16.size() == 1 && drawn16[0].glyph == want;
+        if (!ok && ++wrong <= 5) ADD_FAILURE() << "U+" << std::hex << cp;
     }
     EXPECT_EQ(wrong, 0);
 }

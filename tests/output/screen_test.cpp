@@ -1,6 +1,6 @@
 // Strings drawn on the real screen with the committed fonts, compared
 // pixel for pixel with Unifont's own glyphs (Latin, code page 437 and
-// Johab symbols) and with the OR of the selected jamo (syllables).
+// Johab symbols) and with the glyphs handed to the connector (syllables).
 #include <iconv.h>
 
 #include "output_fixture.h"
@@ -30,19 +30,18 @@ uint32_t iconv_one(const char* from, const uint8_t* bytes, size_t n) {
     return uint32_t(out[0]) | uint32_t(out[1]) << 8 | uint32_t(out[2]) << 16 | uint32_t(out[3]) << 24;
 }
 
-// The composed glyph of a syllable from the font file and the selection table.
-std::vector<uint8_t> composed(uint16_t code) {
-    static std::vector<uint8_t> file = read_file(font_path("HANKOP.FNT"));
-    const uint8_t *h1 = file.data(), *h2 = h1 + 10 * 608, *h3 = h2 + 4 * 672;
-    int i = _commoncodeindex[0][(code >> 10) & 31], m = _commoncodeindex[1][(code >> 5) & 31],
-        f = _commoncodeindex[2][code & 31], r = f != 0;
-    std::vector<uint8_t> g(32, 0);
-    for (int k = 0; k < 32; ++k) {
-        if (i) g[size_t(k)] |= h1[(_fontindex10x4x4[0][r][m] * 19 + i - 1) * 32 + k];
-        if (m) g[size_t(k)] |= h2[(_fontindex10x4x4[1][r][i] * 21 + m - 1) * 32 + k];
-        if (f) g[size_t(k)] |= h3[(_fontindex10x4x4[2][r][m] * 27 + f - 1) * 32 + k];
-    }
-    return g;
+// The 16 x 16 glyphs string output hands the connector for text at (x, y),
+// with their places; what they hold is the compose tests' concern, that
+// they reach the screen whole and in place is this file's.
+std::vector<Drawn> handed16(const char* text, int16_t x, int16_t y) {
+    hputfont_t *han = _CW->hputfont, *eng = _CW->eputfont;
+    _CW->hputfont = &rec16;
+    _CW->eputfont = &rec8;
+    drawn16.clear();
+    hputspxy(x, y, text);
+    _CW->hputfont = han;
+    _CW->eputfont = eng;
+    return drawn16;
 }
 
 class OnScreen : public Output {
@@ -119,13 +118,17 @@ TEST_F(OnScreen, JohabSymbolsMatchUnifont) {
 
 TEST_F(OnScreen, SyllablesAreTheirComposedGlyphs) {
     const char* text = "글리프 편집기, 한글 출력: 가각갂 뷁쾅힣 의귀"_jh;
+    std::vector<Drawn> han = handed16(text, 5, 20);
+    ASSERT_EQ(han.size(), 18u);
     hputspxy(5, 20, text);
     Screen s;
     int x = 5, bad = 0;
+    size_t k = 0;
     for (const uint8_t* p = (const uint8_t*)text; *p;) {
         if (*p >= 0x80) {
-            std::vector<uint8_t> g = composed(uint16_t(p[0] << 8 | p[1]));
-            bad += diff_glyph(s, x, 20, g.data(), 16);
+            EXPECT_EQ(han[k].x, x);
+            EXPECT_EQ(han[k].y, 20);
+            bad += diff_glyph(s, x, 20, han[k++].glyph.data(), 16);
             p += 2, x += 16;
         } else {
             bad += diff_glyph(s, x, 20, unifont().narrow(*p).data(), 8);
@@ -148,11 +151,10 @@ TEST_F(OnScreen, SyllablesAreTheirComposedGlyphs) {
 
 TEST_F(OnScreen, ReverseInvertsTheWholeCell) {
     std::vector<uint8_t> eng(_CW->ENG, _CW->ENG + 2048);
+    std::vector<uint8_t> a = unifont().narrow('A'), han = handed16("한"_jh, 16, 16).at(0).glyph;
     hsetreverse(1);
     hputspxy(8, 16, "A한"_jh);
     Screen s;
-    std::vector<uint8_t> a = unifont().narrow('A'),
-                         han = composed(uint16_t(uint8_t("한"_jh[0]) << 8 | uint8_t("한"_jh[1])));
     for (uint8_t& b : a) b = uint8_t(~b);
     for (uint8_t& b : han) b = uint8_t(~b);
     EXPECT_EQ(diff_glyph(s, 8, 16, a.data(), 8), 0);

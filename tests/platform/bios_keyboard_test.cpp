@@ -169,6 +169,97 @@ TEST_F(BiosKeyboard, ReadWaitsThroughQueuedBytes) {
 
 TEST_F(BiosKeyboard, ReadWithNothingToComeRaisesNoInput) { EXPECT_THROW(bios16(0), pc::NoInput); }
 
+// Another handler in vector 9 for a while: it takes the bytes as the editor's
+// hook does, so the BIOS never sees them.
+void other_handler(void) {
+    inportb(0x60);
+    outportb(0x20, 0x20);
+}
+
+// The Shift, Ctrl and Alt bits once the BIOS has the keyboard back are those
+// of a BIOS that saw every byte: the model. The lock toggles stay its own.
+TEST_F(BiosKeyboard, ShiftStateCatchesUpWhenTheKeyboardComesBack) {
+    const uint8_t modifiers[] = {0x2A, 0x36, 0x1D, 0x38, 0x1E, 0x52, 0x3A};
+    uint32_t seed = 777;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return uint32_t(seed >> 16);
+    };
+    for (int run = 0; run < 100; ++run) {
+        std::vector<uint8_t> bytes;
+        std::vector<bool> ours;  // byte goes to the BIOS
+        bool bios = true;
+        for (int i = 0; i < 60; ++i) {
+            if (next() % 8 == 0) bios = !bios;
+            uint32_t r = next();
+            if (r % 3 == 0) bytes.push_back(0xE0);
+            uint8_t key = modifiers[(r >> 2) % sizeof modifiers];
+            bytes.push_back(uint8_t(key | ((r >> 5) % 2 ? 0x80 : 0)));
+            while (ours.size() < bytes.size()) ours.push_back(bios);
+        }
+        std::vector<uint8_t> want;
+        pc::reset(pc::Config{});
+        for (uint8_t b : bytes) {
+            send({b});
+            deliver_all();
+            want.push_back(pc::bios_shift_flags() & 0x0F);
+        }
+        pc::reset(pc::Config{});
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            dos_setvect(9, ours[i] ? pc::bios_keyboard_handler() : other_handler);
+            send({bytes[i]});
+            deliver_all();
+            dos_setvect(9, pc::bios_keyboard_handler());
+            ASSERT_EQ(pc::bios_shift_flags() & 0x0F, want[i]) << "run " << run << " byte " << i;
+        }
+        // While another handler has it, the flags stay as they were.
+        dos_setvect(9, other_handler);
+        uint8_t before = bios16(2).h.al;
+        send({0x2A, 0x1D, 0x38});
+        deliver_all();
+        EXPECT_EQ(bios16(2).h.al, before);
+        EXPECT_EQ(pc::bios_shift_flags(), before);
+        dos_setvect(9, pc::bios_keyboard_handler());
+        EXPECT_EQ(bios16(2).h.al & 0x0E, 0x0E);
+    }
+}
+
+// Keys typed after the handover take their modifiers from the keys held,
+// whoever saw them go down or up.
+TEST_F(BiosKeyboard, KeysAfterTheHandoverUseTheModifiersHeld) {
+    struct HandoverCase {
+        const char* what;
+        std::vector<uint8_t> before, away, back;
+        std::vector<uint16_t> words;
+    };
+    const std::vector<HandoverCase> cases = {
+        {"Shift let go while away", {0x2A}, {0xAA}, {0x1E}, {0x1E61}},
+        {"Shift pressed while away", {}, {0x2A}, {0x1E}, {0x1E41}},
+        {"Ctrl let go while away", {0x1D}, {0x9D}, {0x14}, {0x1474}},
+        {"right Ctrl let go while away", {0xE0, 0x1D}, {0xE0, 0x9D}, {0x14}, {0x1474}},
+        {"right Alt let go while away: Enter is Enter", {0xE0, 0x38}, {0xE0, 0xB8}, {0x1C}, {0x1C0D}},
+        {"grey key split at the prefix", {}, {0xE0}, {0x48}, {0x4800}},
+        {"Caps Lock pressed while away toggles nothing", {}, {0x3A, 0xBA}, {0x1E}, {0x1E61}},
+        {"Caps Lock held across toggles only when pressed again",
+         {},
+         {0x3A},
+         {0x3A, 0x1E, 0xBA, 0x3A, 0x1E},
+         {0x1E61, 0x1E41}},
+    };
+    for (const HandoverCase& c : cases) {
+        pc::reset(pc::Config{});
+        for (uint8_t b : c.before) send({b});
+        deliver_all();
+        dos_setvect(9, other_handler);
+        for (uint8_t b : c.away) send({b});
+        deliver_all();
+        dos_setvect(9, pc::bios_keyboard_handler());
+        for (uint8_t b : c.back) send({b});
+        deliver_all();
+        EXPECT_EQ(bios_words(), c.words) << c.what;
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -1,0 +1,83 @@
+// Font conversion against the peers' own converters, in one run:
+//   formats_unifont_hex_to_bdf: all of GNU Unifont's .hex to BDF, against hex2bdf;
+//   formats_console_bdf_to_psf: an X11 console-size font BDF to PSF, against bdf2psf.
+// Ours is the converter's whole path (read, convert, read back, write the file).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "convert.h"
+
+namespace {
+
+const char* const unifont_hex = "/usr/share/unifont/unifont.hex";
+
+std::string temp(const char* what) { return "/tmp/glyphed-bench-" + std::to_string(getpid()) + "-" + what; }
+
+bool ours(const std::string& in, const std::string& out) {
+    std::ostringstream o, e;
+    return front::convert_main({in, out}, o, e) == 0;
+}
+
+bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+// A console-size BDF that no tool of ours wrote: X11's 8x16 through pcf2bdf.
+const std::string& console_bdf() {
+    static std::string path;
+    if (path.empty()) {
+        path = temp("8x16.bdf");
+        if (!run("pcf2bdf -o " + path + " /usr/share/fonts/X11/misc/8x16.pcf.gz")) path = "-";
+    }
+    return path;
+}
+
+void formats_unifont_hex_to_bdf_ours(benchmark::State& state) {
+    std::string out = temp("unifont.bdf");
+    for (auto _ : state)
+        if (!ours(unifont_hex, out)) state.SkipWithError("convert failed");
+    remove(out.c_str());
+}
+BENCHMARK(formats_unifont_hex_to_bdf_ours)
+    ->Name("formats_unifont_hex_to_bdf/ours")
+    ->Unit(benchmark::kMillisecond);
+
+void formats_unifont_hex_to_bdf_ref(benchmark::State& state) {
+    std::string out = temp("unifont-ref.bdf");
+    for (auto _ : state)
+        if (!run(std::string("hex2bdf ") + unifont_hex + " > " + out)) state.SkipWithError("hex2bdf failed");
+    remove(out.c_str());
+}
+BENCHMARK(formats_unifont_hex_to_bdf_ref)
+    ->Name("formats_unifont_hex_to_bdf/ref")
+    ->Unit(benchmark::kMillisecond);
+
+void formats_console_bdf_to_psf_ours(benchmark::State& state) {
+    std::string out = temp("console.psf");
+    for (auto _ : state)
+        if (console_bdf() == "-" || !ours(console_bdf(), out)) state.SkipWithError("convert failed");
+    remove(out.c_str());
+}
+BENCHMARK(formats_console_bdf_to_psf_ours)
+    ->Name("formats_console_bdf_to_psf/ours")
+    ->Unit(benchmark::kMillisecond);
+
+void formats_console_bdf_to_psf_ref(benchmark::State& state) {
+    std::string out = temp("console-ref.psf");
+    const char* sets =
+        "/usr/share/bdf2psf/ascii.set+/usr/share/bdf2psf/linux.set+/usr/share/bdf2psf/useful.set";
+    for (auto _ : state)
+        if (console_bdf() == "-" ||
+            !run("bdf2psf " + console_bdf() + " /usr/share/bdf2psf/standard.equivalents " + sets + " 512 " +
+                 out + " 2>/dev/null"))
+            state.SkipWithError("bdf2psf failed");
+    remove(out.c_str());
+}
+BENCHMARK(formats_console_bdf_to_psf_ref)
+    ->Name("formats_console_bdf_to_psf/ref")
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

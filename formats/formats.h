@@ -1,0 +1,142 @@
+// Bitmap-font files in and out of memory: one reader and one writer per
+// format, over byte buffers, to and from a plain glyph-set record. The
+// editor and the command-line converter both go through here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace formats {
+
+enum class Format { none, glyphset, bdf, psf1, psf2, hex, sheet, libfont };
+
+// One glyph of the set. Its pixels are rows of stride() bytes, top row
+// first, bit 7 of a byte its leftmost pixel, 1 ink; bits past the width are 0.
+struct Glyph {
+    std::vector<uint8_t> bits;
+    int32_t code = -1;                    // in the set's charset; -1: none
+    int advance = 0;                      // own width (BDF DWIDTH, .hex width); 0: the set's width
+    std::vector<std::u32string> unicode;  // PSF table entry: code points, then sequences
+    std::string name;                     // BDF glyph name
+};
+
+constexpr int unknown_descent = -100000;
+
+struct GlyphSet {
+    int width = 0, height = 0;
+    std::vector<Glyph> glyphs;
+    std::string registry, encoding;  // charset of the codes (BDF CHARSET_*); "" unknown
+    // What BDF keeps of a font; 0 or empty where the source did not say.
+    std::string font_name;
+    int descent = unknown_descent;  // rows of the cell below the baseline
+    int xoff = 0;                   // the cell's left edge from the glyph origin
+    int point = 0, xres = 0, yres = 0;
+    std::vector<std::string> properties;  // other BDF property lines, as read
+
+    size_t stride() const { return size_t(width + 7) / 8; }
+    size_t glyph_bytes() const { return stride() * size_t(height); }
+    bool unicode_codes() const { return registry == "ISO10646"; }
+};
+
+inline bool ink(const GlyphSet& s, const Glyph& g, int x, int y) {
+    return g.bits[size_t(y) * s.stride() + size_t(x) / 8] >> (7 - x % 8) & 1;
+}
+inline void set_ink(const GlyphSet& s, Glyph& g, int x, int y) {
+    g.bits[size_t(y) * s.stride() + size_t(x) / 8] |= uint8_t(0x80 >> (x % 8));
+}
+// A blank glyph of the set's size.
+inline Glyph blank(const GlyphSet& s) {
+    Glyph g;
+    g.bits.assign(s.glyph_bytes(), 0);
+    return g;
+}
+
+// What a reader may need besides the bytes.
+struct ReadOptions {
+    std::string name;           // the file's name: the library's font files are known by it
+    int width = 0, height = 0;  // a foreign sheet's glyph size
+    int columns = 16;           // a foreign sheet's columns
+    int32_t first = -1;         // a foreign sheet's first code; -1: no codes
+};
+
+// What a writer may need besides the set.
+struct WriteOptions {
+    std::string name;    // the target's name: picks the library font file, .gz
+    int columns = 16;    // a sheet's columns
+    int32_t first = -1;  // a sheet's, or an uncoded set's .hex, first code; -1: from the set
+};
+
+// Something the target cannot hold, worked out before writing.
+struct Loss {
+    enum Kind {
+        glyphs_dropped,    // past the target's count
+        glyphs_padded,     // blank glyphs added to fill a fixed count
+        size_changed,      // glyphs cut or padded to the target's size
+        codes_dropped,     // the target holds no codes
+        uncoded_dropped,   // .hex: glyphs without a code left out
+        codes_renumbered,  // a sheet holds a run of codes only
+        unicode_dropped,   // the Unicode table: the target holds none
+        sequences_dropped  // PSF1: code points past U+FFFF, PSF2 UTF-8 only
+    } kind;
+    long count;
+    std::string text;  // one line, English
+};
+
+// The format of a file, by content (and, for the library's font files,
+// which have no header, by name and size); none when no reader takes it.
+// A gzip file is unpacked first.
+Format detect(const uint8_t* data, size_t size, const std::string& name);
+
+// Reads a file whose format is found by content. false with a one-line
+// reason in *error for anything that is not a whole, sound file.
+bool read_any(const uint8_t* data, size_t size, const ReadOptions& o, GlyphSet* out, std::string* error,
+              Format* found = nullptr);
+bool read_as(Format f, const uint8_t* data, size_t size, const ReadOptions& o, GlyphSet* out,
+             std::string* error);
+
+// What writing in to f would lose.
+std::vector<Loss> losses(const GlyphSet& in, Format f, const WriteOptions& o);
+
+// The file's bytes (gzip when o.name ends in .gz), read back with our own
+// reader and compared glyph by glyph with what was meant to be written:
+// false with a reason when they differ or the set cannot be written at all.
+// The set is taken by value: move it in when it is no longer needed.
+bool write(GlyphSet in, Format f, const WriteOptions& o, std::vector<uint8_t>* out, std::string* error,
+           std::vector<Loss>* lost = nullptr);
+
+// The format a file name asks for by its extension (.bdf, .psf, .psf.gz,
+// .hex, .png, a library font file's name); none for any other.
+Format format_for_name(const std::string& name);
+// --to names: glyphset bdf psf1 psf2 (also psf) hex png fnt.
+Format format_from_word(const std::string& word);
+const char* format_word(Format f);
+
+// The library's five font files.
+struct LibFont {
+    const char* name;
+    int width, height, count;
+};
+const LibFont* libfont_for_name(const std::string& name);  // by the name's last part, any case
+
+// The single formats, also used by the tests and fuzzers (no detection,
+// no gzip).
+bool read_glyphset(const uint8_t* d, size_t n, GlyphSet* out, std::string* error);
+bool read_bdf(const uint8_t* d, size_t n, GlyphSet* out, std::string* error);
+bool read_psf(const uint8_t* d, size_t n, GlyphSet* out, std::string* error);  // PSF1 or PSF2
+bool read_hex(const uint8_t* d, size_t n, GlyphSet* out, std::string* error);
+bool read_sheet(const uint8_t* d, size_t n, const ReadOptions& o, GlyphSet* out, std::string* error);
+bool read_libfont(const LibFont& kind, const uint8_t* d, size_t n, GlyphSet* out, std::string* error);
+
+// The glyph-set file's rule: its first record gives a size of 1..300 x
+// 1..300 and every whole record's header matches it. The count of whole
+// records, or 0 when the file is not one.
+size_t glyphset_records(const uint8_t* d, size_t n, int* width, int* height);
+size_t glyphset_record_size(int width, int height);
+
+bool gunzip(const uint8_t* d, size_t n, std::vector<uint8_t>* out, std::string* error);
+bool gzip(const std::vector<uint8_t>& in, std::vector<uint8_t>* out);
+bool is_gzip(const uint8_t* d, size_t n);
+
+}  // namespace formats

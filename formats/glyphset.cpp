@@ -1,0 +1,80 @@
+// The editor's own glyph-set file: the glyphs' image blocks back to back,
+// each 8 + height x ((width + 14) div 8) bytes: width, height, bit phase p,
+// bytes per row n (little-endian 16-bit), then height rows of n bytes whose
+// bits p .. p + width - 1 are the glyph's pixels. No header, no codes.
+#include "internal.h"
+
+namespace formats {
+
+namespace {
+int word(const uint8_t* p) { return int16_t(uint16_t(p[0] | p[1] << 8)); }
+void put_word(uint8_t* p, int v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+}  // namespace
+
+size_t glyphset_record_size(int width, int height) { return 8 + size_t(height) * size_t((width + 14) / 8); }
+
+size_t glyphset_records(const uint8_t* d, size_t n, int* width, int* height) {
+    if (n < 4) return 0;
+    int x = word(d), y = word(d + 2);
+    if (x < 1 || x > 300 || y < 1 || y > 300) return 0;
+    size_t r = glyphset_record_size(x, y), count = n / r;
+    // A record is drawn as its own header says, so only a header that
+    // describes exactly a glyph of the file's size makes it a record.
+    for (size_t k = 0; k < count; k++) {
+        const uint8_t* rec = d + k * r;
+        int phase = word(rec + 4);
+        if (word(rec) != x || word(rec + 2) != y || phase < 0 || phase > 7 ||
+            word(rec + 6) != (phase + x - 1) / 8 + 1)
+            return 0;
+    }
+    if (count && width) *width = x;
+    if (count && height) *height = y;
+    return count;
+}
+
+bool read_glyphset(const uint8_t* d, size_t n, GlyphSet* out, std::string* error) {
+    int x = 0, y = 0;
+    size_t count = glyphset_records(d, n, &x, &y);
+    if (count == 0) return fail(error, "not a glyph-set file");
+    GlyphSet s;
+    s.width = x;
+    s.height = y;
+    size_t r = glyphset_record_size(x, y), stride = s.stride();
+    s.glyphs.resize(count);
+    for (size_t k = 0; k < count; k++) {
+        const uint8_t* rec = d + k * r;
+        int phase = word(rec + 4), nb = word(rec + 6);
+        Glyph& g = s.glyphs[k];
+        g.bits.assign(s.glyph_bytes(), 0);
+        for (int row = 0; row < y; row++) {
+            const uint8_t* src = rec + 8 + size_t(row) * nb;
+            uint8_t* dst = g.bits.data() + size_t(row) * stride;
+            // Byte b of the glyph row is bits 8b + phase .. of the block row.
+            for (size_t b = 0; b < stride; b++) {
+                unsigned hi = src[b], lo = int(b) + 1 < nb ? src[b + 1] : 0;
+                dst[b] = uint8_t((hi << phase | lo >> (8 - phase)) & 0xFF);
+            }
+            if (x % 8) dst[stride - 1] &= uint8_t(0xFF << (8 - x % 8));
+        }
+    }
+    *out = std::move(s);
+    return true;
+}
+
+void write_glyphset(const GlyphSet& s, std::vector<uint8_t>* out) {
+    size_t r = glyphset_record_size(s.width, s.height), stride = s.stride();
+    out->assign(r * s.glyphs.size(), 0);
+    for (size_t k = 0; k < s.glyphs.size(); k++) {
+        uint8_t* rec = out->data() + k * r;
+        put_word(rec, s.width);
+        put_word(rec + 2, s.height);
+        put_word(rec + 4, 0);
+        put_word(rec + 6, int(stride));
+        memcpy(rec + 8, s.glyphs[k].bits.data(), s.glyph_bytes());
+    }
+}
+
+}  // namespace formats

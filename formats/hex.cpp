@@ -1,0 +1,104 @@
+// GNU Unifont's .hex: one glyph a line, CODE:BITMAP, 16 rows of 8, 16, 24 or
+// 32 pixels in hex digits. A set holds the widest; each glyph keeps its own
+// width as its advance.
+#include "internal.h"
+
+namespace formats {
+
+bool read_hex(const uint8_t* d, size_t n, GlyphSet* out, std::string* error) {
+    const char* p = reinterpret_cast<const char*>(d);
+    const char* end = p + n;
+    GlyphSet s;
+    s.height = 16;
+    s.registry = "ISO10646";
+    s.encoding = "1";
+    long line = 0;
+    // Widths first, so the set's width is known before any glyph is placed.
+    struct Raw {
+        const char* digits;
+        int width;
+        int32_t code;
+    };
+    std::vector<Raw> raws;
+    while (p < end) {
+        const char* q = static_cast<const char*>(memchr(p, '\n', size_t(end - p)));
+        const char* e = q ? q : end;
+        const char* next = q ? q + 1 : end;
+        if (e > p && e[-1] == '\r') e--;
+        line++;
+        if (e == p) {
+            p = next;
+            continue;
+        }
+        const char* colon = static_cast<const char*>(memchr(p, ':', size_t(e - p)));
+        auto at = [line] { return ".hex line " + std::to_string(line) + ": "; };
+        if (!colon || colon - p < 1 || colon - p > 8) return fail(error, at() + "not CODE:BITMAP");
+        uint32_t code = 0;
+        for (const char* c = p; c < colon; c++) {
+            int h = hexval(*c);
+            if (h < 0) return fail(error, at() + "bad code");
+            code = code << 4 | uint32_t(h);
+        }
+        if (code > 0x7FFFFFFF) return fail(error, at() + "code out of range");
+        size_t len = size_t(e - colon - 1);
+        if (len != 32 && len != 64 && len != 96 && len != 128)
+            return fail(error, at() + "bitmap not 8, 16, 24 or 32 wide");
+        int bad = 0;
+        for (const char* c = colon + 1; c < e; c++) bad |= hexval(*c);
+        if (bad < 0) return fail(error, at() + "bad bitmap digit");
+        int width = int(len / 4);
+        if (width > s.width) s.width = width;
+        raws.push_back({colon + 1, width, int32_t(code)});
+        p = next;
+    }
+    if (raws.empty()) return fail(error, "empty .hex file");
+    s.glyphs.resize(raws.size());
+    size_t stride = s.stride();
+    for (size_t k = 0; k < raws.size(); k++) {
+        Glyph& g = s.glyphs[k];
+        g.code = raws[k].code;
+        g.advance = raws[k].width;
+        g.bits.assign(s.glyph_bytes(), 0);
+        size_t bytes = size_t(raws[k].width) / 8;
+        const char* c = raws[k].digits;
+        for (size_t r = 0; r < 16; r++)
+            for (size_t b = 0; b < bytes; b++, c += 2)
+                g.bits[r * stride + b] = uint8_t(hexval(c[0]) << 4 | hexval(c[1]));
+    }
+    *out = std::move(s);
+    return true;
+}
+
+// The glyph's own width: its advance, made one of the four .hex widths.
+static size_t hex_bytes(const GlyphSet& s, const Glyph& g) {
+    int w = g.advance > 0 && g.advance < s.width ? g.advance : s.width;
+    return size_t(w + 7) / 8;
+}
+
+void write_hex(const GlyphSet& s, std::vector<uint8_t>* out) {
+    out->clear();
+    out->reserve(s.glyphs.size() * (8 + 16 * 2 * s.stride()));
+    size_t stride = s.stride();
+    char buf[16 + 16 * 8 + 2];
+    for (const Glyph& g : s.glyphs) {
+        char* p = buf;
+        char tmp[8];
+        int m = 0;
+        // Four digits, or six past the first plane, as Unifont writes them.
+        int digits = g.code > 0xFFFF ? 6 : 4;
+        for (uint32_t c = uint32_t(g.code); c || m < digits; c >>= 4) tmp[m++] = hexdigit[c & 15];
+        while (m) *p++ = tmp[--m];
+        *p++ = ':';
+        size_t bytes = hex_bytes(s, g);
+        for (size_t r = 0; r < 16; r++)
+            for (size_t b = 0; b < bytes; b++) {
+                uint8_t v = g.bits[r * stride + b];
+                *p++ = hexdigit[v >> 4];
+                *p++ = hexdigit[v & 15];
+            }
+        *p++ = '\n';
+        put(out, buf, size_t(p - buf));
+    }
+}
+
+}  // namespace formats

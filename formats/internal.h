@@ -1,0 +1,69 @@
+// What the formats' files share behind formats.h.
+#pragma once
+
+#include <cstring>
+
+#include "formats.h"
+
+namespace formats {
+
+// Writers: the set is already fitted to what the format holds.
+void write_glyphset(const GlyphSet& s, std::vector<uint8_t>* out);
+void write_bdf(const GlyphSet& s, std::vector<uint8_t>* out);
+void write_psf1(const GlyphSet& s, std::vector<uint8_t>* out);
+void write_psf2(const GlyphSet& s, std::vector<uint8_t>* out);
+void write_hex(const GlyphSet& s, std::vector<uint8_t>* out);
+bool write_sheet(const GlyphSet& s, int columns, int32_t first, std::vector<uint8_t>* out);
+void write_libfont(const LibFont& kind, const GlyphSet& s, std::vector<uint8_t>* out);
+
+// The largest glyph any reader takes, and the most pixel bytes of a set, so
+// that a hostile header cannot ask for more memory than a font needs.
+constexpr int max_side = 1024;
+constexpr size_t max_set_bytes = size_t(512) << 20;
+constexpr long max_glyphs = 0x110000;  // as many as Unicode has code points
+
+inline bool fail(std::string* error, const std::string& why) {
+    if (error) *error = why;
+    return false;
+}
+
+inline void put(std::vector<uint8_t>* out, const std::string& s) {
+    out->insert(out->end(), s.begin(), s.end());
+}
+inline void put(std::vector<uint8_t>* out, const char* s, size_t n) { out->insert(out->end(), s, s + n); }
+
+inline uint32_t le32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+inline void put_le32(std::vector<uint8_t>* out, uint32_t v) {
+    for (int i = 0; i < 4; i++) out->push_back(uint8_t(v >> (8 * i)));
+}
+
+// Appends n as decimal to p, returns the end.
+inline char* put_dec(char* p, long n) {
+    char tmp[24];
+    int k = 0;
+    unsigned long u = n < 0 ? 0ul - (unsigned long)n : (unsigned long)n;
+    do tmp[k++] = char('0' + u % 10);
+    while (u /= 10);
+    if (n < 0) *p++ = '-';
+    while (k) *p++ = tmp[--k];
+    return p;
+}
+
+constexpr char hexdigit[] = "0123456789ABCDEF";
+
+struct HexTable {
+    int8_t v[256];
+    constexpr HexTable() : v() {
+        for (int c = 0; c < 256; c++)
+            v[c] = int8_t(c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                 : -1);
+    }
+};
+inline constexpr HexTable hextable{};
+inline int hexval(char c) { return hextable.v[uint8_t(c)]; }
+
+}  // namespace formats

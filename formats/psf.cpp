@@ -1,0 +1,220 @@
+// The Linux console's PSF1 (8 wide, 256 or 512 glyphs, a UCS-2 table) and
+// PSF2 (any size and count, a UTF-8 table). A table entry lists a glyph's
+// code points, then its sequences, each after a start mark, then an end mark.
+#include <algorithm>
+
+#include "internal.h"
+
+namespace formats {
+
+namespace {
+
+// The first single code point stands for the glyph's code. A sequence of
+// one code point is a code point, listed before the sequences, as the
+// writer puts them.
+void codes_from_table(GlyphSet* s) {
+    s->registry = "ISO10646";
+    s->encoding = "1";
+    for (Glyph& g : s->glyphs)
+        std::stable_partition(g.unicode.begin(), g.unicode.end(),
+                              [](const std::u32string& u) { return u.size() == 1; });
+    for (Glyph& g : s->glyphs)
+        for (const std::u32string& u : g.unicode)
+            if (u.size() == 1) {
+                g.code = int32_t(u[0]);
+                break;
+            }
+}
+
+// Adds a finished item (a code point or a sequence) to the entry.
+void item(Glyph* g, std::u32string* cur) {
+    if (!cur->empty()) g->unicode.push_back(std::move(*cur));
+    cur->clear();
+}
+
+bool read_psf1(const uint8_t* d, size_t n, GlyphSet* out, std::string* error) {
+    int mode = d[2], height = d[3];
+    if (height == 0) return fail(error, "PSF1 font with glyphs 0 rows high");
+    size_t count = mode & 1 ? 512 : 256;
+    if (n < 4 + count * height) return fail(error, "PSF1 font cut short in its glyphs");
+    GlyphSet s;
+    s.width = 8;
+    s.height = height;
+    s.glyphs.resize(count);
+    for (size_t k = 0; k < count; k++) s.glyphs[k].bits.assign(d + 4 + k * height, d + 4 + (k + 1) * height);
+    if (mode & 6) {
+        size_t at = 4 + count * height;
+        for (size_t k = 0; k < count; k++) {
+            std::u32string cur;
+            bool sequence = false;
+            for (;;) {
+                if (at + 2 > n) return fail(error, "PSF1 Unicode table cut short");
+                unsigned v = d[at] | d[at + 1] << 8;
+                at += 2;
+                if (v == 0xFFFF) break;
+                if (v == 0xFFFE) {
+                    item(&s.glyphs[k], &cur);
+                    sequence = true;
+                    continue;
+                }
+                cur += char32_t(v);
+                if (!sequence) item(&s.glyphs[k], &cur);
+            }
+            item(&s.glyphs[k], &cur);
+        }
+        codes_from_table(&s);
+    }
+    *out = std::move(s);
+    return true;
+}
+
+// One UTF-8 character at d[*at]; false on a bad or cut one.
+bool utf8(const uint8_t* d, size_t n, size_t* at, char32_t* out) {
+    unsigned c = d[*at];
+    int more = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+    if (more < 0 || *at + 1 + more > n) return false;
+    char32_t v = more == 0 ? c : more == 1 ? c & 0x1F : more == 2 ? c & 0x0F : c & 0x07;
+    for (int k = 1; k <= more; k++) {
+        unsigned b = d[*at + k];
+        if ((b & 0xC0) != 0x80) return false;
+        v = v << 6 | (b & 0x3F);
+    }
+    static const char32_t least[] = {0, 0x80, 0x800, 0x10000};
+    if (v < least[more] || v > 0x10FFFF) return false;
+    *at += 1 + more;
+    *out = v;
+    return true;
+}
+
+bool read_psf2(const uint8_t* d, size_t n, GlyphSet* out, std::string* error) {
+    if (n < 32) return fail(error, "PSF2 header cut short");
+    uint32_t headersize = le32(d + 8), flags = le32(d + 12), length = le32(d + 16), charsize = le32(d + 20),
+             height = le32(d + 24), width = le32(d + 28);
+    if (headersize < 32 || headersize > n) return fail(error, "PSF2 header size out of the file");
+    if (width < 1 || height < 1 || width > uint32_t(max_side) || height > uint32_t(max_side))
+        return fail(error, "PSF2 glyph size out of range");
+    if (charsize != height * ((width + 7) / 8)) return fail(error, "PSF2 glyph size does not match its rows");
+    if (length < 1) return fail(error, "PSF2 font without glyphs");
+    if (uint64_t(length) * charsize > max_set_bytes) return fail(error, "PSF2 font too large");
+    if (uint64_t(headersize) + uint64_t(length) * charsize > n)
+        return fail(error, "PSF2 font cut short in its glyphs");
+    GlyphSet s;
+    s.width = int(width);
+    s.height = int(height);
+    s.glyphs.resize(length);
+    const uint8_t* g0 = d + headersize;
+    for (size_t k = 0; k < length; k++) {
+        Glyph& g = s.glyphs[k];
+        g.bits.assign(g0 + k * charsize, g0 + (k + 1) * charsize);
+        // The bits past the width carry nothing.
+        if (width % 8)
+            for (size_t r = 0; r < height; r++)
+                g.bits[r * s.stride() + s.stride() - 1] &= uint8_t(0xFF << (8 - width % 8));
+    }
+    if (flags & 1) {
+        size_t at = headersize + size_t(length) * charsize;
+        for (size_t k = 0; k < length; k++) {
+            std::u32string cur;
+            bool sequence = false;
+            for (;;) {
+                if (at >= n) return fail(error, "PSF2 Unicode table cut short");
+                if (d[at] == 0xFF) {
+                    at++;
+                    break;
+                }
+                if (d[at] == 0xFE) {
+                    at++;
+                    item(&s.glyphs[k], &cur);
+                    sequence = true;
+                    continue;
+                }
+                char32_t v;
+                if (!utf8(d, n, &at, &v)) return fail(error, "PSF2 Unicode table: bad UTF-8");
+                cur += v;
+                if (!sequence) item(&s.glyphs[k], &cur);
+            }
+            item(&s.glyphs[k], &cur);
+        }
+        codes_from_table(&s);
+    }
+    *out = std::move(s);
+    return true;
+}
+
+void put_utf8(std::vector<uint8_t>* out, char32_t c) {
+    if (c < 0x80) {
+        out->push_back(uint8_t(c));
+    } else if (c < 0x800) {
+        out->push_back(uint8_t(0xC0 | c >> 6));
+        out->push_back(uint8_t(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out->push_back(uint8_t(0xE0 | c >> 12));
+        out->push_back(uint8_t(0x80 | (c >> 6 & 0x3F)));
+        out->push_back(uint8_t(0x80 | (c & 0x3F)));
+    } else {
+        out->push_back(uint8_t(0xF0 | c >> 18));
+        out->push_back(uint8_t(0x80 | (c >> 12 & 0x3F)));
+        out->push_back(uint8_t(0x80 | (c >> 6 & 0x3F)));
+        out->push_back(uint8_t(0x80 | (c & 0x3F)));
+    }
+}
+
+bool has_table(const GlyphSet& s) {
+    for (const Glyph& g : s.glyphs)
+        if (!g.unicode.empty()) return true;
+    return false;
+}
+
+}  // namespace
+
+bool read_psf(const uint8_t* d, size_t n, GlyphSet* out, std::string* error) {
+    if (n >= 4 && d[0] == 0x36 && d[1] == 0x04) return read_psf1(d, n, out, error);
+    if (n >= 4 && d[0] == 0x72 && d[1] == 0xB5 && d[2] == 0x4A && d[3] == 0x86)
+        return read_psf2(d, n, out, error);
+    return fail(error, "not a PSF font");
+}
+
+void write_psf1(const GlyphSet& s, std::vector<uint8_t>* out) {
+    bool table = has_table(s), sequences = false;
+    for (const Glyph& g : s.glyphs)
+        for (const std::u32string& u : g.unicode) sequences |= u.size() > 1;
+    out->assign(
+        {0x36, 0x04, uint8_t((s.glyphs.size() == 512) | table << 1 | sequences << 2), uint8_t(s.height)});
+    for (const Glyph& g : s.glyphs) out->insert(out->end(), g.bits.begin(), g.bits.end());
+    if (!table) return;
+    auto word = [out](unsigned v) {
+        out->push_back(uint8_t(v));
+        out->push_back(uint8_t(v >> 8));
+    };
+    for (const Glyph& g : s.glyphs) {
+        for (const std::u32string& u : g.unicode) {
+            if (u.size() > 1) word(0xFFFE);
+            for (char32_t c : u) word(unsigned(c));
+        }
+        word(0xFFFF);
+    }
+}
+
+void write_psf2(const GlyphSet& s, std::vector<uint8_t>* out) {
+    bool table = has_table(s);
+    out->assign({0x72, 0xB5, 0x4A, 0x86});
+    put_le32(out, 0);
+    put_le32(out, 32);
+    put_le32(out, table);
+    put_le32(out, uint32_t(s.glyphs.size()));
+    put_le32(out, uint32_t(s.glyph_bytes()));
+    put_le32(out, uint32_t(s.height));
+    put_le32(out, uint32_t(s.width));
+    out->reserve(32 + s.glyphs.size() * (s.glyph_bytes() + (table ? 4 : 0)));
+    for (const Glyph& g : s.glyphs) out->insert(out->end(), g.bits.begin(), g.bits.end());
+    if (!table) return;
+    for (const Glyph& g : s.glyphs) {
+        for (const std::u32string& u : g.unicode) {
+            if (u.size() > 1) out->push_back(0xFE);
+            for (char32_t c : u) put_utf8(out, c);
+        }
+        out->push_back(0xFF);
+    }
+}
+
+}  // namespace formats

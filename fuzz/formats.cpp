@@ -1,0 +1,48 @@
+// Arbitrary bytes into every font reader: the first byte picks the reader
+// (or detection by content), the rest is the file. A reader either refuses
+// with a reason or gives a sound set, and a set it gives is written back in
+// its own format and read back the same (the writer's own check).
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "formats.h"
+
+using formats::Format;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) return 0;
+    static const Format pick[] = {Format::none, Format::glyphset, Format::bdf,    Format::psf2,
+                                  Format::hex,  Format::sheet,    Format::libfont};
+    Format f = pick[data[0] % 7];
+    static const char* const names[] = {"ENGKOP.FNT", "HANKOP.FNT", "KSSKOP.FNT"};
+    formats::ReadOptions o;
+    o.name = names[data[0] / 7 % 3];
+    o.width = 8;
+    o.height = 8;
+    formats::GlyphSet s;
+    std::string error;
+    Format found = f;
+    bool ok = f == Format::none ? formats::read_any(data + 1, size - 1, o, &s, &error, &found)
+                                : formats::read_as(f, data + 1, size - 1, o, &s, &error);
+    if (!ok) {
+        if (error.empty()) abort();
+        return 0;
+    }
+    if (s.width < 1 || s.height < 1 || s.glyphs.empty()) abort();
+    for (const formats::Glyph& g : s.glyphs)
+        if (g.bits.size() != s.glyph_bytes()) abort();
+    if (found == Format::psf1 && (s.width != 8 || (s.glyphs.size() != 256 && s.glyphs.size() != 512)))
+        abort();
+    formats::WriteOptions wo;
+    wo.name = o.name;
+    std::vector<uint8_t> out;
+    if (!formats::write(s, found, wo, &out, &error)) {
+        // Only a set too large for the glyph-set file may be refused.
+        if (found != Format::glyphset) {
+            fprintf(stderr, "%s: %s\n", formats::format_word(found), error.c_str());
+            abort();
+        }
+    }
+    return 0;
+}

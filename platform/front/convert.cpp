@@ -1,0 +1,206 @@
+// The converter: input format from the content, output from OUT's name
+// (or --to). Nothing is lost silently: what the target cannot hold is
+// reported first, and the file written is read back before it replaces OUT.
+#include "convert.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ostream>
+
+#include "formats.h"
+
+namespace front {
+
+namespace {
+
+const char* const usage =
+    "usage: glyphed convert [--to FORMAT] [--size WxH] [--columns N] [--first CODE] IN OUT\n"
+    "Converts a bitmap font without a window. IN's format is found from its content; OUT's from\n"
+    "its name unless --to says it. Anything OUT cannot hold is reported before it is written.\n"
+    "\n"
+    "formats (--to word, names):\n"
+    "  glyphset  the editor's glyph-set file (any name; glyphs up to 300x300, no codes)\n"
+    "  bdf       X11 BDF 2.1 (.bdf); reads 2.1 and 2.2\n"
+    "  psf2      Linux console PSF2 with a Unicode table (.psf, .psf.gz); psf is the same\n"
+    "  psf1      Linux console PSF1: 8 wide, 256 or 512 glyphs, UCS-2 table\n"
+    "  hex       GNU Unifont .hex: 16 rows, 8 to 32 wide (.hex)\n"
+    "  png       a PNG sheet of glyphs on a grid (.png); ours carry their layout\n"
+    "  fnt       the library's font files HANKOP.FNT, HGRKOP.FNT, KSSKOP.FNT, ENGKOP.FNT,\n"
+    "            EGRKOP.FNT (known by name and size)\n"
+    "Any name ending in .gz is read and written through gzip.\n"
+    "\n"
+    "options:\n"
+    "  --to FORMAT    the output format, whatever OUT is called\n"
+    "  --size WxH     the glyph size of a PNG sheet that is not ours\n"
+    "  --columns N    a sheet's columns (default 16)\n"
+    "  --first CODE   the first glyph's code: of a sheet read or written, or of a .hex made\n"
+    "                 from a set without codes (decimal, 0x1F or U+1F)\n";
+
+bool number(const std::string& s, long* out) {
+    if (s.empty()) return false;
+    const char* p = s.c_str();
+    int base = 10;
+    if (s.size() > 2 && (s.compare(0, 2, "0x") == 0 || s.compare(0, 2, "0X") == 0 ||
+                         s.compare(0, 2, "U+") == 0 || s.compare(0, 2, "u+") == 0))
+        p += 2, base = 16;
+    char* end;
+    errno = 0;
+    long v = strtol(p, &end, base);
+    if (*end || end == p || errno || v < 0) return false;
+    *out = v;
+    return true;
+}
+
+bool read_file(const std::string& path, std::vector<uint8_t>* out, std::string* error) {
+    // A FIFO or a device would block or never end: only plain files.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0) return *error = strerror(errno), false;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return *error = "not a plain file", false;
+    }
+    out->clear();
+    out->reserve(size_t(st.st_size));
+    uint8_t buf[1 << 16];
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            *error = strerror(errno);
+            close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        out->insert(out->end(), buf, buf + n);
+    }
+    close(fd);
+    return true;
+}
+
+}  // namespace
+
+bool replace_file(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
+    size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    std::string temp =
+        (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".glyphed-XXXXXX";
+    std::vector<char> name(temp.begin(), temp.end());
+    name.push_back(0);
+    // mkstemp makes a name no file has and creates it exclusively.
+    int fd = mkstemp(name.data());
+    if (fd < 0) return *error = std::string("cannot create a file in ") + dir + ": " + strerror(errno), false;
+    struct stat st;
+    mode_t mode;
+    if (stat(path.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    bool ok = fchmod(fd, mode) == 0;
+    for (size_t at = 0; ok && at < bytes.size();) {
+        ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0)
+            ok = false;
+        else
+            at += size_t(n);
+    }
+    if (!ok) *error = strerror(errno ? errno : EIO);
+    if (close(fd) != 0 && ok) ok = false, *error = strerror(errno);
+    if (ok && rename(name.data(), path.c_str()) != 0) ok = false, *error = strerror(errno);
+    if (!ok) unlink(name.data());
+    return ok;
+}
+
+int convert_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::string to;
+    formats::ReadOptions ro;
+    formats::WriteOptions wo;
+    std::vector<std::string> names;
+    auto bad = [&err](const std::string& why) {
+        err << "glyphed convert: " << why << " (see glyphed convert --help)\n";
+        return 2;
+    };
+    for (size_t i = 0; i < args.size(); i++) {
+        std::string a = args[i], v;
+        bool takes = a == "--to" || a == "--size" || a == "--columns" || a == "--first";
+        size_t eq = a.find('=');
+        if (a.compare(0, 2, "--") == 0 && eq != std::string::npos) {
+            v = a.substr(eq + 1);
+            a = a.substr(0, eq);
+            takes = a == "--to" || a == "--size" || a == "--columns" || a == "--first";
+            if (!takes) return bad("unknown option " + a);
+        } else if (takes) {
+            if (i + 1 >= args.size()) return bad(a + " needs a value");
+            v = args[++i];
+        }
+        long n;
+        if (a == "--help" || a == "-h") {
+            out << usage;
+            return 0;
+        } else if (a == "--to") {
+            if (formats::format_from_word(v) == formats::Format::none)
+                return bad("unknown format '" + v + "'");
+            to = v;
+        } else if (a == "--size") {
+            size_t x = v.find_first_of("xX");
+            long w, h;
+            if (x == std::string::npos || !number(v.substr(0, x), &w) || !number(v.substr(x + 1), &h) ||
+                w < 1 || h < 1 || w > 1024 || h > 1024)
+                return bad("bad value '" + v + "' for --size");
+            ro.width = int(w);
+            ro.height = int(h);
+        } else if (a == "--columns") {
+            if (!number(v, &n) || n < 1 || n > 65536) return bad("bad value '" + v + "' for --columns");
+            ro.columns = wo.columns = int(n);
+        } else if (a == "--first") {
+            if (!number(v, &n) || n > 0x7FFFFFFF) return bad("bad value '" + v + "' for --first");
+            ro.first = wo.first = int32_t(n);
+        } else if (a.size() > 1 && a[0] == '-' && a != "-") {
+            return bad("unknown option " + a);
+        } else {
+            names.push_back(a);
+        }
+    }
+    if (names.size() != 2) return bad("give IN and OUT");
+    const std::string &in = names[0], &outname = names[1];
+    formats::Format f = to.empty() ? formats::format_for_name(outname) : formats::format_from_word(to);
+    if (f == formats::Format::none) return bad("cannot tell the format from '" + outname + "'; give --to");
+    if (f == formats::Format::libfont && !formats::libfont_for_name(outname))
+        return bad(
+            "a library font file must be named HANKOP.FNT, HGRKOP.FNT, KSSKOP.FNT, ENGKOP.FNT or EGRKOP.FNT");
+
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!read_file(in, &bytes, &why)) {
+        err << "glyphed convert: " << in << ": " << why << "\n";
+        return 1;
+    }
+    ro.name = in;
+    formats::GlyphSet set;
+    if (!formats::read_any(bytes.data(), bytes.size(), ro, &set, &why)) {
+        err << "glyphed convert: " << in << ": " << why << "\n";
+        return 1;
+    }
+    wo.name = outname;
+    std::vector<uint8_t> file;
+    std::vector<formats::Loss> lost;
+    bool made = formats::write(std::move(set), f, wo, &file, &why, &lost);
+    for (const formats::Loss& l : lost) err << "glyphed convert: " << outname << ": " << l.text << "\n";
+    if (!made || !replace_file(outname, file, &why)) {
+        err << "glyphed convert: " << outname << ": " << why << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace front

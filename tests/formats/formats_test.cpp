@@ -1,0 +1,313 @@
+// Each format's reader and writer on small sets: what goes in comes out,
+// what a target cannot hold is reported, and bad files are refused.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "convert.h"
+#include "helpers.h"
+
+using namespace fmttest;
+using formats::Format;
+
+namespace {
+
+struct Case {
+    Format format;
+    const char* name;
+    int w, h, count;
+    bool codes;
+};
+
+// Sets each format holds whole: they come back glyph for glyph.
+TEST(Formats, RoundTripEachFormat) {
+    const Case cases[] = {
+        {Format::glyphset, "a.set", 13, 9, 5, false},       {Format::glyphset, "b.set", 300, 1, 2, false},
+        {Format::bdf, "a.bdf", 12, 20, 40, true},           {Format::bdf, "b.bdf", 1, 1, 1, false},
+        {Format::psf2, "a.psf", 11, 18, 300, true},         {Format::psf2, "a.psf.gz", 8, 16, 256, false},
+        {Format::psf1, "a.psf1", 8, 14, 256, true},         {Format::psf1, "b.psf1", 8, 8, 512, false},
+        {Format::hex, "a.hex", 16, 16, 70, true},           {Format::hex, "b.hex", 32, 16, 3, true},
+        {Format::sheet, "a.png", 7, 11, 37, true},          {Format::sheet, "b.png", 16, 16, 1, false},
+        {Format::libfont, "ENGKOP.FNT", 8, 16, 128, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        formats::GlyphSet in = pattern(c.w, c.h, c.count, c.codes);
+        formats::WriteOptions o;
+        o.name = c.name;
+        std::vector<uint8_t> bytes;
+        std::string error;
+        EXPECT_TRUE(formats::losses(in, c.format, o).empty() || c.format == Format::libfont);
+        ASSERT_TRUE(formats::write(in, c.format, o, &bytes, &error)) << error;
+        Format found;
+        formats::GlyphSet back = read(bytes, c.name, &found);
+        ASSERT_EQ(back.width, c.w) << back.font_name;
+        EXPECT_EQ(found, c.format == Format::psf1 ? Format::psf1 : c.format);
+        EXPECT_EQ(back.height, c.h);
+        ASSERT_EQ(back.glyphs.size(), in.glyphs.size());
+        for (size_t k = 0; k < in.glyphs.size(); k++) {
+            EXPECT_EQ(back.glyphs[k].bits, in.glyphs[k].bits) << "glyph " << k;
+            if (c.codes) {
+                EXPECT_EQ(back.glyphs[k].code, in.glyphs[k].code) << "glyph " << k;
+            }
+        }
+    }
+}
+
+// The glyph-set file against a plain reading of its records: any bit
+// phase, the bits outside the glyph ignored, a partial last record dropped.
+TEST(Formats, GlyphSetFileAnyPhase) {
+    std::mt19937 rng(7);
+    for (int round = 0; round < 200; round++) {
+        int w = 1 + int(rng() % 40), h = 1 + int(rng() % 20), count = 1 + int(rng() % 4);
+        size_t r = formats::glyphset_record_size(w, h);
+        std::vector<uint8_t> file(r * size_t(count) + rng() % r);
+        for (auto& b : file) b = uint8_t(rng());
+        std::vector<std::vector<int>> pixels{size_t(count)};
+        for (int k = 0; k < count; k++) {
+            uint8_t* rec = file.data() + size_t(k) * r;
+            int phase = int(rng() % 8), n = (phase + w - 1) / 8 + 1;
+            rec[0] = uint8_t(w), rec[1] = uint8_t(w >> 8), rec[2] = uint8_t(h), rec[3] = 0;
+            rec[4] = uint8_t(phase), rec[5] = 0, rec[6] = uint8_t(n), rec[7] = 0;
+            for (int y = 0; y < h; y++)
+                for (int x = 0; x < w; x++) {
+                    int bit = phase + x;
+                    pixels[size_t(k)].push_back(rec[8 + y * n + bit / 8] >> (7 - bit % 8) & 1);
+                }
+        }
+        formats::GlyphSet s = read(file);
+        ASSERT_EQ(s.width, w) << s.font_name;
+        ASSERT_EQ(s.glyphs.size(), size_t(count));
+        for (int k = 0; k < count; k++)
+            for (int y = 0; y < h; y++)
+                for (int x = 0; x < w; x++)
+                    ASSERT_EQ(formats::ink(s, s.glyphs[size_t(k)], x, y),
+                              pixels[size_t(k)][size_t(y * w + x)]);
+    }
+}
+
+// What each target cannot hold is said before writing, and the file is
+// what the report says it is.
+TEST(Formats, LossReport) {
+    struct LossCase {
+        Format format;
+        const char* name;
+        formats::GlyphSet set;
+        formats::Loss::Kind kind;
+        long count;
+        size_t glyphs_after;
+    };
+    formats::GlyphSet seq = pattern(8, 16, 3, true);
+    seq.glyphs[1].unicode = {U"\U0001F600", U"a\u0301"};
+    formats::GlyphSet mixed = pattern(8, 16, 4, true);
+    mixed.glyphs[2].code = -1;
+    const LossCase cases[] = {
+        {Format::psf1, "a.psf", pattern(8, 16, 600, false), formats::Loss::glyphs_dropped, 88, 512},
+        {Format::psf1, "a.psf", pattern(8, 16, 300, false), formats::Loss::glyphs_padded, 212, 512},
+        {Format::psf1, "a.psf", seq, formats::Loss::sequences_dropped, 1, 256},
+        {Format::psf1, "a.psf", pattern(9, 16, 10, false), formats::Loss::size_changed, 10, 256},
+        {Format::hex, "a.hex", pattern(8, 8, 5, true), formats::Loss::size_changed, 5, 5},
+        {Format::hex, "a.hex", mixed, formats::Loss::uncoded_dropped, 1, 3},
+        {Format::glyphset, "a.set", pattern(8, 16, 5, true), formats::Loss::codes_dropped, 5, 5},
+        {Format::bdf, "a.bdf", seq, formats::Loss::unicode_dropped, 1, 3},
+        {Format::libfont, "EGRKOP.FNT", pattern(8, 16, 130, false), formats::Loss::glyphs_dropped, 2, 128},
+        {Format::libfont, "HGRKOP.FNT", pattern(8, 16, 128, false), formats::Loss::size_changed, 128, 128},
+    };
+    for (const LossCase& c : cases) {
+        SCOPED_TRACE(c.name + std::string(" ") + std::to_string(int(c.kind)));
+        formats::WriteOptions o;
+        o.name = c.name;
+        std::vector<formats::Loss> ls = formats::losses(c.set, c.format, o);
+        bool said = false;
+        for (const formats::Loss& l : ls)
+            if (l.kind == c.kind) {
+                said = true;
+                EXPECT_EQ(l.count, c.count) << l.text;
+            }
+        EXPECT_TRUE(said);
+        std::vector<uint8_t> bytes;
+        std::string error;
+        ASSERT_TRUE(formats::write(c.set, c.format, o, &bytes, &error)) << error;
+        formats::ReadOptions ro;
+        ro.name = c.name;
+        formats::GlyphSet back;
+        ASSERT_TRUE(formats::read_as(c.format, bytes.data(), bytes.size(), ro, &back, &error)) << error;
+        EXPECT_EQ(back.glyphs.size(), c.glyphs_after);
+    }
+    // A set each target holds whole has nothing to report.
+    EXPECT_TRUE(formats::losses(pattern(8, 16, 256, true), Format::psf1, {}).empty());
+}
+
+// Truncated, malformed and hostile files: a reason, never a crash or a read
+// past the buffer (the sanitizer build checks that).
+TEST(Formats, BadInputRefused) {
+    formats::GlyphSet s = pattern(10, 12, 20, true);
+    for (auto [f, name] : {std::pair{Format::bdf, "x.bdf"},
+                           {Format::psf2, "x.psf"},
+                           {Format::hex, "x.hex"},
+                           {Format::sheet, "x.png"},
+                           {Format::psf2, "x.psf.gz"}}) {
+        SCOPED_TRACE(name);
+        formats::WriteOptions o;
+        o.name = name;
+        std::vector<uint8_t> good;
+        std::string error;
+        ASSERT_TRUE(formats::write(s, f, o, &good, &error)) << error;
+        // Cut anywhere: refused with a reason, or (cut between .hex lines) fewer glyphs.
+        for (size_t cut = 0; cut < good.size(); cut += 1 + good.size() / 300) {
+            std::vector<uint8_t> part(good.begin(), good.begin() + long(cut));
+            formats::GlyphSet back;
+            formats::ReadOptions ro;
+            if (formats::read_any(part.data(), part.size(), ro, &back, &error))
+                EXPECT_LT(back.glyphs.size(), s.glyphs.size()) << "cut at " << cut;
+            else
+                EXPECT_FALSE(error.empty());
+        }
+    }
+    auto bytes = [](std::string t) { return std::vector<uint8_t>(t.begin(), t.end()); };
+    std::vector<uint8_t> psf2 = {0x72, 0xB5, 0x4A, 0x86, 0, 0, 0, 0, 32, 0, 0, 0, 0, 0, 0, 0,
+                                 0xFF, 0xFF, 0xFF, 0x7F, 2, 0, 0, 0, 16, 0, 0, 0, 8, 0, 0, 0};
+    std::vector<uint8_t> psf1 = {0x36, 0x04, 2, 1};
+    psf1.resize(4 + 256, 0);  // table missing
+    const std::vector<uint8_t> hostile[] = {
+        psf2,
+        psf1,
+        bytes("STARTFONT 2.1\nFONTBOUNDINGBOX 99999 99999 0 0\nCHARS 1\nENDFONT\n"),
+        bytes("STARTFONT 2.1\nFONTBOUNDINGBOX 8 8 0 0\nSTARTCHAR a\nENCODING 65\nBBX 8 8 0 "
+              "0\nBITMAP\nFF\nZZ\n"),
+        bytes("STARTFONT 2.1\nFONTBOUNDINGBOX 8 8 0 0\nSTARTCHAR a\nENCODING 65\nBBX 16 2 0 "
+              "0\nBITMAP\nF\nF\nENDCHAR\nENDFONT\n"),
+        bytes("0041:00000000000000000000000000000000\n0042:0000\n"),
+        bytes("0041:0000000000000000000000000000000G\n"),
+        {0x1F, 0x8B, 8, 0, 0, 0, 0, 0, 0, 3, 1, 2, 3},
+        bytes("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\x40\0\0\0\x40\0\x08\x00\0\0\0"),
+    };
+    for (const auto& h : hostile) {
+        formats::GlyphSet back;
+        std::string error;
+        EXPECT_FALSE(formats::read_any(h.data(), h.size(), {}, &back, &error));
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+// Content decides, never the name; a valid glyph-set file is always one,
+// and the library's headerless files are known by name and size.
+TEST(Formats, DetectionByContent) {
+    std::vector<uint8_t> bdf, gs;
+    std::string error;
+    ASSERT_TRUE(formats::write(pattern(8, 16, 3, true), Format::bdf, {}, &bdf, &error));
+    EXPECT_EQ(formats::detect(bdf.data(), bdf.size(), "font.psf"), Format::bdf);
+    // A glyph-set file of exactly ENGKOP.FNT's size, under its name.
+    formats::GlyphSet sixteen = pattern(8, 16, 1, false);
+    ASSERT_EQ(formats::glyphset_record_size(8, 16), 40u);
+    sixteen.glyphs.resize(2048 / 40);
+    sixteen.glyphs.resize(2048 / 40, formats::blank(sixteen));
+    ASSERT_TRUE(formats::write(sixteen, Format::glyphset, {}, &gs, &error));
+    gs.resize(2048, 0);
+    EXPECT_EQ(formats::detect(gs.data(), gs.size(), "ENGKOP.FNT"), Format::glyphset);
+    std::vector<uint8_t> font = slurp(GLYPHED_SOURCE_DIR "/fonts/ENGKOP.FNT");
+    EXPECT_EQ(formats::detect(font.data(), font.size(), "dir/engkop.fnt"), Format::libfont);
+    EXPECT_EQ(formats::detect(font.data(), font.size(), "other.fnt"), Format::none);
+    font.pop_back();
+    EXPECT_EQ(formats::detect(font.data(), font.size(), "ENGKOP.FNT"), Format::none);
+}
+
+// The library's own five files read back and write out byte for byte.
+TEST(Formats, LibraryFontFilesByteForByte) {
+    for (const char* name : {"HANKOP.FNT", "HGRKOP.FNT", "KSSKOP.FNT", "ENGKOP.FNT", "EGRKOP.FNT"}) {
+        SCOPED_TRACE(name);
+        std::vector<uint8_t> file = slurp(std::string(GLYPHED_SOURCE_DIR "/fonts/") + name), out;
+        formats::GlyphSet s = read(file, name);
+        ASSERT_GT(s.width, 0) << s.font_name;
+        formats::WriteOptions o;
+        o.name = name;
+        std::string error;
+        EXPECT_TRUE(formats::losses(s, Format::libfont, o).empty());
+        ASSERT_TRUE(formats::write(s, Format::libfont, o, &out, &error)) << error;
+        EXPECT_EQ(out, file);
+    }
+    // KSS glyph 188 draws 0xDA 0x31, glyph 60 both 0xD9 0x6D and 0xD9 0x7F.
+    formats::GlyphSet kss = read(slurp(GLYPHED_SOURCE_DIR "/fonts/KSSKOP.FNT"), "KSSKOP.FNT");
+    EXPECT_EQ(kss.glyphs[188].code, 0xDA31);
+    EXPECT_EQ(kss.glyphs[60].code, 0xD96D);
+    EXPECT_EQ(kss.glyphs[78].code, 0xD991);
+    EXPECT_EQ(kss.glyphs[1127].code, 0xDEFE);
+}
+
+// A sheet of ours loads back unasked; one without our layout loads with the
+// size and columns given.
+TEST(Formats, SheetLayout) {
+    formats::GlyphSet s = pattern(5, 9, 23, true);
+    formats::WriteOptions o;
+    o.columns = 7;
+    std::vector<uint8_t> png;
+    std::string error;
+    ASSERT_TRUE(formats::write(s, Format::sheet, o, &png, &error)) << error;
+    formats::GlyphSet back = read(png);
+    ASSERT_EQ(back.glyphs.size(), 23u) << back.font_name;
+    EXPECT_EQ(back.glyphs[22].code, 0x41 + 22);
+    // Cut our tEXt chunk out: a plain sheet of 7 x 4 cells.
+    const char key[] = "tEXt";
+    auto at = std::search(png.begin(), png.end(), key, key + 4);
+    ASSERT_NE(at, png.end());
+    size_t start = size_t(at - png.begin()) - 4;
+    size_t len = size_t(png[start]) << 24 | size_t(png[start + 1]) << 16 | size_t(png[start + 2]) << 8 |
+                 png[start + 3];
+    png.erase(png.begin() + long(start), png.begin() + long(start + 12 + len));
+    formats::GlyphSet plain;
+    EXPECT_FALSE(formats::read_any(png.data(), png.size(), {}, &plain, &error));
+    formats::ReadOptions ro;
+    ro.width = 5, ro.height = 9, ro.columns = 7;
+    ASSERT_TRUE(formats::read_any(png.data(), png.size(), ro, &plain, &error)) << error;
+    ASSERT_EQ(plain.glyphs.size(), 28u);
+    for (size_t k = 0; k < 23; k++) EXPECT_EQ(plain.glyphs[k].bits, s.glyphs[k].bits);
+    EXPECT_EQ(plain.glyphs[23].bits, formats::blank(plain).bits);
+}
+
+// The command line: exit codes, one line on error, OUT untouched then.
+TEST(Convert, CommandLine) {
+    std::string dir = tempdir("convert");
+    std::vector<uint8_t> bdf;
+    std::string error;
+    ASSERT_TRUE(formats::write(pattern(8, 16, 10, true), Format::bdf, {}, &bdf, &error));
+    spit(dir + "/in.bdf", bdf);
+    spit(dir + "/bad.bdf", std::vector<uint8_t>(bdf.begin(), bdf.begin() + 300));
+    spit(dir + "/old.hex", {'k', 'e', 'e', 'p'});
+    auto run = [](std::vector<std::string> args, std::string* out, std::string* err) {
+        std::ostringstream o, e;
+        int rc = front::convert_main(args, o, e);
+        *out = o.str();
+        *err = e.str();
+        return rc;
+    };
+    std::string out, err;
+    EXPECT_EQ(run({"--help"}, &out, &err), 0);
+    for (const char* word : {"glyphset", "bdf", "psf2", "psf1", "hex", "png", "fnt", ".gz"})
+        EXPECT_NE(out.find(word), std::string::npos) << word;
+
+    EXPECT_EQ(run({dir + "/in.bdf", dir + "/out.psf.gz"}, &out, &err), 0) << err;
+    EXPECT_EQ(err, "");
+    formats::Format found;
+    formats::GlyphSet back = read(slurp(dir + "/out.psf.gz"), "", &found);
+    EXPECT_EQ(found, Format::psf2);
+    EXPECT_EQ(back.glyphs.size(), 10u);
+    EXPECT_EQ(run({"--to", "psf1", dir + "/in.bdf", dir + "/out.any"}, &out, &err), 0);
+    EXPECT_NE(err.find("246 blank glyphs"), std::string::npos) << err;
+
+    // Failures: one line, exit non-zero, OUT as it was, no temporary left.
+    for (auto args : std::vector<std::vector<std::string>>{{dir + "/bad.bdf", dir + "/old.hex"},
+                                                           {dir + "/missing.bdf", dir + "/old.hex"},
+                                                           {dir + "/old.hex", dir + "/old.hex"},
+                                                           {dir, dir + "/old.hex"}}) {
+        EXPECT_EQ(run(args, &out, &err), 1) << args[0];
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(slurp(dir + "/old.hex"), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+    }
+    EXPECT_EQ(run({dir + "/in.bdf", dir + "/out.unknown"}, &out, &err), 2);
+    EXPECT_EQ(run({"--size", "0x3", dir + "/in.bdf", dir + "/o.bdf"}, &out, &err), 2);
+    EXPECT_TRUE(sh("test -z \"$(ls -A " + dir + " | grep glyphed)\""));
+    sh("rm -rf " + dir);
+}
+
+}  // namespace
