@@ -37,6 +37,8 @@ void screen2(int16_t x, int16_t y) {
     for (int16_t j = 40; j <= 40 + 10 * y; j += 10) hhline(310, j, 10 * x, 15);
     hprintfpxy(5, 40, "%s", "가로 위치 :"_jh);
     hprintfpxy(5, 60, "%s", "세로 위치 :"_jh);
+    // The keys beyond the arrows, in the strip above the grid.
+    hprintfpxy(5, 12, "%s", "D/E 점 U/R 되돌리기/다시 H/V 뒤집기 N 반전 C 지움 Shift+화살표 밀기"_jh);
     hsetreverse(0);
 }
 

@@ -1151,6 +1151,91 @@ def history_gives_way_to_the_set():
 
 
 
+def grid_matches_preview(scr, w, h, cursor, px=0, py=0):
+    """Every grid cell of the view shows the preview's pixel (but those the
+    pointer at cell `cursor` covers)."""
+    for j in range(min(h, 32)):
+        for i in range(min(w, 32)):
+            if i - cursor[0] in (0, 1) and j - cursor[1] in (0, 1):
+                continue
+            want = scr.pixel(px + i, 90 + py + j)
+            got = scr.pixel(314 + 10 * i, 44 + 10 * j)
+            assert got == want, f"cell ({i}, {j}): {got}, preview {want}"
+
+
+@case
+def edit_room_strokes():
+    # A stroke runs from pressing D (or E) to releasing it: U and R take and
+    # give back whole strokes; Esc still drops the visit, Enter stores it as
+    # one step of the main screen.
+    lines = [*newset(16, 16, 1),
+             "key Enter", "press d", "key Right", "key Right", "release d",   # (0..2, 0)
+             *moves(2, 3), "key d",                                          # (4, 3)
+             "press e", "key Left", "release e",                             # (4, 3) cleared
+             "key u", "dump one.bin",                                        # and back
+             "key u", "key u", "key r", "key Enter", *save("a.gly"),         # the row alone
+             "key Enter", *moves(5, 5), "key d", "key Esc", *save("b.gly"),  # Esc: nothing stored
+             "key Enter", "key c", "key u", *moves(5, 5), "key d", "key Enter", *save("c.gly"),
+             "key Alt+u", *save("d.gly"),                                    # that visit undone
+             "key Alt+x"]
+    r = session(lines)
+    assert r.rc == 1, r.stderr
+    row = {(0, 0), (1, 0), (2, 0)}
+    scr = r.dump("one.bin")
+    assert scr.glyph_at(0, 90, 16, 16) == row | {(4, 3)}
+    grid_matches_preview(scr, 16, 16, (3, 3))
+    assert records(r.file("a.gly"), 16, 16, 1)[0].pixels() == row
+    assert r.file("b.gly") == r.file("a.gly")
+    assert records(r.file("c.gly"), 16, 16, 1)[0].pixels() == row | {(5, 5)}
+    assert r.file("d.gly") == r.file("a.gly")
+
+
+@case
+def edit_room_transforms():
+    base = [(0, 0), (1, 0), (1, 2)]
+    visit = lambda *keys: ["key Enter", *keys, "dump v.bin", "key Enter"]
+    lines = [*newset(16, 8, 1), *paint(base), *save("0.gly"),
+             *visit("key Shift+Right"), *save("right.gly"),
+             *visit("key Shift+Down", "key Shift+Left", "key Shift+Up"), *save("back.gly"),
+             *visit("key h"), *save("h.gly"),
+             *visit("key v"), *save("v.gly"),
+             *visit("key n"), *save("n.gly"),
+             *visit("key Shift+Left", "key Shift+Left", "key u", "key u", "key r"), *save("edge.gly"),
+             *visit("key c"), *save("c.gly"),
+             "key Alt+u", *save("undo.gly"),
+             "key Alt+x"]
+    r = session(lines)
+    assert r.rc == 1, r.stderr
+    px = lambda name: records(r.file(name), 16, 8, 1)[0].pixels()
+    mirrored = {(15 - x, y) for x, y in base}
+    flipped = {(x, 7 - y) for x, y in mirrored}
+    inverted = {(x, y) for x in range(16) for y in range(8)} - flipped
+    assert px("right.gly") == {(x + 1, y) for x, y in base}
+    assert px("back.gly") == set(base)
+    assert px("h.gly") == mirrored
+    assert px("v.gly") == flipped
+    assert px("n.gly") == inverted
+    # Shifted out at the left edge: a pixel column is lost, undo gives it back.
+    assert px("edge.gly") == {(x - 1, y) for x, y in inverted if x >= 1}
+    assert px("c.gly") == set()
+    assert px("undo.gly") == px("edge.gly")
+    grid_matches_preview(r.dump("v.bin"), 16, 8, (0, 0))
+
+
+@case
+def edit_room_scrolls_by_eight():
+    # Shift with I, J, K, M moves the view 8 pixels, never past the glyph.
+    lines = [*newset(48, 44, 1), "key Enter", "key Shift+k", "key Shift+k", "key Shift+k",
+             "key Shift+m", "key d", "key Shift+j", "key m", "key d", "dump v.bin", "key Enter",
+             *save("a.gly"), "key Alt+x"]
+    r = session(lines)
+    assert r.rc == 1, r.stderr
+    # px 16 (48 - 32), py 8: the first pixel; then px 8, py 9.
+    assert records(r.file("a.gly"), 48, 44, 1)[0].pixels() == {(16, 8), (8, 9)}
+    grid_matches_preview(r.dump("v.bin"), 48, 44, (0, 0), px=8, py=9)
+
+
+
 def main():
     global GLYPHED
     ap = argparse.ArgumentParser()
