@@ -1,5 +1,6 @@
 // The glyph ring: node 0 (head) is the blank template, glyph k is k steps
 // along next from it.
+#include <cstdlib>
 #include <cstring>
 
 #include "main.h"
@@ -21,9 +22,32 @@ uint8_t* newblock(void) {
     return block;
 }
 
+// The node the last walk reached and its number, so that a walk near it
+// (the next page, the current glyph) takes as many steps as it moves rather
+// than as many as its number. Every change to the ring goes through this
+// file, which keeps the pair true or forgets it (near_node null: counted
+// from head).
+static NODE* near_node;
+static int32_t near_num;
+
+static void forget(void) { near_node = nullptr; }
+
 NODE* walk(int16_t steps) {
     refer = head;
-    for (int16_t i = 0; i < steps; i++) refer = refer->next;
+    if (head == nullptr) return nullptr;
+    int32_t at = 0, left = steps;  // at: the number of the node refer is on
+    if (near_node != nullptr && std::abs(steps - near_num) < steps) {
+        refer = near_node;
+        at = near_num;
+        left = steps - near_num;
+    }
+    for (; left < 0; left++, at--) refer = refer->prev;
+    for (; left > 0; left--) {
+        refer = refer->next;
+        at = refer == head ? 0 : at + 1;  // round the ring: numbers start again
+    }
+    near_node = refer;
+    near_num = at;
     return refer;
 }
 
@@ -33,12 +57,21 @@ static void link(NODE* p, NODE* at) {
     if (head == nullptr) {
         p->prev = p->next = p;
         head = p;
+        forget();  // whatever it held was of an earlier ring
         return;
     }
     p->prev = at->prev;
     at->prev = p;
     p->next = at;
     p->prev->next = p;
+    // The new node takes the number of the one it goes before, and the
+    // nodes from there on move up; appended (before head) it renumbers none.
+    if (at != head) {
+        if (near_node == at)
+            near_node = p;
+        else
+            forget();
+    }
 }
 
 // A node with a block of the glyph size, linked in before `at`.
@@ -72,6 +105,7 @@ void givenode(NODE* p, int16_t num) { link(p, head == nullptr ? nullptr : walk(n
 // Unlinks one node; the next node takes over as head (and so as template)
 // when the head goes.
 static void unlink(NODE* p) {
+    forget();
     if (p == head) head = (p->next == p) ? nullptr : p->next;
     p->next->prev = p->prev;
     p->prev->next = p->next;
@@ -95,7 +129,14 @@ NODE* takenode(int16_t num) {
 
 void erasenode(void) {
     if (head == nullptr) return;
-    dropnode(walk(pnum));
+    NODE* p = walk(pnum);
+    NODE* before = p->prev;
+    int32_t at = near_num;
+    dropnode(p);
+    if (at > 0) {  // the head going would renumber every node
+        near_node = before;
+        near_num = at - 1;
+    }
 }
 
 int16_t makeallnode(void) {
@@ -135,6 +176,7 @@ void setaside(KEPT* kept) {
     kept->fonty = fonty;
     kept->total = total;
     head = nullptr;
+    forget();
 }
 
 void putback(KEPT* kept) {
@@ -143,6 +185,7 @@ void putback(KEPT* kept) {
     fontx = kept->fontx;
     fonty = kept->fonty;
     total = kept->total;
+    forget();
 }
 
 // The kept set becomes the undo step of the change, which frees it when
@@ -156,6 +199,7 @@ void swapset(KEPT* kept) {
     fonty = kept->fonty;
     total = kept->total;
     *kept = now;
+    forget();
 }
 
 // Without touching the globals: a step may go in the middle of a command.

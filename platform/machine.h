@@ -152,6 +152,9 @@ uint8_t bios_video_mode();
 
 // ---- Far heap (for tests) ------------------------------------------------------------
 unsigned long heap_capacity();
+// Walks the heap's own records; at the first that is wrong, says which on
+// stderr and gives false.
+bool heap_consistent();
 
 // ---- Standard error capture (for tests) --------------------------------------------
 // When capturing, dos_write(2) appends here instead of writing to stderr.

@@ -2,7 +2,12 @@
 // as set-1 scan codes by key position, the host's clock.
 #pragma once
 
-#include <SDL2/SDL_rect.h>  // the rectangle type only
+// The rectangle type only (the wasm builds find it in emscripten's headers).
+#if __has_include(<SDL2/SDL_rect.h>)
+#include <SDL2/SDL_rect.h>
+#else
+#include <SDL_rect.h>
+#endif
 
 #include <iosfwd>
 #include <string>
