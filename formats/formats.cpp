@@ -82,6 +82,22 @@ void add(std::vector<Loss>* ls, Loss::Kind k, long count, const std::string& tex
 
 std::string size_text(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
 
+// Codes in another charset become Unicode where it has them; the count of
+// those that do not.
+long to_unicode(GlyphSet* s) {
+    if (s->registry.empty() || s->unicode_codes()) return 0;
+    std::vector<int32_t> u;
+    if (!unicode_codes(*s, &u)) return 0;
+    long lost = 0;
+    for (size_t k = 0; k < s->glyphs.size(); k++) {
+        lost += s->glyphs[k].code >= 0 && u[k] < 0;
+        s->glyphs[k].code = u[k];
+    }
+    s->registry = "ISO10646";
+    s->encoding = "1";
+    return lost;
+}
+
 // The Unicode table a PSF gets: the glyph's own, or its code when that is Unicode.
 void table_from_codes(GlyphSet* s) {
     for (Glyph& g : s->glyphs)
@@ -169,13 +185,15 @@ bool fit(GlyphSet m, Format f, const WriteOptions& o, GlyphSet* meant, std::vect
         break;
     case Format::psf1:
     case Format::psf2: {
+        std::string charset = m.registry;
+        add(ls, Loss::codes_dropped, to_unicode(&m),
+            "glyphs lose their codes, which have no Unicode (" + who + " holds Unicode only)");
         table_from_codes(&m);
         long lost = 0;
         for (const Glyph& g : m.glyphs) lost += g.code >= 0 && g.unicode.empty();
         add(ls, Loss::codes_dropped, lost,
             "glyphs lose their codes (" + who + " holds Unicode only, and " +
-                (in.registry.empty() ? std::string("the set's codes name no charset") : in.registry) +
-                " is not)");
+                (charset.empty() ? std::string("the set's codes name no charset") : charset) + " is not)");
         if (f == Format::psf1) {
             if (m.width != 8) {
                 add(ls, Loss::size_changed, long(m.glyphs.size()),
@@ -223,6 +241,10 @@ bool fit(GlyphSet m, Format f, const WriteOptions& o, GlyphSet* meant, std::vect
                     " (.hex holds 16 rows of up to 32)");
             reshape(&m, w, 16);
         }
+        long unmapped = to_unicode(&m);
+        add(ls, Loss::codes_dropped, unmapped,
+            "glyphs lose their codes, which have no Unicode (.hex holds Unicode only)");
+        coded -= unmapped;
         if (!m.unicode_codes() && coded > 0 && !m.registry.empty()) {
             add(ls, Loss::codes_dropped, coded,
                 "glyphs lose their " + m.registry + " codes (.hex holds Unicode only)");

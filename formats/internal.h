@@ -16,6 +16,10 @@ void write_hex(const GlyphSet& s, std::vector<uint8_t>* out);
 bool write_sheet(const GlyphSet& s, int columns, int32_t first, std::vector<uint8_t>* out);
 void write_libfont(const LibFont& kind, const GlyphSet& s, std::vector<uint8_t>* out);
 
+// Every code of s in Unicode (-1 where its charset has none); false for a
+// charset we cannot convert.
+bool unicode_codes(const GlyphSet& s, std::vector<int32_t>* out);
+
 // The largest glyph any reader takes, and the most pixel bytes of a set, so
 // that a hostile header cannot ask for more memory than a font needs.
 constexpr int max_side = 1024;

@@ -8,12 +8,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
 
 #include "formats.h"
+#include "number.h"
 
 namespace front {
 
@@ -42,19 +44,13 @@ const char* const usage =
     "  --first CODE   the first glyph's code: of a sheet read or written, or of a .hex made\n"
     "                 from a set without codes (decimal, 0x1F or U+1F)\n";
 
+// A decimal, or hex after 0x or U+.
 bool number(const std::string& s, long* out) {
-    if (s.empty()) return false;
-    const char* p = s.c_str();
-    int base = 10;
-    if (s.size() > 2 && (s.compare(0, 2, "0x") == 0 || s.compare(0, 2, "0X") == 0 ||
-                         s.compare(0, 2, "U+") == 0 || s.compare(0, 2, "u+") == 0))
-        p += 2, base = 16;
-    char* end;
-    errno = 0;
-    long v = strtol(p, &end, base);
-    if (*end || end == p || errno || v < 0) return false;
-    *out = v;
-    return true;
+    bool hex = s.size() > 2 && (s[0] == '0' || s[0] == 'U' || s[0] == 'u') &&
+               (s[1] == 'x' || s[1] == 'X' || s[1] == '+') && (s[0] == '0') == (s[1] != '+');
+    if (!hex) return parse_number(s, out) && *out >= 0;
+    auto r = std::from_chars(s.data() + 2, s.data() + s.size(), *out, 16);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size() && *out >= 0;
 }
 
 bool read_file(const std::string& path, std::vector<uint8_t>* out, std::string* error) {
