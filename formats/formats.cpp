@@ -412,13 +412,15 @@ std::vector<Loss> losses(const GlyphSet& in, Format f, const WriteOptions& o) {
     return ls;
 }
 
-bool write(GlyphSet in, Format f, const WriteOptions& o, std::vector<uint8_t>* out, std::string* error,
-           std::vector<Loss>* lost) {
-    GlyphSet meant;
+bool encode(GlyphSet in, Format f, const WriteOptions& o, Encoded* out, std::string* error,
+            std::vector<Loss>* lost) {
     std::vector<Loss> ls;
     int32_t first = -1;
-    if (!fit(std::move(in), f, o, &meant, &ls, &first, error)) return false;
+    out->format = f;
+    out->name = o.name;
+    if (!fit(std::move(in), f, o, &out->meant, &ls, &first, error)) return false;
     if (lost) *lost = ls;
+    const GlyphSet& meant = out->meant;
     std::vector<uint8_t> bytes;
     switch (f) {
     case Format::glyphset: write_glyphset(meant, &bytes); break;
@@ -433,21 +435,38 @@ bool write(GlyphSet in, Format f, const WriteOptions& o, std::vector<uint8_t>* o
     case Format::libfont: write_libfont(*libfont_for_name(o.name), meant, &bytes); break;
     default: return fail(error, "no writer for that format");
     }
+    if (ends(lower(o.name), ".gz")) {
+        if (!gzip(bytes, &out->bytes)) return fail(error, "gzip failed");
+        out->plain = std::move(bytes);
+    } else {
+        out->bytes = std::move(bytes);
+        out->plain.clear();
+    }
+    return true;
+}
+
+bool verify(const Encoded& e, std::string* error) {
+    const std::vector<uint8_t>* plain = &e.bytes;
+    if (!e.plain.empty()) {
+        std::vector<uint8_t> again;
+        if (!gunzip(e.bytes.data(), e.bytes.size(), &again, nullptr) || again != e.plain)
+            return fail(error, "the gzip file does not unpack to what was packed");
+        plain = &e.plain;
+    }
     GlyphSet back;
     ReadOptions ro;
-    ro.name = o.name;
+    ro.name = e.name;
     std::string why;
-    if (!read_as(f, bytes.data(), bytes.size(), ro, &back, &why))
+    if (!read_as(e.format, plain->data(), plain->size(), ro, &back, &why))
         return fail(error, "the written file does not read back: " + why);
-    if (!same(meant, back, error)) return false;
-    if (ends(lower(o.name), ".gz")) {
-        std::vector<uint8_t> packed, again;
-        if (!gzip(bytes, &packed) || !gunzip(packed.data(), packed.size(), &again, nullptr) || again != bytes)
-            return fail(error, "gzip failed");
-        *out = std::move(packed);
-    } else {
-        *out = std::move(bytes);
-    }
+    return same(e.meant, back, error);
+}
+
+bool write(GlyphSet in, Format f, const WriteOptions& o, std::vector<uint8_t>* out, std::string* error,
+           std::vector<Loss>* lost) {
+    Encoded e;
+    if (!encode(std::move(in), f, o, &e, error, lost) || !verify(e, error)) return false;
+    *out = std::move(e.bytes);
     return true;
 }
 

@@ -57,6 +57,16 @@ inline char* put_dec(char* p, long n) {
 
 constexpr char hexdigit[] = "0123456789ABCDEF";
 
+// Each byte's two upper-case digits.
+struct HexPairs {
+    char v[256][2];
+    constexpr HexPairs() : v() {
+        for (int c = 0; c < 256; c++)
+            v[c][0] = "0123456789ABCDEF"[c >> 4], v[c][1] = "0123456789ABCDEF"[c & 15];
+    }
+};
+inline constexpr HexPairs hexpairs{};
+
 struct HexTable {
     int8_t v[256];
     constexpr HexTable() : v() {

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
+#include <thread>
 
 #include "formats.h"
 #include "number.h"
@@ -82,7 +83,8 @@ bool read_file(const std::string& path, std::vector<uint8_t>* out, std::string* 
 
 }  // namespace
 
-bool replace_file(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
+bool replace_file(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error,
+                  const std::function<bool(std::string*)>& ready) {
     size_t slash = path.rfind('/');
     std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     std::string temp =
@@ -112,6 +114,7 @@ bool replace_file(const std::string& path, const std::vector<uint8_t>& bytes, st
     }
     if (!ok) *error = strerror(errno ? errno : EIO);
     if (close(fd) != 0 && ok) ok = false, *error = strerror(errno);
+    if (ok && ready && !ready(error)) ok = false;
     if (ok && rename(name.data(), path.c_str()) != 0) ok = false, *error = strerror(errno);
     if (!ok) unlink(name.data());
     return ok;
@@ -188,11 +191,27 @@ int convert_main(const std::vector<std::string>& args, std::ostream& out, std::o
         return 1;
     }
     wo.name = outname;
-    std::vector<uint8_t> file;
+    formats::Encoded file;
     std::vector<formats::Loss> lost;
-    bool made = formats::write(std::move(set), f, wo, &file, &why, &lost);
+    bool made = formats::encode(std::move(set), f, wo, &file, &why, &lost);
     for (const formats::Loss& l : lost) err << "glyphed convert: " << outname << ": " << l.text << "\n";
-    if (!made || !replace_file(outname, file, &why)) {
+    // The file is read back while it goes out; it replaces OUT only when both are done.
+    bool verified = false;
+    std::string verify_why;
+    std::thread check;
+    // A thread pays only for a large file.
+    if (made && file.bytes.size() < (size_t(1) << 20))
+        verified = formats::verify(file, &verify_why);
+    else if (made)
+        check = std::thread([&] { verified = formats::verify(file, &verify_why); });
+    auto ready = [&](std::string* e) {
+        if (check.joinable()) check.join();
+        if (!verified) *e = verify_why;
+        return verified;
+    };
+    if (made && !replace_file(outname, file.bytes, &why, ready)) made = false;
+    if (check.joinable()) check.join();
+    if (!made) {
         err << "glyphed convert: " << outname << ": " << why << "\n";
         return 1;
     }
