@@ -12,27 +12,46 @@ SIZE buffer_size;
 const char* const msg_nofile = "그런 화일은 없습니다. "_jh;
 const char* const msg_badfile = "올바른 글꼴 화일이 아닙니다. "_jh;
 const char* const msg_nosave = "화일을 저장할 수 없습니다. "_jh;
+const char* const msg_noread = "화일을 읽을 수 없습니다. "_jh;
 const char* const msg_nomem = "메모리가 부족합니다. "_jh;
 
-// 401 x 101 pixels need twice the block of half the area's height.
-uint8_t* savedialog(void) {
-    const area& m = MESSAGE_AREA;
-    const area& d = DIALOG_AREA;
-    uint8_t* block = (uint8_t*)farmalloc(2 * (unsigned long)himagesize(m.x1, m.y1, m.x2, m.y2));
-    if (block != nullptr) hgetimage(d.x1, d.y1, d.x2, d.y2, block);
-    return block;
-}
-
-void putdialog(uint8_t* block) {
-    hputimage(DIALOG_AREA.x1, DIALOG_AREA.y1, block);
-    farfree(block);
-}
+// Enough for the dialog area on every adapter, so that a dialog or a
+// message opens whatever the heap has left: a set in memory can always be
+// saved. Dialogs do not nest, so one is enough.
+alignas(16) static uint8_t dialogreserve[8192];
+static int16_t reserveused;
 
 static void redraw(void) {
     screen1();
     imagelist();
     if (head != nullptr) imagewindow(0);
     status();
+}
+
+// 401 x 101 pixels need twice the block of half the area's height.
+uint8_t* savedialog(void) {
+    const area& m = MESSAGE_AREA;
+    const area& d = DIALOG_AREA;
+    unsigned long size = 2 * (unsigned long)himagesize(m.x1, m.y1, m.x2, m.y2);
+    uint8_t* block = (uint8_t*)farmalloc(size);
+    if (block == nullptr && !reserveused && size <= sizeof dialogreserve) {
+        block = dialogreserve;
+        reserveused = 1;
+    }
+    if (block != nullptr) hgetimage(d.x1, d.y1, d.x2, d.y2, block);
+    return block;
+}
+
+void putdialog(uint8_t* block) {
+    if (block == nullptr) {
+        redraw();
+        return;
+    }
+    hputimage(DIALOG_AREA.x1, DIALOG_AREA.y1, block);
+    if (block == dialogreserve)
+        reserveused = 0;
+    else
+        farfree(block);
 }
 
 void notice(const char* text) {
@@ -42,10 +61,7 @@ void notice(const char* text) {
     massagewindow(MESSAGE_AREA.x1, MESSAGE_AREA.y1, MESSAGE_AREA.x2, MESSAGE_AREA.y2, text, 1);
     hgotopxy(115 + 8 * (int16_t)strlen(text), 115);
     waitkey();
-    if (block != nullptr)
-        putdialog(block);
-    else
-        redraw();
+    putdialog(block);
     if (hooked) setnewkbdint();
 }
 
@@ -55,6 +71,14 @@ int16_t askline(const char* prompt, char* text) {
     massagewindow(MESSAGE_AREA.x1, MESSAGE_AREA.y1, MESSAGE_AREA.x2, MESSAGE_AREA.y2, prompt, 2);
     hgotopxy(120, 160);
     int16_t key = promptline(text, 30);
+    if (key == -22) {
+        // No memory for the line editor's copy of the line, which only Esc
+        // would put back; but Esc ends the dialog anyway.
+        int16_t restore = _restoreline;
+        _restoreline = 0;
+        key = promptline(text, 30);
+        _restoreline = restore;
+    }
     return key >= 0 && key != _key.cancel;
 }
 
@@ -91,11 +115,6 @@ void keyalt_n(void) {
     int16_t x, y, n;
     setoldkbdint();
     uint8_t* block = savedialog();
-    if (block == nullptr) {
-        notice(msg_nomem);
-        setnewkbdint();
-        return;
-    }
     int16_t ok = newvalue(&x, &y, &n);
     putdialog(block);
     setnewkbdint();
@@ -163,6 +182,7 @@ static void cmd_load(void) {
         break;
     case LOAD_MISSING: notice(msg_nofile); break;
     case LOAD_BAD: notice(msg_badfile); break;
+    case LOAD_UNREADABLE: notice(msg_noread); break;
     case LOAD_NOMEM: notice(msg_nomem); break;
     }
 }
@@ -250,6 +270,7 @@ static void resetstate(void) {
     }
     _KBHIT = 0;
     kbdinstalled = 0;
+    reserveused = 0;
 }
 
 int pcmain(void) {

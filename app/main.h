@@ -28,6 +28,7 @@ extern SIZE buffer_size;  // glyph size the clipboard was copied at
 // The ring (main_ring.cpp). addnode returns 0 and changes nothing when
 // memory runs out; makeallnode returns 0 and leaves no ring behind.
 int16_t addnode(uint8_t* image, int16_t num);
+uint8_t* appendnode(void);  // a new last node's block, for the caller to fill; null when memory runs out
 void erasenode(void);
 int16_t makeallnode(void);
 void eraseallnode(void);
@@ -52,8 +53,10 @@ void keyalt_n(void);
 // Builds a blank set of n glyphs of x by y and shows it; the old set stays
 // when memory runs out. 1 on success.
 int16_t newset(int16_t x, int16_t y, int16_t n);
-// DIALOG_AREA (screen.h) saved into a new block, or null
-// when memory runs out; putdialog draws it back and frees it.
+// DIALOG_AREA (screen.h) saved into a new block (into a reserve when the
+// heap has none left, so a dialog opens however little memory there is;
+// null only if that is taken too); putdialog draws it back and frees it,
+// or redraws the main screen for null.
 uint8_t* savedialog(void);
 void putdialog(uint8_t* block);
 // A message window over the dialog area that waits for one key.
@@ -62,7 +65,7 @@ void notice(const char* text);
 void setcursor(int16_t n);
 
 // Files (main_file.cpp).
-enum { LOAD_MISSING = 0, LOAD_OK = 1, LOAD_BAD, LOAD_NOMEM, LOAD_CANCEL };
+enum { LOAD_MISSING = 0, LOAD_OK = 1, LOAD_BAD, LOAD_NOMEM, LOAD_CANCEL, LOAD_UNREADABLE };
 void save(void);
 int16_t load(void);
 int16_t saveset(const char* name);  // 1 when the file was written whole
@@ -93,4 +96,5 @@ int16_t answer(const char* text);  // low 16 bits of the number, read as atol re
 extern const char* const msg_nofile;
 extern const char* const msg_badfile;
 extern const char* const msg_nosave;
+extern const char* const msg_noread;
 extern const char* const msg_nomem;

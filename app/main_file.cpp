@@ -10,11 +10,9 @@ static const char* const prompt_save = "저장할 화일 이름은 ? "_jh;
 static const char* const prompt_load = "불러올 화일 이름은 ? "_jh;
 
 int16_t saveset(const char* name) {
-    // Written beside the target and renamed over it only when every byte is
-    // out, so a failed save never costs the old file.
-    char temp[40];
-    snprintf(temp, sizeof temp, "%s.$$$", name);
-    FILE* f = dos_fopen(temp, "wb");
+    // The file takes the old one's place only when every byte is out, so a
+    // failed save never costs the old file.
+    FILE* f = dos_fcreate(name);
     if (f == nullptr) return 0;
     uint16_t r = blocksize(fontx, fonty);
     int16_t ok = 1;
@@ -23,23 +21,17 @@ int16_t saveset(const char* name) {
         refer = refer->next;
         if (fwrite(refer->image, r, 1, f) != 1) ok = 0;
     }
-    if (fclose(f) != 0) ok = 0;
-    if (ok && dos_replace(temp, name) != 0) ok = 0;
-    if (!ok) dos_remove(temp);
-    return ok;
+    return dos_fcommit(f, ok) == 0 && ok;
 }
 
 void save(void) {
     char name[31];
     uint8_t* block = savedialog();
-    if (block == nullptr) {
-        notice(msg_nomem);
-        return;
-    }
     setoldkbdint();
-    if (askline(prompt_save, name) && !saveset(name)) notice(msg_nosave);
+    int16_t failed = askline(prompt_save, name) && !saveset(name);
     setnewkbdint();
-    putdialog(block);
+    putdialog(block);  // the prompt goes before the message comes
+    if (failed) notice(msg_nosave);
 }
 
 static int16_t word(const uint8_t* p) { return _blockword(p); }
@@ -52,73 +44,83 @@ static int16_t goodrecord(const uint8_t* rec, int16_t x, int16_t y) {
            word(rec + 6) == (phase + x - 1) / 8 + 1;
 }
 
-// Reads whole records from the start of the file into scratch, checking
-// each; with build set, appends each as a glyph. The count of records, or
-// -1 for a bad file, -2 when memory ran out.
-static int32_t readrecords(FILE* f, uint8_t* scratch, uint16_t r, int16_t x, int16_t y, int16_t build) {
-    int32_t count = 0;
-    if (fseek(f, 0, SEEK_SET) != 0) return -1;
-    while (fread(scratch, r, 1, f) == 1) {
-        if (!goodrecord(scratch, x, y) || ++count > 32767) return -1;
-        if (build && !addnode(scratch, 0)) return -2;
+// Reads the file's whole records from its start straight into new glyphs
+// at the end of the ring, checking each; a part record at the end is left.
+// The count of records, or -1 for a bad file, -2 when memory ran out, -3
+// when a read failed.
+static int32_t readrecords(FILE* f, uint16_t r, int16_t x, int16_t y) {
+    if (fseek(f, 0, SEEK_END) != 0) return -3;
+    long length = ftell(f);
+    if (length < 0 || fseek(f, 0, SEEK_SET) != 0) return -3;
+    long count = length / r;
+    if (count > 32767) return -1;
+    for (long i = 0; i < count; i++) {
+        uint8_t* rec = appendnode();
+        if (rec == nullptr) return -2;
+        if (fread(rec, r, 1, f) != 1) return ferror(f) ? -3 : -1;  // -1: the file shrank
+        if (!goodrecord(rec, x, y)) return -1;
     }
-    return ferror(f) ? -1 : count;
+    return (int32_t)count;
+}
+
+static int16_t openerror(void) {
+    switch (dos_error()) {
+    case DOSERR_NOFILE: return LOAD_MISSING;
+    case DOSERR_NOTFILE: return LOAD_BAD;
+    default: return LOAD_UNREADABLE;
+    }
 }
 
 int16_t loadset(const char* name) {
     FILE* f = dos_fopen(name, "rb");
-    if (f == nullptr) return LOAD_MISSING;
+    if (f == nullptr) return openerror();
     uint8_t first[4];
     if (fread(first, 4, 1, f) != 1) {
+        int16_t code = ferror(f) ? LOAD_UNREADABLE : LOAD_BAD;
         fclose(f);
-        return LOAD_BAD;
+        return code;
     }
     SIZE size = {word(first), word(first + 2)};
     if (size.fontx < 1 || size.fontx > 300 || size.fonty < 1 || size.fonty > 300) {
         fclose(f);
         return LOAD_BAD;
     }
-    uint16_t r = blocksize(size.fontx, size.fonty);
-    uint8_t* scratch = (uint8_t*)farmalloc(r);
-    if (scratch == nullptr) {
-        fclose(f);
-        return LOAD_NOMEM;
-    }
-    memset(scratch, 0, r);
-    // The whole file is checked before anything of the old set is touched.
-    int32_t count = readrecords(f, scratch, r, size.fontx, size.fonty, 0);
-    int16_t code = count > 0 ? LOAD_OK : count == -2 ? LOAD_NOMEM : LOAD_BAD;
+    // The file is read once, into a new ring beside the old set, which
+    // stays until the new one is whole and every record has been checked.
+    KEPT kept;
+    setaside(&kept);
+    fontx = size.fontx;
+    fonty = size.fonty;
+    int32_t count = readrecords(f, blocksize(fontx, fonty), fontx, fonty);
+    fclose(f);
+    int16_t code = count > 0 ? LOAD_OK : count == -2 ? LOAD_NOMEM : count == -3 ? LOAD_UNREADABLE : LOAD_BAD;
     if (code == LOAD_OK) {
-        // Build the new ring beside the old one, which stays until the new
-        // one is whole.
-        KEPT kept;
-        setaside(&kept);
-        fontx = size.fontx;
-        fonty = size.fonty;
+        // The template, a blank glyph from the cleared list area, goes first.
         clearlist();
-        memset(scratch, 0, r);
-        hgetimage(THUMB_X, THUMB_Y, -fontx, -fonty, scratch);
-        int32_t again = addnode(scratch, 0) ? readrecords(f, scratch, r, fontx, fonty, 1) : -2;
-        if (again != count) {
-            // The file changed under us, or memory ran out.
-            code = again == -2 ? LOAD_NOMEM : LOAD_BAD;
-            putback(&kept);
+        uint8_t* scratch = newblock();
+        if (scratch != nullptr) hgetimage(THUMB_X, THUMB_Y, -fontx, -fonty, scratch);
+        if (scratch != nullptr && addnode(scratch, 0))
+            head = head->prev;
+        else
+            code = LOAD_NOMEM;
+        farfree(scratch);
+    }
+    if (code == LOAD_OK) {
+        total = (int16_t)count;
+        discard(&kept);
+    } else {
+        putback(&kept);
+        if (count > 0) {  // the list area was cleared
             imagelist();
             if (head != nullptr) imagewindow(0);
-        } else {
-            total = (int16_t)count;
-            discard(&kept);
         }
     }
-    farfree(scratch);
-    fclose(f);
     return code;
 }
 
 int16_t load(void) {
     char name[31];
     uint8_t* block = savedialog();
-    if (block == nullptr) return LOAD_NOMEM;
     setoldkbdint();
     int16_t code = askline(prompt_load, name) ? loadset(name) : (int16_t)LOAD_CANCEL;
     setnewkbdint();

@@ -1,5 +1,6 @@
 // The glyph ring: node 0 (head) is the blank template, glyph k is k steps
 // along next from it.
+#include <cstdlib>
 #include <cstring>
 
 #include "main.h"
@@ -21,39 +22,83 @@ uint8_t* newblock(void) {
     return block;
 }
 
+// The node the last walk reached and its number, so that a walk near it
+// (the next page, the current glyph) takes as many steps as it moves rather
+// than as many as its number. Every change to the ring goes through this
+// file, which keeps the pair true or forgets it (near_node null: counted
+// from head).
+static NODE* near_node;
+static int32_t near_num;
+
+static void forget(void) { near_node = nullptr; }
+
 NODE* walk(int16_t steps) {
     refer = head;
-    for (int16_t i = 0; i < steps; i++) refer = refer->next;
+    if (head == nullptr) return nullptr;
+    int32_t at = 0, left = steps;  // at: the number of the node refer is on
+    if (near_node != nullptr && std::abs(steps - near_num) < steps) {
+        refer = near_node;
+        at = near_num;
+        left = steps - near_num;
+    }
+    for (; left < 0; left++, at--) refer = refer->prev;
+    for (; left > 0; left--) {
+        refer = refer->next;
+        at = refer == head ? 0 : at + 1;  // round the ring: numbers start again
+    }
+    near_node = refer;
+    near_num = at;
     return refer;
 }
 
-int16_t addnode(uint8_t* image, int16_t num) {
-    uint16_t size = blocksize(fontx, fonty);
+// A node with a block of the glyph size, linked in before `at` (at the end
+// of the ring: before head), or as the only node when there is no ring.
+static NODE* linknode(NODE* at) {
     NODE* p = (NODE*)farmalloc(sizeof(NODE));
-    uint8_t* block = (uint8_t*)farmalloc(size);
+    uint8_t* block = (uint8_t*)farmalloc(blocksize(fontx, fonty));
     if (p == nullptr || block == nullptr) {
         farfree(block);
         farfree(p);
-        return 0;
+        return nullptr;
     }
-    memcpy(block, image, size);
     p->image = block;
     if (head == nullptr) {
         p->prev = p->next = p;
         head = p;
-        return 1;
+        forget();  // whatever it held was of an earlier ring
+        return p;
     }
-    NODE* at = walk(num);
     p->prev = at->prev;
     at->prev = p;
     p->next = at;
     p->prev->next = p;
+    // The new node takes the number of the one it goes before, and the
+    // nodes from there on move up; appended (before head) it renumbers none.
+    if (at != head) {
+        if (near_node == at)
+            near_node = p;
+        else
+            forget();
+    }
+    return p;
+}
+
+int16_t addnode(uint8_t* image, int16_t num) {
+    NODE* p = linknode(head == nullptr ? nullptr : walk(num));
+    if (p == nullptr) return 0;
+    memcpy(p->image, image, blocksize(fontx, fonty));
     return 1;
+}
+
+uint8_t* appendnode(void) {
+    NODE* p = linknode(head);
+    return p == nullptr ? nullptr : p->image;
 }
 
 // Unlinks and frees one node; the next node takes over as head (and so as
 // template) when the head goes.
 static void dropnode(NODE* p) {
+    forget();
     if (p == head) head = (p->next == p) ? nullptr : p->next;
     p->next->prev = p->prev;
     p->prev->next = p->next;
@@ -63,7 +108,14 @@ static void dropnode(NODE* p) {
 
 void erasenode(void) {
     if (head == nullptr) return;
-    dropnode(walk(pnum));
+    NODE* p = walk(pnum);
+    NODE* before = p->prev;
+    int32_t at = near_num;
+    dropnode(p);
+    if (at > 0) {  // the head going would renumber every node
+        near_node = before;
+        near_num = at - 1;
+    }
 }
 
 int16_t makeallnode(void) {
@@ -103,6 +155,7 @@ void setaside(KEPT* kept) {
     kept->fonty = fonty;
     kept->total = total;
     head = nullptr;
+    forget();
 }
 
 void putback(KEPT* kept) {
@@ -111,6 +164,7 @@ void putback(KEPT* kept) {
     fontx = kept->fontx;
     fonty = kept->fonty;
     total = kept->total;
+    forget();
 }
 
 void discard(KEPT* kept) {
@@ -121,4 +175,5 @@ void discard(KEPT* kept) {
     eraseallnode();
     head = made;
     total = n;
+    forget();
 }

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "../hangul/device/hgc.h"
+#include "hgc.h"
 #include "machine.h"
 #include "refmodel.h"
 

@@ -1,7 +1,10 @@
 // Runs every benchmark, then prints one line per comparison:
 //   ratio NAME VALUE   (the reference's time divided by ours)
 // A comparison is a pair of benchmarks named "NAME/ours" and "NAME/ref";
-// with repetitions, each side's fastest run counts.
+// with repetitions, each side's fastest run counts. A pair "NAME/num" and
+// "NAME/den" compares a cost with its baseline: VALUE is num's time divided
+// by den's. A counter named "value_NAME" is a measured number of its own:
+//   value NAME VALUE
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,7 +15,7 @@
 namespace {
 
 struct Times {
-    double ours = 0, ref = 0;
+    double ours = 0, ref = 0, num = 0, den = 0;
 };
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -21,26 +24,39 @@ class RatioReporter : public benchmark::ConsoleReporter {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
             if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
+            for (const auto& [counter, c] : r.counters)
+                if (counter.rfind("value_", 0) == 0) values_[counter.substr(6)] = c.value;
             std::string name = r.benchmark_name();
+            if (name.ends_with("/manual_time")) name.resize(name.size() - 12);
             size_t slash = name.rfind('/');
             if (slash == std::string::npos) continue;
             std::string base = name.substr(0, slash), side = name.substr(slash + 1);
             double t = r.GetAdjustedRealTime();
             // Of repeated runs the fastest is the least disturbed by the rest
             // of the machine.
-            double& slot = side == "ours" ? times_[base].ours : times_[base].ref;
-            if (side == "ours" || side == "ref") slot = slot > 0 && slot < t ? slot : t;
+            Times& ts = times_[base];
+            double* slot = side == "ours"  ? &ts.ours
+                           : side == "ref" ? &ts.ref
+                           : side == "num" ? &ts.num
+                           : side == "den" ? &ts.den
+                                           : nullptr;
+            if (slot) *slot = *slot > 0 && *slot < t ? *slot : t;
         }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
         for (const auto& [name, t] : times_)
-            if (t.ours > 0 && t.ref > 0) std::printf("ratio %s %.2f\n", name.c_str(), t.ref / t.ours);
+            if (t.ours > 0 && t.ref > 0)
+                std::printf("ratio %s %.2f\n", name.c_str(), t.ref / t.ours);
+            else if (t.num > 0 && t.den > 0)
+                std::printf("ratio %s %.2f\n", name.c_str(), t.num / t.den);
+        for (const auto& [name, v] : values_) std::printf("value %s %.1f\n", name.c_str(), v);
         std::fflush(stdout);
     }
 
   private:
     std::map<std::string, Times> times_;
+    std::map<std::string, double> values_;
 };
 
 }  // namespace

@@ -1,11 +1,18 @@
 // DOS as the program sees it: files by DOS name, handle output, exit
 // handlers and process exit.
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "devices.h"
 #include "johab.h"
@@ -37,21 +44,295 @@ bool is_dir(const std::string& path) {
     return stat(path.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode);
 }
 
+int last_error;
+
+int error_of(int e) {
+    switch (e) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG: return DOSERR_NOFILE;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+    case ELOOP: return DOSERR_DENIED;
+    case EISDIR:
+    case ENXIO:
+    case ENODEV: return DOSERR_NOTFILE;
+    default: return DOSERR_FAILED;
+    }
+}
+
+// Opens without waiting (a FIFO would wait for its other end) and keeps
+// only a regular file.
+int open_regular(const std::string& path, int flags) {
+    int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        last_error = error_of(errno);
+        return -1;
+    }
+    struct stat sb;
+    if (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
+        close(fd);
+        last_error = DOSERR_NOTFILE;
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// A new file beside `target` under a name no file has: created exclusively,
+// so neither a file nor a link of that name is ever touched.
+int make_temp(const std::string& target, std::string* temp) {
+    static uint64_t seed = uint64_t(getpid()) * 0x9E3779B97F4A7C15u ^ uint64_t(std::time(nullptr));
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int tries = 0; tries < 100; tries++) {
+        std::string name = target + ".";
+        for (int i = 0; i < 6; i++) {
+            seed = seed * 6364136223846793005u + 1442695040888963407u;
+            name += letters[(seed >> 33) % 36];
+        }
+        int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            *temp = name;
+            return fd;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// The new file gets the old one's owner and mode; false when the owner
+// cannot be had (the old file is then written in place).
+bool keep_identity(int fd, const struct stat& old) {
+    struct stat now;
+    if (fstat(fd, &now) != 0) return false;
+    if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) && fchown(fd, old.st_uid, old.st_gid) != 0)
+        return false;
+    return fchmod(fd, old.st_mode & 07777) == 0;
+}
+
+// Where the content of a file from dos_fcreate goes when it is committed:
+// renamed over the target, or copied into the target's own open file.
+struct Replacement {
+    std::string temp, target;
+    int inplace = -1;
+    bool keep = false;
+};
+
+// A host file behind a stdio stream, with a buffer large enough that a
+// set of big glyphs streams at the disk's pace.
+struct Stream {
+    int fd;
+    bool failed = false;  // a write failed
+    std::unique_ptr<Replacement> replace;
+    std::unique_ptr<char[]> buffer;
+};
+
+constexpr size_t stream_buffer = 1 << 20;
+std::unordered_map<FILE*, Stream*> pending;  // dos_fcreate's files not yet committed
+
+// The bytes written, n unless a write failed.
+size_t write_all(int fd, const char* buf, size_t n) {
+    size_t done = 0;
+    while (done < n) {
+        ssize_t w = write(fd, buf + done, n - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) break;
+        done += size_t(w);
+    }
+    return done;
+}
+
+ssize_t stream_read(void* c, char* buf, size_t n) {
+    auto* s = static_cast<Stream*>(c);
+    for (;;) {
+        ssize_t r = read(s->fd, buf, n);
+        if (r >= 0 || errno != EINTR) return r;
+    }
+}
+
+ssize_t stream_write(void* c, const char* buf, size_t n) {
+    auto* s = static_cast<Stream*>(c);
+    size_t done = write_all(s->fd, buf, n);
+    if (done < n) s->failed = true;
+    return ssize_t(done);
+}
+
+int stream_seek(void* c, off64_t* offset, int whence) {
+    off_t at = lseek(static_cast<Stream*>(c)->fd, *offset, whence);
+    if (at < 0) return -1;
+    *offset = at;
+    return 0;
+}
+
+// The staged content into the old file itself, which keeps its inode and
+// with it its links and owner.
+bool copy_over(int from, int to, char* buf) {
+    if (lseek(from, 0, SEEK_SET) != 0 || ftruncate(to, 0) != 0) return false;
+    for (;;) {
+        ssize_t n = read(from, buf, stream_buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n == 0;
+        if (write_all(to, buf, size_t(n)) != size_t(n)) return false;
+    }
+}
+
+// The last step of fclose: the stream has written its buffer out.
+int stream_close(void* c) {
+    std::unique_ptr<Stream> s(static_cast<Stream*>(c));
+    Replacement* r = s->replace.get();
+    bool ok = !s->failed && (r == nullptr || r->keep);
+    if (r != nullptr && r->inplace >= 0) {
+        ok = ok && copy_over(s->fd, r->inplace, s->buffer.get());
+        ok = close(r->inplace) == 0 && ok;
+    }
+    ok = close(s->fd) == 0 && ok;
+    if (r != nullptr && r->inplace < 0) {
+        ok = ok && std::rename(r->temp.c_str(), r->target.c_str()) == 0;
+        if (!ok) unlink(r->temp.c_str());
+    }
+    return ok ? 0 : EOF;
+}
+
+// With `created`, the file is dos_fcreate's and waits for dos_fcommit.
+FILE* stream(int fd, const char* mode, std::unique_ptr<Replacement> replace, bool created) {
+    auto s = std::make_unique<Stream>();
+    s->fd = fd;
+    s->replace = std::move(replace);
+    s->buffer.reset(new char[stream_buffer]);
+    FILE* f = fopencookie(s.get(), mode, {stream_read, stream_write, stream_seek, stream_close});
+    if (f == nullptr) {
+        close(fd);
+        if (s->replace && s->replace->inplace >= 0) close(s->replace->inplace);
+        if (s->replace && s->replace->inplace < 0) unlink(s->replace->temp.c_str());
+        last_error = DOSERR_FAILED;
+        return nullptr;
+    }
+    setvbuf(f, s->buffer.get(), _IOFBF, stream_buffer);
+    if (created) pending[f] = s.get();
+    s.release();
+    return f;
+}
+
+// The old file itself gets the content (open in fd). It is staged in an
+// unnamed file first, so that a write that fails (a full disk, a size
+// limit) still leaves the old file as it was; with no room to stage, it
+// is written directly, as a plain open would.
+FILE* inplace(int fd) {
+    if (FILE* t = std::tmpfile()) {
+        int stage = fcntl(fileno(t), F_DUPFD_CLOEXEC, 0);
+        std::fclose(t);
+        if (stage >= 0) {
+            auto r = std::make_unique<Replacement>();
+            r->inplace = fd;
+            return stream(stage, "wb", std::move(r), true);
+        }
+    }
+    if (ftruncate(fd, 0) != 0) {
+        last_error = error_of(errno);
+        close(fd);
+        return nullptr;
+    }
+    return stream(fd, "wb", nullptr, true);
+}
+
 }  // namespace
 
 FILE* dos_fopen(const char* name, const char* mode) {
+    bool plus = std::strchr(mode, '+') != nullptr;
+    int access = plus ? O_RDWR : mode[0] == 'r' ? O_RDONLY : O_WRONLY;
+    int flags;
+    switch (mode[0]) {
+    case 'r': flags = access; break;
+    case 'w': flags = access | O_CREAT; break;
+    case 'a': flags = access | O_CREAT | O_APPEND; break;
+    default: last_error = DOSERR_FAILED; return nullptr;
+    }
     std::string path = mode[0] == 'r' ? pc::resolve_read_name(name) : pc::host_name(name);
-    return std::fopen(path.c_str(), mode);
+    int fd = open_regular(path, flags);
+    if (fd < 0) return nullptr;
+    if (mode[0] == 'w' && ftruncate(fd, 0) != 0) {  // only now: a refused file is never cut
+        last_error = error_of(errno);
+        close(fd);
+        return nullptr;
+    }
+    return stream(fd, mode, nullptr, false);
 }
 
-int dos_replace(const char* from, const char* to) {
-    std::string f = pc::host_name(from), t = pc::host_name(to);
-    struct stat sb;
-    bool had = stat(t.c_str(), &sb) == 0;
-    if (std::rename(f.c_str(), t.c_str()) != 0) return -1;
-    if (had) chmod(t.c_str(), sb.st_mode & 07777);
-    return 0;
+FILE* dos_fcreate(const char* name) {
+    // Past a file size limit a write then fails with EFBIG instead of the
+    // signal ending the program in the middle of a save.
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::string path = pc::host_name(name);
+    // The old file exactly as a plain open for writing would take it: the
+    // same refusals, through the same links.
+    int fd = open_regular(path, O_WRONLY);
+    if (fd < 0) {
+        if (last_error != DOSERR_NOFILE) return nullptr;
+        struct stat lsb;
+        if (lstat(path.c_str(), &lsb) == 0) {
+            // A link to nothing: its target is made, as a plain open makes it.
+            fd = open_regular(path, O_WRONLY | O_CREAT);
+            return fd < 0 ? nullptr : inplace(fd);
+        }
+        auto fresh = std::make_unique<Replacement>();
+        fresh->target = path;
+        int tfd = make_temp(path, &fresh->temp);
+        if (tfd < 0) {
+            last_error = error_of(errno);
+            return nullptr;
+        }
+        return stream(tfd, "wb", std::move(fresh), true);
+    }
+    struct stat old;
+    fstat(fd, &old);
+    // Through a link, the file it leads to is the one replaced.
+    std::string target;
+    if (char* real = realpath(path.c_str(), nullptr)) {
+        struct stat rsb;
+        if (stat(real, &rsb) == 0 && rsb.st_dev == old.st_dev && rsb.st_ino == old.st_ino) target = real;
+        std::free(real);
+    }
+    if (!target.empty() && old.st_nlink == 1) {
+        auto repl = std::make_unique<Replacement>();
+        repl->target = target;
+        int tfd = make_temp(target, &repl->temp);
+        if (tfd >= 0) {
+            if (keep_identity(tfd, old)) {
+                close(fd);
+                return stream(tfd, "wb", std::move(repl), true);
+            }
+            close(tfd);
+            unlink(repl->temp.c_str());
+        } else if (errno != EACCES && errno != EPERM) {
+            // Out of room or the like: writing in place would cost the old file.
+            last_error = error_of(errno);
+            close(fd);
+            return nullptr;
+        }
+    }
+    // Other links, an owner the new file cannot have, or a folder that
+    // takes no new files: the file itself is written.
+    return inplace(fd);
 }
+
+int dos_fcommit(FILE* f, int keep) {
+    auto it = pending.find(f);
+    if (it == pending.end()) {
+        std::fclose(f);
+        return -1;
+    }
+    Stream* s = it->second;
+    pending.erase(it);
+    bool ok = keep && !std::ferror(f);
+    if (s->replace) s->replace->keep = ok;
+    if (std::fclose(f) != 0) ok = false;  // the close puts the content in place; s is gone
+    return ok ? 0 : -1;
+}
+
+int dos_error(void) { return last_error; }
 
 int dos_remove(const char* name) { return std::remove(pc::host_name(name).c_str()); }
 
@@ -119,6 +400,7 @@ namespace dev {
 
 void dos_reset() {
     nhandlers = 0;
+    last_error = 0;
     capturing = false;
     captured.clear();
 }

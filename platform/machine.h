@@ -85,8 +85,10 @@ struct Frontend {
     virtual ~Frontend() = default;
     virtual void poll(Poll kind) = 0;
     // Asked where a poll would wait for input (pc_idle, int 16h function 0
-    // with an empty buffer): wait at most `ms`. With the virtual clock the
-    // stand-in then advances the clock by one frame if still no byte is
+    // with an empty buffer): wait about `ms`. On the host clock a front-end
+    // may wait longer while the program cannot tell: until input comes or
+    // the clock shows a tick the program would read. With the virtual clock
+    // the stand-in then advances the clock by one frame if still no byte is
     // queued, so the player may return at once.
     virtual void wait_input(int ms) = 0;
     // The program ends with code, its exit handlers done. A front-end that
@@ -97,7 +99,8 @@ struct Frontend {
 void set_frontend(Frontend* fe);  // null: none (tests)
 
 // ---- Clock ------------------------------------------------------------------------
-// One display frame: what pc_idle() and the int 16h wait wait at most.
+// One display frame: what pc_idle() and the int 16h wait wait for input
+// (the window may wait longer, see wait_input).
 constexpr double frame_ms = 1000.0 / 60.0;
 // Virtual clock: one poll point advances it by poll_step_ms.
 constexpr double poll_step_ms = 1.0;
@@ -136,6 +139,9 @@ uint8_t bios_video_mode();
 
 // ---- Far heap (for tests) ------------------------------------------------------------
 unsigned long heap_capacity();
+// Walks the heap's own records; at the first that is wrong, says which on
+// stderr and gives false.
+bool heap_consistent();
 
 // ---- Standard error capture (for tests) --------------------------------------------
 // When capturing, dos_write(2) appends here instead of writing to stderr.

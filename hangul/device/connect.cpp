@@ -3,7 +3,7 @@
 // nobody filled.
 #include <cstring>
 
-#include "hangul.h"
+#include "handev.h"
 #include "hgc.h"
 
 // ---- Fatal stubs --------------------------------------------------------------------

@@ -1,6 +1,6 @@
 // Adapter probes, the Hercules graphics mode and the switch between the
 // graphics mode and the saved text mode.
-#include "hangul.h"
+#include "handev.h"
 
 int16_t _hanmode = 0;
 int16_t _page = 0;

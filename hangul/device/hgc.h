@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "hangul.h"
+#include "handev.h"
 
 // ---- The primitives (installed into the CN_HGC_ connectors) ---------------
 #define HGC_DECLARE_PRIMITIVE(ret, name, params) ret HGC_##name params;

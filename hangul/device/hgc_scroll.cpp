@@ -1,4 +1,7 @@
 // Hercules scrolling of a screen rectangle and the clipped, masked sprite.
+#include <algorithm>
+#include <bit>
+
 #include "hgc.h"
 
 namespace {
@@ -64,6 +67,74 @@ void HGC_spriterows(uint8_t* fb, uint16_t row, int32_t rows, const uint8_t* imag
     }
 }
 
+// One row of a narrow sprite: its bits are bits sh .. sh + count - 1 of the
+// eight stream bytes at m8 and v8, and s = sh - bit. One rotation puts them
+// under the screen's bit `bit`; what it wraps round lands outside keep.
+[[gnu::always_inline]] inline void HGC_spritebytes(const uint8_t* m8, const uint8_t* v8, int s, uint64_t keep,
+                                                   uint64_t* m, uint64_t* v) {
+    std::memcpy(m, m8, 8);
+    std::memcpy(v, v8, 8);
+    *m = HGC_bigendian(std::rotl(HGC_bigendian(*m), s) & keep);
+    *v = HGC_bigendian(std::rotl(HGC_bigendian(*v), s));
+}
+
+[[gnu::always_inline]] inline void HGC_spritemerge(uint8_t* screen8, const uint8_t* m8, const uint8_t* v8,
+                                                   int s, uint64_t keep) {
+    uint64_t m, v, screen;
+    HGC_spritebytes(m8, v8, s, keep, &m, &v);
+    std::memcpy(&screen, screen8, 8);
+    screen ^= (screen ^ v) & m;
+    std::memcpy(screen8, &screen, 8);
+}
+
+[[gnu::always_inline]] inline void HGC_spriterow(uint8_t* fb, uint16_t a, const uint8_t* image,
+                                                 const uint8_t* mask, uint64_t from, int s, uint64_t keep) {
+    const uint16_t at = uint16_t(a & HGC_FBMASK);
+    if (at <= HGC_FBSIZE - 8) return HGC_spritemerge(fb + at, mask + from, image + from, s, keep);
+    // the last bytes of the frame buffer: byte by byte, wrapping
+    uint64_t m, v;
+    HGC_spritebytes(mask + from, image + from, s, keep, &m, &v);
+    for (unsigned k = 0; k < 8; ++k, m >>= 8, v >>= 8)
+        HGC_merge(fb, uint16_t(at + k), uint8_t(v), uint8_t(m));
+}
+
+// The pointer's case, at most 56 - bit columns: one 8-byte merge per row,
+// everything in registers. Rows whose eight stream bytes would pass the
+// streams' end read the last eight bytes instead, in a loop of their own.
+void HGC_spritenarrow(uint8_t* fb, uint16_t a, int32_t rows, const uint8_t* image, const uint8_t* mask,
+                      uint64_t bytes, uint64_t p, uint64_t width, unsigned bit, int64_t count) {
+    const uint64_t keep = (~uint64_t(0) << (64 - count)) >> bit;
+    const uint16_t bpsl = uint16_t(_bpsl);          // read once: the frame-buffer writes may alias it
+    const uint64_t lastfast = 8 * (bytes - 8) + 7;  // a row from bit p > this one reads the end
+    int32_t fast = p > lastfast ? 0 : int32_t(std::min<uint64_t>(uint64_t(rows), (lastfast - p) / width + 1));
+    rows -= fast;
+    if (width % 8 == 0 && a < HGC_FBSIZE) {
+        // Rows of whole stream bytes all shift alike. Four rows from bank r
+        // on lie at fixed steps from the first while the wrap to bank 0 stays
+        // inside bank 0 (and so the next four start in bank r again, one
+        // line lower); the highest, in bank 3, must end inside the frame
+        // buffer.
+        const int s = int(p & 7) - int(bit);
+        const uint64_t w8 = width / 8;
+        const unsigned r = a >> 13;
+        uint16_t d[4];
+        for (unsigned k = 0; k < 4; k++) d[k] = uint16_t(0x2000 * k - (r + k >= 4 ? 0x8000 - bpsl : 0));
+        const uint8_t* m8 = mask + (p >> 3);
+        const uint8_t* v8 = image + (p >> 3);
+        for (; fast >= 4 && a < HGC_FBSIZE && (a & 0x1FFF) + bpsl < 0x2000 && a + d[3 - r] <= HGC_FBSIZE - 8;
+             fast -= 4, a = uint16_t(a + bpsl), m8 += 4 * w8, v8 += 4 * w8, p += 4 * width) {
+            HGC_spritemerge(fb + uint16_t(a + d[0]), m8, v8, s, keep);
+            HGC_spritemerge(fb + uint16_t(a + d[1]), m8 + w8, v8 + w8, s, keep);
+            HGC_spritemerge(fb + uint16_t(a + d[2]), m8 + 2 * w8, v8 + 2 * w8, s, keep);
+            HGC_spritemerge(fb + uint16_t(a + d[3]), m8 + 3 * w8, v8 + 3 * w8, s, keep);
+        }
+    }
+    for (; fast > 0; --fast, p += width, a = HGC_down(a, bpsl))
+        HGC_spriterow(fb, a, image, mask, p >> 3, int(p & 7) - int(bit), keep);
+    for (const uint64_t from = bytes - 8; rows > 0; --rows, p += width, a = HGC_down(a, bpsl))
+        HGC_spriterow(fb, a, image, mask, from, int(p - 8 * from) - int(bit), keep);
+}
+
 }  // namespace
 
 void HGC_hscroll(int16_t x, int16_t y, int16_t width, int16_t height, int16_t lines) {
@@ -94,40 +165,9 @@ void HGC_hputsprite(int16_t x, int16_t y, int16_t width, int16_t height, const u
     const uint64_t pos = uint64_t(jfirst) * uint64_t(width) + uint64_t(first);
     const unsigned start = (x & 7) + unsigned(first);
     const int64_t count = last - first + 1;
-    if (count <= 56 - (start & 7) && bytes >= 8) {
-        // The pointer's case: one 8-byte merge per row, everything in
-        // registers; only rows near the end of a stream or of the frame
-        // buffer take the careful way.
-        const unsigned bit = start & 7;
-        const uint64_t keep = (~uint64_t(0) << (64 - count)) >> bit;
-        const uint16_t bpsl = uint16_t(_bpsl);
-        uint16_t a = uint16_t(row + (start >> 3));
-        uint64_t p = pos;
-        for (int32_t j = jend - jfirst; j > 0; --j, p += uint64_t(width)) {
-            const uint64_t b = p >> 3;
-            const unsigned off = unsigned(p & 7);
-            const uint16_t at = uint16_t(a & HGC_FBMASK);
-            a = HGC_down(a, bpsl);
-            // The last rows read the streams' last eight bytes and shift
-            // the ones before theirs out.
-            const uint64_t from = b + 8 <= bytes ? b : bytes - 8;
-            const unsigned shift = unsigned(8 * (b - from)) + off;
-            uint64_t m, v, screen;
-            std::memcpy(&m, mask + from, 8);
-            std::memcpy(&v, image + from, 8);
-            m = HGC_bigendian(((HGC_bigendian(m) << shift) >> bit) & keep);
-            v = HGC_bigendian((HGC_bigendian(v) << shift) >> bit);
-            if (at <= HGC_FBSIZE - 8) {
-                std::memcpy(&screen, fb + at, 8);
-                screen = (screen & ~m) | (v & m);
-                std::memcpy(fb + at, &screen, 8);
-            } else {
-                // the last bytes of the frame buffer: byte by byte, wrapping
-                for (unsigned k = 0; k < 8; ++k, m >>= 8, v >>= 8)
-                    HGC_merge(fb, uint16_t(at + k), uint8_t(v), uint8_t(m));
-            }
-        }
-    } else {
+    if (count <= 56 - (start & 7) && bytes >= 8)
+        HGC_spritenarrow(fb, uint16_t(row + (start >> 3)), jend - jfirst, image, mask, bytes, pos,
+                         uint64_t(width), start & 7, count);
+    else
         HGC_spriterows(fb, row, jend - jfirst, image, mask, bytes, pos, uint64_t(width), start, count);
-    }
 }

@@ -1,5 +1,6 @@
 // Library start-up and shut-down, and the (dormant) mouse guard.
-#include "hangul.h"
+#include "handev.h"
+#include "hanout.h"  // the one edge upward: inithan registers the fonts
 
 int16_t _bpsl = 0, _pxwidth = 0, _pyheight = 0, _hmaxcolor = 0;
 int16_t _pxmax = 0, _pymax = 0;

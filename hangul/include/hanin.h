@@ -1,11 +1,17 @@
-// Keyboard input: keys, automaton, key reader, line editor.
+// Keyboard input: keys, automaton, key reader, line editor. Builds on
+// text output.
 #pragma once
 
 #include <cstdint>
 
-// The input hooks (_hookhgetln, _hookmistyping, _hookhangulmodetoggle,
-// _hookinsertmodetoggle, _hookhwaitkey) are declared in hangul.h and
-// defined here.
+#include "hanout.h"
+
+// ---- Hooks: called only when set ---------------------------------------------------------
+extern void (*_hookhgetln)(int16_t* key);
+extern void (*_hookmistyping)(void);
+extern void (*_hookhangulmodetoggle)(int16_t mode);
+extern void (*_hookinsertmodetoggle)(int16_t mode);
+extern void (*_hookhwaitkey)(void);
 
 // ---- BIOS keys, key queue, input modes -----------------------------------
 // Key code: a character (1..255), a scan code times 256, or -1 for none.

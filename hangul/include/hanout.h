@@ -1,11 +1,45 @@
-// Text output: fonts, composition, strings, attributes.
+// Text output: the library windows, drawing calls, fonts, composition,
+// strings, attributes. Builds on the device layer.
 #pragma once
 
 #include <cstdint>
 
-// The library's types; hangul.h includes this header at its end, so either
-// may be included first.
-#include "hangul.h"
+#include "handev.h"
+
+// ---- Text windows -------------------------------------------------------------------------
+extern window_t _defwin;
+extern window_t* _CW;  // current window
+extern int16_t _homepx, _homepy;
+
+int16_t hsetwindowpxy(window_t* window, int16_t left, int16_t top, int16_t right, int16_t bottom,
+                      int16_t forecolor, int16_t backcolor, const window_t* templ);
+void hgotopxy(int16_t x, int16_t y);
+void hnormattr(void);
+void _calcwin(int16_t x, int16_t y, window_t* out, const window_t* window);
+
+// Screen position of a coordinate: 0 or more is relative to the current
+// window, a negative one is the absolute position -x (-y).
+inline int16_t _abspx(int16_t x) { return x >= 0 ? int16_t(x + _CW->left) : int16_t(-x); }
+inline int16_t _abspy(int16_t y) { return y >= 0 ? int16_t(y + _CW->top) : int16_t(-y); }
+
+// ---- Image blocks -------------------------------------------------------------------------------
+int16_t _calcrectpsize(int16_t x1, int16_t y1, int16_t* x2, int16_t* y2, int16_t* width, int16_t* height);
+int32_t himagesize(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+int16_t hgetimage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t* block);
+int16_t hputimage(int16_t x, int16_t y, uint8_t* block);
+
+// ---- Graphics calls ---------------------------------------------------------------------------
+void hputpixel(int16_t x, int16_t y, int16_t color);
+int16_t hgetpixel(int16_t x, int16_t y);
+void hhline(int16_t x, int16_t y, int16_t length, int16_t color);
+void hvline(int16_t x, int16_t y, int16_t length, int16_t color);
+int16_t hsolidbarpxy(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t color);
+int16_t hputsprite(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const uint8_t* image, const uint8_t* mask);
+
+// ---- Hooks: called only when set ---------------------------------------------------------
+extern void (*_hookputch)(window_t* window, uint8_t code, int16_t x, int16_t y);
+extern int16_t (*_hooknocode)(uint8_t code1, uint8_t code2, uint8_t* glyph, int16_t width, int16_t height);
+extern void (*_hookscroll)(window_t* bounds, window_t* window);
 
 // ---- Font registry ----------------------------------------------------
 extern const haninfo_t _hinfo10x4x4;  // layout of the standard HANKOP.FNT

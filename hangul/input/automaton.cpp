@@ -2,7 +2,8 @@
 // the syllable in composition, with a per-syllable history for Backspace.
 #include <array>
 
-#include "hangul.h"
+#include "hanin.h"
+#include "johab.h"
 
 namespace {
 

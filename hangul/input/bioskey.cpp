@@ -1,7 +1,7 @@
 // BIOS keyboard access, the Hangul/Latin toggle keys, the key queue through
 // which hgetch hands out a finished syllable byte by byte, and the two
 // input modes.
-#include "hangul.h"
+#include "hanin.h"
 
 int16_t _unbegotext = 0;
 

@@ -1,7 +1,7 @@
 // The Hangul key reader: waits with a blinking cursor, composes printable
 // keys into `_han` shown in place, and hands a finished syllable out one
 // byte per call through the key queue.
-#include "hangul.h"
+#include "hanin.h"
 
 int16_t _showcursor = 1;
 int16_t _cursordelaytime = 6;

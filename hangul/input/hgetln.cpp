@@ -2,7 +2,7 @@
 // by whole characters, composing Hangul into a two-cell slot at the cursor.
 #include <cstring>
 
-#include "hangul.h"
+#include "hanin.h"
 
 hkey_t _key = {KEY_ENTER, KEY_ESC, KEY_LEFT,  KEY_RIGHT, KEY_CTRLLEFT, KEY_CTRLRIGHT, KEY_HOME, KEY_END,
                KEY_BS,    KEY_DEL, KEY_CTRLT, 0,         KEY_CTRLY};

@@ -1,5 +1,5 @@
 // Character attributes and enlargement.
-#include "hangul.h"
+#include "hanout.h"
 
 void _applyattr(const attrfuncp_t* a, uint8_t* glyph) {
     const attrfunc_t order[9] = {a->bold,  a->outline, a->threed, a->faint,  a->shadow,

@@ -1,7 +1,7 @@
 // Two-byte characters: graphic, symbol, hanja and composed syllables.
 #include <cstring>
 
-#include "hangul.h"
+#include "hanout.h"
 
 uint8_t _HGR1st = 0xD4;
 uint8_t _HGR2nd = 0x80;

@@ -1,7 +1,7 @@
 // Font files and the font registry: five kinds, each a table of slots.
 #include <cstring>
 
-#include "hangul.h"
+#include "hanout.h"
 
 const haninfo_t _hinfo10x4x4 = {10, 4, 4, _fontindex10x4x4};
 

@@ -1,7 +1,7 @@
 // The public graphics calls: window coordinates in, screen coordinates to
 // the selected primitive. Points and lines are not checked; rectangles are
 // refused whole when they leave the window.
-#include "hangul.h"
+#include "hanout.h"
 
 void hputpixel(int16_t x, int16_t y, int16_t color) {
     x = _abspx(x);

@@ -1,6 +1,6 @@
 // Image blocks: the library's half (rectangle check, header, size); the
 // driver owns everything from offset 4 on.
-#include "hangul.h"
+#include "hanout.h"
 
 int16_t _calcrectpsize(int16_t x1, int16_t y1, int16_t* x2, int16_t* y2, int16_t* width, int16_t* height) {
     // Kept in 32 bits: a far edge that wrapped past 32767 would otherwise

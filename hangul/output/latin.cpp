@@ -1,7 +1,7 @@
 // Single-byte characters and the two public character calls.
 #include <cstring>
 
-#include "hangul.h"
+#include "hanout.h"
 
 // The glyph of a byte in the window's Latin fonts, or null.
 static const uint8_t* _glyph8x16(const window_t* w, uint8_t code) {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "hangul.h"
+#include "hanout.h"
 
 int16_t _islinefeednewline = 1;
 int16_t _noctrlcode = 0;

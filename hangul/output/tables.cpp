@@ -1,5 +1,5 @@
 // Johab field tables and the set selection of the standard 10/4/4 font.
-#include "hangul.h"
+#include "hanout.h"
 
 // Field value -> jamo index; 0 is the fill code, 255 no valid code.
 const uint8_t _commoncodeindex[3][32] = {

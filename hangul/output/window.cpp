@@ -1,6 +1,6 @@
 // Text windows: the two library windows, setting a window up, the active
 // point and the bounds that string output works in.
-#include "hangul.h"
+#include "hanout.h"
 
 // A window's settings before any bounds are given: spacing, the character
 // functions and glyph connectors, normal attributes, tab size.

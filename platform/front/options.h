@@ -14,7 +14,7 @@ struct Options {
     pc::Adapter adapter = pc::Adapter::hercules;
     unsigned long heap_bytes = 8ul * 1024 * 1024;
     double timeout_s = 10;
-    int scale = 2;
+    int scale = 0;  // 0: the largest that fits the screen
     pc::Phosphor phosphor = pc::Phosphor::white;
 };
 

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -12,6 +14,32 @@
 #include "keymap.h"
 
 namespace front {
+
+Placement place_window(const SDL_Rect* usable, int scale) {
+    if (!usable) {
+        int s = scale > 0 ? scale : 2;
+        return {s, int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), pc::screen_w * s,
+                pc::screen_h * s};
+    }
+    if (scale <= 0) scale = std::max(1, std::min(usable->w / pc::screen_w, usable->h / pc::screen_h));
+    Placement p{scale, 0, 0, pc::screen_w * scale, pc::screen_h * scale};
+    // Centred where it fits; where it does not, its top-left corner (the
+    // title bar, the first columns) stays on the screen.
+    p.x = usable->x + std::max(0, (usable->w - p.w) / 2);
+    p.y = usable->y + std::max(0, (usable->h - p.h) / 2);
+    return p;
+}
+
+int idle_wait_ms(double now_ms, double last_clock_read_ms) {
+    // A program that read the clock lately may be timing something (the
+    // cursor's blink): it can see a change only at the next tick.
+    if (now_ms - last_clock_read_ms < 1000) {
+        double tick_ms = 1000.0 / CLK_TCK;
+        double next = (std::floor(now_ms / tick_ms) + 1) * tick_ms;
+        return std::clamp(int(std::ceil(next - now_ms)) + 1, 1, int(tick_ms) + 2);
+    }
+    return idle_wait_max_ms;
+}
 
 std::string screenshot_name() {
     char stamp[32];
@@ -32,20 +60,26 @@ class Window : public pc::Frontend {
     Window(const WindowOptions& opt, std::ostream& err) : opt_(opt), err_(err) {}
 
     ~Window() {
-        if (tex_) SDL_DestroyTexture(tex_);
-        if (ren_) SDL_DestroyRenderer(ren_);
+        if (frame_) SDL_FreeSurface(frame_);
         if (win_) SDL_DestroyWindow(win_);
     }
 
     bool open(std::string* why) {
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-        win_ = SDL_CreateWindow("glyphed", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                pc::screen_w * opt_.scale, pc::screen_h * opt_.scale, 0);
-        if (win_) ren_ = SDL_CreateRenderer(win_, -1, 0);
-        if (ren_)
-            tex_ = SDL_CreateTexture(ren_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                     pc::screen_w, pc::screen_h);
-        if (!tex_) {
+        SDL_Rect usable{0, 0, 0, 0};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0 && SDL_GetDisplayBounds(0, &usable) != 0)
+            usable = {0, 0, 0, 0};
+        Placement p = place_window(usable.w > 0 ? &usable : nullptr, opt_.scale);
+        // The window system's own shared-memory images where there are
+        // any: a few changed cells then cost a few cells, where a texture
+        // (in software, on a machine without a graphics card) redraws all.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        win_ = SDL_CreateWindow("glyphed", p.x, p.y, p.w, p.h, 0);
+        // The screen as the monitor shows it, one pixel a dot; the window's
+        // own surface gets the changed part of it, scaled.
+        if (win_)
+            frame_ =
+                SDL_CreateRGBSurfaceWithFormat(0, pc::screen_w, pc::screen_h, 32, SDL_PIXELFORMAT_RGB888);
+        if (!frame_) {
             *why = SDL_GetError();
             return false;
         }
@@ -53,13 +87,13 @@ class Window : public pc::Frontend {
         SDL_StopTextInput();
         shown_.assign(size_t(pc::screen_w) * pc::screen_h, 0);
         bitmap_ = shown_;
-        pixels_.assign(shown_.size(), 0xFF000000);
-        upload();
-        render();
-        return true;
+        ink_ = pc::phosphor_rgb(opt_.phosphor);
+        SDL_FillRect(frame_, nullptr, 0);
+        return show({0, 0, pc::screen_w, pc::screen_h}, why);
     }
 
     void poll(pc::Poll kind) override {
+        if (kind == pc::Poll::clock) last_clock_read_ms_ = pc::clock_ms();
         // Clock reads and key peeks come in bursts, and a wait for a key is
         // followed by wait_input: pumping the host's events a few hundred
         // times a second is plenty for them.
@@ -72,13 +106,17 @@ class Window : public pc::Frontend {
         end_if_closed();
     }
 
-    void wait_input(int ms) override {
+    // Until an event comes, or until the clock the program reads shows
+    // another tick: between the two the program cannot see any difference,
+    // so waiting longer than the frame it asked for costs it nothing.
+    void wait_input(int) override {
         present();
         SDL_Event ev;
-        if (SDL_WaitEventTimeout(&ev, ms)) {
+        if (SDL_WaitEventTimeout(&ev, idle_wait_ms(pc::clock_ms(), last_clock_read_ms_))) {
             handle(ev);
             while (SDL_PollEvent(&ev)) handle(ev);
         }
+        present();
         end_if_closed();
     }
 
@@ -106,33 +144,61 @@ class Window : public pc::Frontend {
             // A key released in another window would stay down for the
             // program: a stuck Alt turns a later X into Alt+X.
             if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) keys_.release_all(&bytes);
-            if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) render();
+            if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                show({0, 0, pc::screen_w, pc::screen_h});
             break;
         }
         for (uint8_t b : bytes) pc::kbd_send(b);
     }
 
+    // Only a change reaches the window, and only the rectangle it covers:
+    // a blinking cursor costs a cell, not a frame.
     void present() {
         uint64_t gen = pc::screen_generation();
         if (gen == shown_gen_) return;
         shown_gen_ = gen;
         pc::screen_bitmap(bitmap_.data());
-        if (bitmap_ == shown_) return;
+        int x0 = pc::screen_w, x1 = -1, y0 = pc::screen_h, y1 = -1;
+        for (int y = 0; y < pc::screen_h; ++y) {
+            const uint8_t* now = &bitmap_[size_t(y) * pc::screen_w];
+            const uint8_t* was = &shown_[size_t(y) * pc::screen_w];
+            if (std::memcmp(now, was, pc::screen_w) == 0) continue;
+            int l = 0, r = pc::screen_w - 1;
+            while (now[l] == was[l]) ++l;
+            while (now[r] == was[r]) --r;
+            x0 = std::min(x0, l);
+            x1 = std::max(x1, r);
+            y0 = std::min(y0, y);
+            y1 = y;
+        }
+        if (y1 < 0) return;
+        SDL_Rect dirty{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
         shown_.swap(bitmap_);
-        upload();
-        render();
+        SDL_LockSurface(frame_);
+        for (int y = dirty.y; y < dirty.y + dirty.h; ++y) {
+            auto* row =
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(frame_->pixels) + y * frame_->pitch);
+            const uint8_t* lit = &shown_[size_t(y) * pc::screen_w];
+            for (int x = dirty.x; x < dirty.x + dirty.w; ++x) row[x] = lit[x] ? ink_ : 0;
+        }
+        SDL_UnlockSurface(frame_);
+        show(dirty);
     }
 
-    void upload() {
-        uint32_t ink = 0xFF000000 | pc::phosphor_rgb(opt_.phosphor);
-        for (size_t i = 0; i < shown_.size(); ++i) pixels_[i] = shown_[i] ? ink : 0xFF000000;
-        SDL_UpdateTexture(tex_, nullptr, pixels_.data(), pc::screen_w * 4);
-    }
-
-    void render() {
-        SDL_RenderClear(ren_);
-        SDL_RenderCopy(ren_, tex_, nullptr, nullptr);
-        SDL_RenderPresent(ren_);
+    // Copies a rectangle of the screen to the window, scaled to its size.
+    bool show(SDL_Rect r, std::string* why = nullptr) {
+        SDL_Surface* out = SDL_GetWindowSurface(win_);
+        if (!out) {
+            if (why) *why = SDL_GetError();
+            return false;
+        }
+        // Each screen pixel covers whole window pixels, from edge to edge.
+        SDL_Rect d{r.x * out->w / pc::screen_w, r.y * out->h / pc::screen_h, 0, 0};
+        d.w = (r.x + r.w) * out->w / pc::screen_w - d.x;
+        d.h = (r.y + r.h) * out->h / pc::screen_h - d.y;
+        SDL_BlitScaled(frame_, &r, out, &d);
+        SDL_UpdateWindowSurfaceRects(win_, &d, 1);
+        return true;
     }
 
     void screenshot() {
@@ -148,14 +214,14 @@ class Window : public pc::Frontend {
     const WindowOptions& opt_;
     std::ostream& err_;
     SDL_Window* win_ = nullptr;
-    SDL_Renderer* ren_ = nullptr;
-    SDL_Texture* tex_ = nullptr;
+    SDL_Surface* frame_ = nullptr;
+    uint32_t ink_ = 0;
     HostKeys keys_;
     bool closed_ = false, exiting_ = false;
     uint64_t last_pump_ = 0;
+    double last_clock_read_ms_ = -1e9;
     uint64_t shown_gen_ = ~uint64_t(0);
     std::vector<uint8_t> shown_, bitmap_;
-    std::vector<uint32_t> pixels_;
 };
 
 // Without a display SDL would fall back to drawing off screen, which is no

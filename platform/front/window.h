@@ -2,6 +2,13 @@
 // as set-1 scan codes by key position, the host's clock.
 #pragma once
 
+// The rectangle type only (the wasm builds find it in emscripten's headers).
+#if __has_include(<SDL2/SDL_rect.h>)
+#include <SDL2/SDL_rect.h>
+#else
+#include <SDL_rect.h>
+#endif
+
 #include <iosfwd>
 #include <string>
 
@@ -11,7 +18,7 @@ namespace front {
 
 struct WindowOptions {
     pc::Config config;  // the clock is always the host's
-    int scale = 2;
+    int scale = 0;      // window pixels per screen pixel; 0: the largest that fits
     pc::Phosphor phosphor = pc::Phosphor::white;
 };
 
@@ -21,6 +28,20 @@ constexpr int exit_no_display = 3;
 // Runs program in a window until it ends (closing the window ends it as
 // dos_exit(1) at its next poll point) and returns its exit code.
 int run_window(const WindowOptions& opt, int (*program)(void), std::ostream& err);
+
+// Where the window opens on a display whose usable area is *usable (null:
+// unknown): at `scale`, or at 0 the largest whole scale that fits (at least
+// 1); centred, and never with its top-left corner off the area.
+struct Placement {
+    int scale, x, y, w, h;
+};
+Placement place_window(const SDL_Rect* usable, int scale);
+
+// How long an idle window waits for host events when the program last read
+// the clock at last_clock_read_ms (both machine time): until the clock's
+// next tick if that was within the last second, else idle_wait_max_ms.
+constexpr int idle_wait_max_ms = 1000;
+int idle_wait_ms(double now_ms, double last_clock_read_ms);
 
 // A screenshot name in the current directory that does not exist yet:
 // glyphed-YYYYMMDD-HHMMSS.png, with -2, -3 ... on a clash.

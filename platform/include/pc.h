@@ -84,10 +84,32 @@ void pc_idle(void);
 // ---- DOS files, handle output and exit ---------------------------------
 // fopen with a DOS name: Johab Hangul is turned into UTF-8, backslashes
 // into slashes. The five font names fall back to the program's fonts/.
+// Only a regular file opens, and opening never waits: a FIFO, a device or
+// a folder is refused. dos_error() tells why an open failed.
 FILE* dos_fopen(const char* name, const char* mode);
-// Replace `to` by `from` in one step (rename), keeping `to`'s permissions
-// if it exists. 0 on success.
-int dos_replace(const char* from, const char* to);
+// A file that is to take the place of `name` (or be it, when there is none
+// yet), open for writing. It is written under a fresh name beside the old
+// file and takes its place only at dos_fcommit, so a failed write leaves
+// the old file as it was. The old file keeps what it is: through a symbolic
+// link its target is replaced, and its mode and owner carry over; a file
+// with other hard links, one whose owner cannot be kept, or one in a folder
+// that takes no new files is written in place instead (staged in an unnamed
+// file first, so that a failed write still costs nothing). Null (see
+// dos_error) wherever opening `name` for writing would fail, and for
+// anything that is not a regular file.
+FILE* dos_fcreate(const char* name);
+// Closes a file from dos_fcreate. With `keep` set and every write and the
+// close good, the new content takes the old file's place: 0 then. Otherwise
+// the fresh file is removed and the old one is left as it was; -1.
+int dos_fcommit(FILE* f, int keep);
+// Why the last dos_fopen or dos_fcreate failed.
+enum {
+    DOSERR_NOFILE = 2,   // no such file or folder
+    DOSERR_DENIED = 5,   // it exists, but may not be opened that way
+    DOSERR_NOTFILE = 6,  // not a regular file (folder, FIFO, device)
+    DOSERR_FAILED = 31,  // anything else
+};
+int dos_error(void);
 int dos_remove(const char* name);
 int dos_write(int handle, const void* buf, unsigned count);  // int 21h 40h
 int dos_atexit(void (*fn)(void));

@@ -2,6 +2,7 @@
 // taking over, whole-ring release, copies, and running out of memory.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "library_start.h"
@@ -176,6 +177,67 @@ TEST(Ring, SetAsideAndPutBack) {
     EXPECT_EQ(ring().size(), 5u);
     eraseallnode();
     EXPECT_EQ(farcoreleft(), empty);
+}
+
+// Walks remember where the last one ended; inserts, erases, putting sets
+// aside and rounds past the end must keep every glyph number landing on
+// the glyph a plain list has there.
+TEST(Ring, WalksAgreeWithAPlainListThroughEveryChange) {
+    startlib();
+    std::mt19937 rng(11);
+    auto block = [](int tag) {
+        std::vector<uint8_t> b = tagged(uint8_t(tag));
+        b[9] = uint8_t(tag >> 8);
+        return b;
+    };
+    auto tag = [](NODE* n) { return n->image[8] | n->image[9] << 8; };
+    std::vector<int> model;  // tags by glyph number, the template first
+    int next = 0;
+    for (; next <= 40; next++) {
+        ASSERT_EQ(addnode(block(next).data(), 0), 1);
+        model.push_back(next);
+    }
+    int16_t at = 1;  // moves a little at a time, as the cursor and the pages do
+    for (int step = 0; step < 4000; step++) {
+        int size = int(model.size());
+        switch (rng() % 6) {
+        case 0: {  // insert at a glyph, or append (0 or the ring's length)
+            int16_t num = int16_t(rng() % 2 ? at : rng() % (size + 1));
+            ASSERT_EQ(addnode(block(next).data(), num), 1);
+            model.insert(model.begin() + (num == 0 || num >= size ? size : num), next++);
+            break;
+        }
+        case 1:  // erase a glyph; the template too, now and then
+            if (size < 3) break;
+            pnum = int16_t(rng() % 8 == 0 ? 0 : rng() % 2 ? at : 1 + rng() % (size - 1));
+            erasenode();
+            model.erase(model.begin() + pnum);
+            break;
+        case 2: {  // a set put aside, a second built and dropped, the first back
+            KEPT kept;
+            setaside(&kept);
+            for (int i = 0; i < 3; i++) addnode(block(9999).data(), 0);
+            walk(2);
+            putback(&kept);
+            break;
+        }
+        default: {  // walks near the last and anywhere, past the end too
+            int16_t k =
+                int16_t(rng() % 4 == 0 ? rng() % (2 * size) : std::max(0, int(at) + int(rng() % 41) - 20));
+            at = int16_t(std::min(k, int16_t(size - 1)));
+            NODE* n = walk(k);
+            ASSERT_EQ(n, refer);
+            ASSERT_EQ(tag(n), model[size_t(k % size)]) << "step " << step << ", walk " << k << " of " << size;
+        }
+        }
+        if (at >= int(model.size())) at = int16_t(model.size() - 1);
+    }
+    ASSERT_EQ(ring(), [&] {
+        std::vector<int> low;
+        for (int t : model) low.push_back(t & 0xFF);
+        return low;
+    }());
+    dropring();
 }
 
 }  // namespace

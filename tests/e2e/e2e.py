@@ -11,7 +11,10 @@ glyph-set files record by record, and the frame buffer dumps.
 
 import argparse
 import os
+import pwd
 import re
+import resource
+import stat
 import struct
 import subprocess
 import sys
@@ -42,8 +45,9 @@ class Run:
             return f.read()
 
 
-def session(lines, args=(), files=None, folder=None, timeout=120):
-    """Runs the script lines (a list of strings) and returns the Run."""
+def session(lines, args=(), files=None, folder=None, timeout=120, preexec=None):
+    """Runs the script lines (a list of strings) and returns the Run;
+    preexec runs in the child before the program (a user, a limit)."""
     folder = folder or tempfile.mkdtemp(prefix="glyphed-e2e-")
     for name, content in (files or {}).items():
         full = os.path.join(folder, name)
@@ -55,7 +59,7 @@ def session(lines, args=(), files=None, folder=None, timeout=120):
     with open(os.path.join(folder, "script.txt"), "w") as f:
         f.write("\n".join(lines) + "\n")
     p = subprocess.run([GLYPHED, "--headless", "--script", "script.txt", *args],
-                       cwd=folder, capture_output=True, timeout=timeout)
+                       cwd=folder, capture_output=True, timeout=timeout, preexec_fn=preexec)
     return Run(folder, p.returncode, p.stderr)
 
 
@@ -233,6 +237,10 @@ def message_shown(scr, before):
 # ---- Cases ------------------------------------------------------------------------------
 
 CASES = {}
+
+
+class Skip(Exception):
+    """A case that cannot run here (ctest shows it as skipped)."""
 
 
 def case(fn):
@@ -657,21 +665,166 @@ def refused_files_keep_the_set():
     assert texts["missing.gly"] != bad[0], "a missing file has its own message"
 
 
+def size_limit(nbytes):
+    def apply():
+        resource.setrlimit(resource.RLIMIT_FSIZE, (nbytes, nbytes))
+    return apply
+
+
+def as_user(uid, gid):
+    def apply():
+        os.setgroups([])
+        os.setgid(gid)
+        os.setuid(uid)
+    return apply
+
+
+def refused_save(r, msg, *afters):
+    """The message of a failed save stands alone (the prompt's lower half is
+    gone), and after a key the screen is as it was before (before.bin)."""
+    before, shot = r.dump("before.bin"), r.dump(msg)
+    message_shown(shot, before)
+    same_area(before, shot, (100, 151, 500, 200), "below the message")
+    for name in afters:
+        assert r.dump(name).data == before.data, f"{name}: the screen did not come back"
+
+
 @case
 def failed_save_keeps_the_old_file():
-    # The save goes through a file beside the target; a folder in its way
-    # makes it fail (permissions do not stop root).
+    # A file size limit below the set's size: the save fails, the program
+    # goes on, the old file is whole and nothing is left beside it.
     old = b"OLD CONTENT"
-    lines = [*newset(8, 8, 2), "dump before.bin", *save("keep.gly"), "dump msg.bin", "key Space",
+    lines = [*newset(300, 300, 4), "dump before.bin", *save("keep.gly"), "dump msg.bin", "key Space",
              "dump after.bin", *save("nodir/x.gly"), "key Space", "dump after2.bin",
              "key Alt+x"]
-    r = session(lines, files={"keep.gly": old, "keep.gly.$$$": None})
+    r = session(lines, files={"keep.gly": old}, preexec=size_limit(40000))
+    assert r.rc == 1, r.rc
     assert r.file("keep.gly") == old
-    assert not os.path.exists(r.path("nodir"))
+    assert sorted(os.listdir(r.folder)) == ["after.bin", "after2.bin", "before.bin", "keep.gly",
+                                            "msg.bin", "script.txt"], os.listdir(r.folder)
+    refused_save(r, "msg.bin", "after.bin", "after2.bin")
+
+
+@case
+def save_keeps_links_and_other_files():
+    # The temporary file never takes a name that is there; a link stays a
+    # link; hard links stay one file; a FIFO is refused, also by load, and
+    # nothing waits on it.
+    folder = tempfile.mkdtemp(prefix="glyphed-e2e-")
+    os.mkdir(os.path.join(folder, "sub"))
+    for name, data in (("font.$$$", b"unrelated"), ("victim", b"victim"), ("font2", b"old"),
+                       ("sub/real.gly", b"old"), ("hard1", b"old")):
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+    os.symlink("victim", os.path.join(folder, "font2.$$$"))
+    os.symlink("sub/real.gly", os.path.join(folder, "link.gly"))
+    os.link(os.path.join(folder, "hard1"), os.path.join(folder, "hard2"))
+    os.mkfifo(os.path.join(folder, "pipe"))
+    os.mkfifo(os.path.join(folder, "pipe.$$$"))
+    lines = [*newset(8, 8, 2), "key Right", *paint([(1, 2)]),
+             *save("font"), *save("font2"), *save("link.gly"), *save("hard1"), *save("other"),
+             "dump before.bin", *save("pipe"), "dump msg.bin", "key Space", "dump after.bin",
+             *load("pipe"), "key Space", "dump lafter.bin", *save("kept.gly"), "key Alt+x"]
+    r = session(lines, folder=folder, timeout=30)
+    assert r.rc == 1, r.rc
+    want = r.file("kept.gly")
+    assert [rec.pixels() for rec in records(want, 8, 8, 2)] == [set(), {(1, 2)}]
+    assert r.file("font") == r.file("font2") == r.file("other") == want
+    assert r.file("font.$$$") == b"unrelated" and r.file("victim") == b"victim"
+    assert os.path.islink(r.path("font2.$$$")) and os.path.islink(r.path("link.gly"))
+    assert r.file("sub/real.gly") == want
+    assert r.file("hard2") == want and os.path.samefile(r.path("hard1"), r.path("hard2"))
+    assert stat.S_ISFIFO(os.stat(r.path("pipe")).st_mode)
+    assert stat.S_ISFIFO(os.stat(r.path("pipe.$$$")).st_mode)
+    assert sorted(os.listdir(r.folder)) == sorted(
+        ["after.bin", "before.bin", "font", "font.$$$", "font2", "font2.$$$", "hard1", "hard2",
+         "kept.gly", "lafter.bin", "link.gly", "msg.bin", "other", "pipe", "pipe.$$$", "script.txt",
+         "sub", "victim"]), os.listdir(r.folder)
+    refused_save(r, "msg.bin", "after.bin", "lafter.bin")
+
+
+@case
+def ordinary_user_gets_what_a_plain_open_gives():
+    # Run as nobody: a read-only file and another user's file in a sticky
+    # folder are not replaced; a file in a folder that takes no new files
+    # is written in place; an unreadable file is not called missing.
+    if os.geteuid() != 0:
+        raise Skip("needs root to run as the user nobody")
+    try:
+        pw = pwd.getpwnam("nobody")
+    except KeyError:
+        raise Skip("no user nobody")
+    uid, gid = pw.pw_uid, pw.pw_gid
+    folder = tempfile.mkdtemp(prefix="glyphed-e2e-")
+    os.chmod(folder, 0o777)
+
+    def make(name, mode, owner, data=None):
+        full = os.path.join(folder, name)
+        if data is None:
+            os.mkdir(full)
+        else:
+            with open(full, "wb") as f:
+                f.write(data)
+        os.chown(full, *owner)
+        os.chmod(full, mode)
+
+    me, root = (uid, gid), (0, 0)
+    make("mine", 0o755, me)
+    make("mine/readonly.gly", 0o444, me, b"old")
+    make("mine/unreadable.gly", 0o200, me, b"old")
+    make("mine/kept.gly", 0o640, me, b"old")
+    make("sticky", 0o1777, root)
+    make("sticky/roots.gly", 0o644, root, b"old")
+    make("closed", 0o555, me)
+    make("closed/open.gly", 0o644, me, b"old")
+    lines = [*newset(8, 8, 2), "key Right", *paint([(3, 3)]), "dump before.bin"]
+    for name in ("mine/readonly.gly", "sticky/roots.gly"):
+        lines += [*save(name), f"dump msg-{os.path.dirname(name)}.bin", "key Space"]
+    lines += [*save("closed/open.gly"), *save("mine/kept.gly"), *save("new.gly")]
+    for name in ("mine/unreadable.gly", "missing.gly"):
+        lines += [*load(name), f"dump msg-{name.replace('/', '-')}.bin", "key Space"]
+    lines += ["dump after.bin", "key Alt+x"]
+    ino = os.stat(os.path.join(folder, "closed/open.gly")).st_ino
+    r = session(lines, folder=folder, preexec=as_user(uid, gid), timeout=30)
+    assert r.rc == 1, (r.rc, r.stderr)
+    want = r.file("new.gly")
+    assert [rec.pixels() for rec in records(want, 8, 8, 2)] == [set(), {(3, 3)}]
+    assert r.file("mine/readonly.gly") == b"old" and r.file("sticky/roots.gly") == b"old"
+    st = os.stat(r.path("mine/readonly.gly"))
+    assert (st.st_uid, stat.S_IMODE(st.st_mode)) == (uid, 0o444)
+    assert os.stat(r.path("sticky/roots.gly")).st_uid == 0
+    assert r.file("closed/open.gly") == want and os.stat(r.path("closed/open.gly")).st_ino == ino
+    assert r.file("mine/kept.gly") == want
+    assert stat.S_IMODE(os.stat(r.path("mine/kept.gly")).st_mode) == 0o640
+    assert sorted(os.listdir(r.path("closed"))) == ["open.gly"]
+    assert sorted(os.listdir(r.path("sticky"))) == ["roots.gly"]
+    assert sorted(os.listdir(r.path("mine"))) == ["kept.gly", "readonly.gly", "unreadable.gly"]
     before = r.dump("before.bin")
-    message_shown(r.dump("msg.bin"), before)
     assert r.dump("after.bin").data == before.data
-    assert r.dump("after2.bin").data == before.data
+    nosave = [message_shown(r.dump(f"msg-{d}.bin"), before) for d in ("mine", "sticky")]
+    assert nosave[0] == nosave[1]
+    noread = message_shown(r.dump("msg-mine-unreadable.gly.bin"), before)
+    missing = message_shown(r.dump("msg-missing.gly.bin"), before)
+    assert len({str(nosave[0]), str(noread), str(missing)}) == 3, "three different messages"
+
+
+@case
+def dialogs_open_with_little_memory():
+    # The heap is all but used up: the save still works, and the other
+    # dialogs and messages open and put the screen back.
+    lines = [*newset(64, 64, 13340), "key Alt+i", "key Alt+i", "key Alt+i", "dump before.bin",
+             *save("full.gly"), "dump saved.bin",
+             "key Alt+n", "key Esc", "dump n.bin",
+             *load("missing.gly"), "dump msg.bin", "key Space", "dump l.bin",
+             *save("nodir/x.gly"), "key Space", "dump s.bin", "key Alt+x"]
+    r = session(lines)
+    assert r.rc == 1, r.rc
+    recs = records(r.file("full.gly"), 64, 64, 13343)
+    assert all(not rec.pixels() for rec in recs[:5])
+    before = r.dump("before.bin")
+    for d in ("saved.bin", "n.bin", "l.bin", "s.bin"):
+        assert r.dump(d).data == before.data, d
+    message_shown(r.dump("msg.bin"), before)
 
 
 @case
@@ -772,15 +925,18 @@ def main():
         print("\n".join(CASES))
         return 0
     names = [a.case] if a.case else list(CASES)
-    failed = 0
+    failed = skipped = 0
     for name in names:
         try:
             CASES[name]()
             print(f"ok   {name}")
+        except Skip as e:
+            skipped += 1
+            print(f"skip {name}: {e}")
         except AssertionError as e:
             failed += 1
             print(f"FAIL {name}: {e}")
-    return 1 if failed else 0
+    return 1 if failed else 77 if skipped == len(names) else 0
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@ string(REPLACE "\n" ";" GLYPHED_E2E_CASES "${GLYPHED_E2E_CASES}")
 foreach(c ${GLYPHED_E2E_CASES})
   add_test(NAME e2e_${c}
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/e2e.py --glyphed $<TARGET_FILE:glyphed> ${c})
+  set_tests_properties(e2e_${c} PROPERTIES SKIP_RETURN_CODE 77)
 endforeach()
 
 # The same kind of session in the real window under Xvfb, typed by xdotool,

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../../tools/unifont.h"
+#include "unifont.h"
 #include "hangul.h"
 #include "library_start.h"
 #include "machine.h"

@@ -2,7 +2,11 @@
 #include <SDL_keyboard.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <fstream>
+#include <iterator>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "keymap.h"
@@ -139,4 +143,27 @@ TEST(HostKeys, F12AndUnknownKeysNeverReachTheProgram) {
     k.key_up(SDL_SCANCODE_VOLUMEUP, &out);
     k.release_all(&out);
     EXPECT_EQ(out, Bytes{});
+}
+
+TEST(KeyTable, TheReadmeNamesEveryScriptKey) {
+    std::ifstream f(GLYPHED_SOURCE_DIR "/README.md");
+    std::string readme((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(readme.empty());
+    // Runs of numbered keys are given by their ends ("`F1` to `F12`").
+    auto in_run = [&](const std::string& name) {
+        for (const char* run : {"F", "KP"}) {
+            std::string p = run;
+            if (name.size() > p.size() && name.starts_with(p) &&
+                std::isdigit(static_cast<unsigned char>(name[p.size()])))
+                return readme.find("`" + p + (p == "F" ? "1` to `F12`" : "0` to `KP9`")) != std::string::npos;
+        }
+        return false;
+    };
+    for (const front::KeyDef& k : front::key_table()) {
+        std::string name = k.name;
+        if (name.size() == 1) continue;  // a character names its own key
+        EXPECT_TRUE(readme.find("`" + name + "`") != std::string::npos || in_run(name)) << name;
+    }
+    bool shift;
+    EXPECT_EQ(front::key_by_name("Escape", &shift), nullptr) << "the README says Esc";
 }

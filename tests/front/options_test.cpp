@@ -24,7 +24,7 @@ TEST(Options, Defaults) {
     EXPECT_EQ(o.adapter, pc::Adapter::hercules);
     EXPECT_EQ(o.heap_bytes, 8ul * 1024 * 1024);
     EXPECT_EQ(o.timeout_s, 10);
-    EXPECT_EQ(o.scale, 2);
+    EXPECT_EQ(o.scale, 0);  // the window picks the largest that fits
     EXPECT_EQ(o.phosphor, pc::Phosphor::white);
 }
 

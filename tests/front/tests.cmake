@@ -36,3 +36,10 @@ add_test(NAME front_make_run_failure
     -DRC=2 "-DERR=Error 3" -P ${front_check})
 set_tests_properties(front_help front_bad_option front_headless_alt_x front_headless_large_heap
   front_script_folder front_script_fifo front_make_run_quit front_make_run_failure PROPERTIES TIMEOUT 60)
+
+# Where the real window opens under Xvfb, at several screen sizes. Not under
+# the sanitizers: SDL and X bring their own leaks and timing.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_test(NAME front_window_placement_under_xvfb
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/window_place.py --glyphed $<TARGET_FILE:glyphed>)
+set_tests_properties(front_window_placement_under_xvfb PROPERTIES LABELS no_sanitize SKIP_RETURN_CODE 77 TIMEOUT 120)

@@ -164,3 +164,45 @@ TEST_F(Window, NoDisplaySaysHowToRunHeadless) {
     EXPECT_NE(msg.find("--headless --script FILE"), std::string::npos) << msg;
     EXPECT_EQ(msg.find('\n'), msg.size() - 1) << "one line";
 }
+
+TEST(WindowPlacement, LargestScaleThatFitsOrTheOneAskedOnScreen) {
+    const struct {
+        SDL_Rect usable;
+        int scale;
+        front::Placement want;
+    } cases[] = {
+        {{0, 0, 1400, 1000}, 0, {2, 60, 100, 1280, 800}},
+        {{0, 0, 2000, 1300}, 0, {3, 40, 50, 1920, 1200}},
+        {{0, 0, 1920, 1200}, 0, {3, 0, 0, 1920, 1200}},  // exactly
+        {{0, 0, 1919, 1200}, 0, {2, 319, 200, 1280, 800}},
+        {{0, 0, 800, 600}, 0, {1, 80, 100, 640, 400}},
+        {{0, 0, 600, 300}, 0, {1, 0, 0, 640, 400}},             // smaller than one: scale 1, from the corner
+        {{0, 27, 1400, 973}, 0, {2, 60, 113, 1280, 800}},       // below a panel
+        {{1400, 0, 1400, 1000}, 0, {2, 1460, 100, 1280, 800}},  // a second display
+        {{0, 0, 1400, 1000}, 3, {3, 0, 0, 1920, 1200}},         // too big: its corner on the screen
+        {{0, 27, 1400, 973}, 3, {3, 0, 27, 1920, 1200}},
+        {{0, 0, 1400, 1000}, 1, {1, 380, 300, 640, 400}},
+    };
+    for (const auto& c : cases) {
+        front::Placement p = front::place_window(&c.usable, c.scale);
+        EXPECT_EQ((std::vector<int>{p.scale, p.x, p.y, p.w, p.h}),
+                  (std::vector<int>{c.want.scale, c.want.x, c.want.y, c.want.w, c.want.h}))
+            << c.usable.w << "x" << c.usable.h << "+" << c.usable.x << "+" << c.usable.y << " scale "
+            << c.scale;
+    }
+}
+
+TEST(WindowIdle, WaitsForTheNextTickOnlyWhileTheProgramReadsTheClock) {
+    // Not read for a second: nothing the program does depends on time, so
+    // only an event ends the wait (or the longest wait).
+    EXPECT_EQ(front::idle_wait_ms(0, -1e9), front::idle_wait_max_ms);
+    EXPECT_EQ(front::idle_wait_ms(5000, 3999), front::idle_wait_max_ms);
+    // Read lately: until just past the next tick, when it may see a change.
+    const double tick = 1000 / 18.2;
+    for (double now : {5000.0, 10 * tick, 11 * tick - 0.5, 11 * tick + 0.01}) {
+        double next = (std::floor(now / tick) + 1) * tick;
+        int ms = front::idle_wait_ms(now, now - 10);
+        EXPECT_GE(now + ms, next) << now;
+        EXPECT_LE(now + ms, next + 2) << now;
+    }
+}

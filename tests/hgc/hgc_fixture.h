@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../../hangul/device/hgc.h"
+#include "hgc.h"
 #include "machine_fixture.h"
 #include "refmodel.h"
 

@@ -56,7 +56,9 @@ TEST_F(HgcTest, SpritesMatchTheModelClippedOrNot) {
         random_page();
         int16_t w = int16_t(rnd(1, 40)), h = int16_t(rnd(1, 40));
         if (iter % 7 == 0) w = 12;
-        size_t stream = size_t((w * h + 7) / 8);  // exactly the bits: a read past them shows
+        if (iter % 5 == 0)
+            w = int16_t(8 * rnd(1, 5)), h = int16_t(rnd(4, 40));  // rows of whole bytes, as the pointer
+        size_t stream = size_t((w * h + 7) / 8);                  // exactly the bits: a read past them shows
         std::vector<uint8_t> image = bytes(stream), mask = bytes(stream);
         if (iter % 13 == 0) std::fill(mask.begin(), mask.end(), uint8_t(iter % 26 ? 0x00 : 0xFF));
         if (iter % 3 == 0) {

@@ -1,9 +1,15 @@
 // DOS services: exit handlers, handle output, names and files.
+#include <grp.h>
+#include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -123,23 +129,198 @@ TEST_F(Dos, FilesOpenUnderTheirHostNames) {
     EXPECT_FALSE(fs::exists(dir / "자료" / "글꼴.DAT"));
 }
 
-TEST_F(Dos, ReplaceKeepsTheTargetsPermissions) {
-    std::ofstream("old.bin") << "old";
+// Writes `content` through dos_fcreate and dos_fcommit: 0 when it was
+// saved, else the reason (dos_error() or -1 for a failed commit).
+int save(const char* name, const std::string& content) {
+    FILE* f = dos_fcreate(name);
+    if (f == nullptr) return dos_error();
+    bool ok = std::fwrite(content.data(), 1, content.size(), f) == content.size();
+    return dos_fcommit(f, ok) == 0 ? 0 : -1;
+}
+
+std::vector<std::string> listing(const fs::path& d) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(d)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Runs fn in a child process (as `uid` unless -1) and returns its exit code;
+// -signal if a signal ended it.
+int in_child(uid_t uid, const std::function<int()>& fn) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (uid != uid_t(-1) && (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0))
+            _exit(120);
+        _exit(fn());
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+TEST_F(Dos, SaveReplacesTheWholeFileAndKeepsItsMode) {
+    std::ofstream("old.bin") << "old content, longer";
     chmod("old.bin", 0640);
-    std::ofstream("new.tmp") << "new";
-    chmod("new.tmp", 0600);
-    ASSERT_EQ(dos_replace("new.tmp", "old.bin"), 0);
+    ASSERT_EQ(save("old.bin", "new"), 0);
     EXPECT_EQ(slurp("old.bin"), "new");
-    EXPECT_FALSE(fs::exists("new.tmp"));
     struct stat sb;
     ASSERT_EQ(stat("old.bin", &sb), 0);
-    EXPECT_EQ(sb.st_mode & 0777, 0640u);
-    // No target yet: a plain rename.
-    std::ofstream("b.tmp") << "b";
-    EXPECT_EQ(dos_replace("b.tmp", "fresh.bin"), 0);
+    EXPECT_EQ(sb.st_mode & 07777, 0640u);
+    // A new file is made as fopen makes it; nothing else is left beside them.
+    ASSERT_EQ(save("fresh.bin", "b"), 0);
     EXPECT_EQ(slurp("fresh.bin"), "b");
-    EXPECT_NE(dos_replace("missing.tmp", "fresh.bin"), 0);
-    EXPECT_EQ(slurp("fresh.bin"), "b");
+    EXPECT_EQ(listing(dir), (std::vector<std::string>{"fresh.bin", "old.bin"}));
+    // A save given up, or one into a folder that is not there, leaves all as it was.
+    FILE* f = dos_fcreate("old.bin");
+    ASSERT_NE(f, nullptr);
+    std::fputs("half", f);
+    EXPECT_NE(dos_fcommit(f, 0), 0);
+    EXPECT_EQ(slurp("old.bin"), "new");
+    EXPECT_EQ(save("nodir\\x.bin", "x"), DOSERR_NOFILE);
+    EXPECT_EQ(listing(dir), (std::vector<std::string>{"fresh.bin", "old.bin"}));
+}
+
+TEST_F(Dos, SaveTouchesNoOtherFileAndKeepsLinks) {
+    fs::create_directories("sub");
+    std::ofstream("font.$$$") << "unrelated";
+    std::ofstream("sub/real.gly") << "old";
+    fs::create_symlink("sub/real.gly", "font2.$$$");
+    std::ofstream("font2") << "old2";
+    fs::create_symlink("sub/real.gly", "link.gly");
+    std::ofstream("hard1") << "old";
+    fs::create_hard_link("hard1", "hard2");
+    struct stat before;
+    stat("hard1", &before);
+
+    ASSERT_EQ(save("font", "set"), 0);
+    EXPECT_EQ(slurp("font.$$$"), "unrelated");
+    ASSERT_EQ(save("font2", "set2"), 0);
+    EXPECT_TRUE(fs::is_symlink("font2.$$$"));
+    EXPECT_EQ(slurp("font2"), "set2");
+    // A symbolic link stays one; the file it leads to gets the content.
+    ASSERT_EQ(save("link.gly", "through the link"), 0);
+    EXPECT_TRUE(fs::is_symlink("link.gly"));
+    EXPECT_EQ(slurp("sub/real.gly"), "through the link");
+    // A file with other links is written in place: they all see it.
+    ASSERT_EQ(save("hard1", "both"), 0);
+    EXPECT_EQ(slurp("hard2"), "both");
+    struct stat after;
+    stat("hard1", &after);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(listing(dir), (std::vector<std::string>{"font", "font.$$$", "font2", "font2.$$$", "hard1",
+                                                      "hard2", "link.gly", "sub"}));
+    EXPECT_EQ(listing(dir / "sub"), std::vector<std::string>{"real.gly"});
+}
+
+TEST_F(Dos, OnlyRegularFilesOpenAndNothingWaits) {
+    ASSERT_EQ(mkfifo("fifo", 0666), 0);
+    fs::create_directories("folder");
+    const char* names[] = {"fifo", "folder", "/dev/null", "/dev/tty"};
+    for (const char* name : names) {
+        if (std::string(name) == "/dev/tty" && access(name, F_OK) != 0) continue;
+        EXPECT_EQ(dos_fopen(name, "rb"), nullptr) << name;
+        EXPECT_EQ(dos_error(), DOSERR_NOTFILE) << name;
+        EXPECT_EQ(dos_fopen(name, "wb"), nullptr) << name;
+        EXPECT_EQ(save(name, "x"), DOSERR_NOTFILE) << name;
+    }
+    EXPECT_TRUE(fs::is_fifo("fifo"));
+    EXPECT_TRUE(fs::is_directory("folder"));
+    EXPECT_EQ(dos_fopen("missing", "rb"), nullptr);
+    EXPECT_EQ(dos_error(), DOSERR_NOFILE);
+}
+
+TEST_F(Dos, SizeLimitFailsTheSaveInsteadOfEndingTheProgram) {
+    // Replaced or written in place (a file with another link), the old
+    // file stays whole and nothing is left beside it.
+    std::ofstream("keep.gly") << "old";
+    std::ofstream("linked.gly") << "old";
+    fs::create_hard_link("linked.gly", "other.gly");
+    for (const char* name : {"keep.gly", "linked.gly"}) {
+        int rc = in_child(uid_t(-1), [name] {
+            struct rlimit lim = {4096, 4096};
+            setrlimit(RLIMIT_FSIZE, &lim);
+            return save(name, std::string(100000, 'x')) == -1 ? 0 : 1;
+        });
+        EXPECT_EQ(rc, 0) << name << ": the save did not fail cleanly";
+        EXPECT_EQ(slurp(name), "old") << name;
+    }
+    EXPECT_EQ(listing(dir), (std::vector<std::string>{"keep.gly", "linked.gly", "other.gly"}));
+}
+
+// As an ordinary user, whatever a plain open would refuse is refused, and
+// what it would allow is done without changing whose the file is.
+TEST_F(Dos, AnOrdinaryUserGetsWhatAPlainOpenGives) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as the user nobody";
+    struct passwd* pw = getpwnam("nobody");
+    if (pw == nullptr) GTEST_SKIP() << "no user nobody";
+    uid_t nobody = pw->pw_uid;
+    chmod(dir.c_str(), 0755);
+    auto file = [&](const fs::path& p, const char* text, mode_t mode, uid_t owner) {
+        std::ofstream(p) << text;
+        chmod(p.c_str(), mode);
+        chown(p.c_str(), owner, owner == 0 ? 0 : nobody);
+    };
+    auto folder = [&](const fs::path& p, mode_t mode, uid_t owner) {
+        fs::create_directories(p);
+        chown(p.c_str(), owner, owner == 0 ? 0 : nobody);
+        chmod(p.c_str(), mode);
+    };
+    folder("mine", 0755, nobody);
+    file("mine/readonly.gly", "old", 0444, nobody);
+    file("mine/unreadable.gly", "old", 0200, nobody);
+    file("mine/shared.gly", "old", 0666, 0);  // root's, writable by all
+    folder("sticky", 01777, 0);
+    file("sticky/roots.gly", "old", 0644, 0);
+    folder("closed", 0555, nobody);  // takes no new files
+    file("closed/open.gly", "old", 0644, nobody);
+
+    struct Case {
+        const char* name;
+        int want;          // save()'s result
+        const char* text;  // the file's content afterwards
+    };
+    const Case cases[] = {
+        {"mine/readonly.gly", DOSERR_DENIED, "old"},
+        {"sticky/roots.gly", DOSERR_DENIED, "old"},
+        {"mine/shared.gly", 0, "new"},
+        {"closed/open.gly", 0, "new"},
+        {"closed/fresh.gly", DOSERR_DENIED, nullptr},
+        {"mine/made.gly", 0, "new"},
+    };
+    for (const Case& c : cases) {
+        struct stat before = {};
+        stat(c.name, &before);
+        EXPECT_EQ(in_child(nobody, [&] { return save(c.name, "new") & 0xFF; }), c.want & 0xFF) << c.name;
+        if (c.text == nullptr) {
+            EXPECT_FALSE(fs::exists(c.name)) << c.name;
+            continue;
+        }
+        EXPECT_EQ(slurp(c.name), c.text) << c.name;
+        struct stat after;
+        ASSERT_EQ(stat(c.name, &after), 0) << c.name;
+        if (before.st_ino != 0) {
+            EXPECT_EQ(after.st_uid, before.st_uid) << c.name;
+            EXPECT_EQ(after.st_mode, before.st_mode) << c.name;
+        }
+    }
+    // Root saving a user's file replaces it with one of the same owner and mode.
+    file("mine/users.gly", "old", 0640, nobody);
+    ASSERT_EQ(save("mine/users.gly", "new"), 0);
+    struct stat sb;
+    ASSERT_EQ(stat("mine/users.gly", &sb), 0);
+    EXPECT_EQ(sb.st_uid, nobody);
+    EXPECT_EQ(sb.st_mode & 07777, 0640u);
+    EXPECT_EQ(slurp("mine/users.gly"), "new");
+    EXPECT_EQ(listing("closed"), std::vector<std::string>{"open.gly"});
+    EXPECT_EQ(listing("sticky"), std::vector<std::string>{"roots.gly"});
+    // Reading: a file that is there but may not be read is not a missing one.
+    EXPECT_EQ(in_child(nobody,
+                       [] {
+                           FILE* f = dos_fopen("mine/unreadable.gly", "rb");
+                           return f == nullptr ? dos_error() : 0;
+                       }),
+              DOSERR_DENIED);
 }
 
 TEST_F(Dos, FontNamesFallBackToTheFontsDirectory) {

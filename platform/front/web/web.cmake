@@ -2,7 +2,7 @@
 #  - with the page's front-end, into a static folder for the browser;
 #  - with the headless player, as glyphed-node.js for node (the browser
 #    test's reference and the benchmark's).
-# No tests, no SDL, no libpng. The page's folder (GLYPHED_WEB_OUT) holds only
+# No tests, no SDL, no libpng, no zlib. The page's folder (GLYPHED_WEB_OUT) holds only
 # what a static web server hosts.
 set(WEB ${CMAKE_SOURCE_DIR}/platform/front/web)
 set(GLYPHED_WEB_OUT ${CMAKE_SOURCE_DIR}/build-web CACHE PATH "The page's static folder")
@@ -11,9 +11,13 @@ list(FILTER WEB_PLATFORM_SRC EXCLUDE REGEX ".*/png\\.cpp$")
 file(GLOB_RECURSE WEB_HANGUL_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/hangul/device/*.cpp
      ${CMAKE_SOURCE_DIR}/hangul/output/*.cpp ${CMAKE_SOURCE_DIR}/hangul/input/*.cpp)
 file(GLOB WEB_APP_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/*.cpp)
+file(GLOB WEB_FORMATS_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/formats/*.cpp)
+list(FILTER WEB_FORMATS_SRC EXCLUDE REGEX ".*/(gzip|sheet)\\.cpp$")
+list(APPEND WEB_FORMATS_SRC ${WEB}/formats_wasm.cpp)
+list(APPEND WEB_APP_SRC ${WEB_FORMATS_SRC})
 set(WEB_INCLUDES ${CMAKE_SOURCE_DIR}/platform ${CMAKE_SOURCE_DIR}/platform/include ${CMAKE_SOURCE_DIR}/codec
     ${CMAKE_SOURCE_DIR}/platform/front
-    ${CMAKE_SOURCE_DIR}/hangul/include ${CMAKE_SOURCE_DIR}/app)
+    ${CMAKE_SOURCE_DIR}/hangul/include ${CMAKE_SOURCE_DIR}/app ${CMAKE_SOURCE_DIR}/formats)
 
 # (One include list for the whole program: the native build checks the layers.)
 
@@ -34,7 +38,8 @@ target_link_options(glyphed_web PRIVATE
 # The headless player under node, on the host's files. It never sleeps, so
 # it needs no Asyncify and keeps its exceptions.
 file(GLOB WEB_PLAYER_SRC ${CMAKE_SOURCE_DIR}/platform/front/player.cpp ${CMAKE_SOURCE_DIR}/platform/front/script.cpp
-     ${CMAKE_SOURCE_DIR}/platform/front/options.cpp ${CMAKE_SOURCE_DIR}/platform/front/keymap.cpp)
+     ${CMAKE_SOURCE_DIR}/platform/front/options.cpp ${CMAKE_SOURCE_DIR}/platform/front/keymap.cpp
+     ${CMAKE_SOURCE_DIR}/platform/front/convert.cpp)
 add_executable(glyphed_node ${CMAKE_SOURCE_DIR}/platform/front/host_main.cpp ${WEB_PLAYER_SRC}
                ${WEB}/no_window.cpp ${WEB}/no_png.cpp ${WEB_PLATFORM_SRC} ${WEB_HANGUL_SRC} ${WEB_APP_SRC})
 target_include_directories(glyphed_node PRIVATE ${WEB_INCLUDES})
