@@ -231,6 +231,9 @@ void read_sections(Lines l, const Cell& c, size_t most_glyphs, std::vector<Secti
     size_t size = size_t(l.end - l.p);
     unsigned k = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
     if (size < (size_t(1) << 20)) k = 1;
+#ifdef __EMSCRIPTEN__
+    k = 1;  // a browser build has no threads
+#endif
     std::vector<const char*> cuts = {l.p};
     for (unsigned i = 1; i < k; i++) {
         const char* at = l.p + size * i / k;
@@ -249,7 +252,7 @@ void read_sections(Lines l, const Cell& c, size_t most_glyphs, std::vector<Secti
     try {
         for (size_t i = 1; i < parts->size(); i++) workers.emplace_back(part, i);
     } catch (const std::system_error&) {
-        // No threads here (a browser build): one after another.
+        // No more threads: the rest one after another.
         for (size_t i = workers.size() + 1; i < parts->size(); i++) part(i);
     }
     part(0);

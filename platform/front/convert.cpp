@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "formats.h"
+#include "machine.h"
 #include "number.h"
 
 namespace front {
@@ -85,38 +86,14 @@ bool read_file(const std::string& path, std::vector<uint8_t>* out, std::string* 
 
 bool replace_file(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error,
                   const std::function<bool(std::string*)>& ready) {
-    size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    std::string temp =
-        (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".glyphed-XXXXXX";
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back(0);
-    // mkstemp makes a name no file has and creates it exclusively.
-    int fd = mkstemp(name.data());
-    if (fd < 0) return *error = std::string("cannot create a file in ") + dir + ": " + strerror(errno), false;
-    struct stat st;
-    mode_t mode;
-    if (stat(path.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    bool ok = fchmod(fd, mode) == 0;
-    for (size_t at = 0; ok && at < bytes.size();) {
-        ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            ok = false;
-        else
-            at += size_t(n);
-    }
+    // The editor's own safe save: a fresh file beside the target, created
+    // exclusively, in place of the old one only when it is whole.
+    FILE* f = pc::create_file(path);
+    if (f == nullptr) return *error = strerror(errno ? errno : EIO), false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     if (!ok) *error = strerror(errno ? errno : EIO);
-    if (close(fd) != 0 && ok) ok = false, *error = strerror(errno);
     if (ok && ready && !ready(error)) ok = false;
-    if (ok && rename(name.data(), path.c_str()) != 0) ok = false, *error = strerror(errno);
-    if (!ok) unlink(name.data());
+    if (dos_fcommit(f, ok) != 0 && ok) ok = false, *error = "cannot write the file";
     return ok;
 }
 
