@@ -284,6 +284,7 @@ FILE* dos_fcreate(const char* name) {
             fd = open_regular(path, O_WRONLY | O_CREAT);
             return fd < 0 ? nullptr : inplace(fd);
         }
+        if (path.empty() || path.back() == '/') return nullptr;  // names no file: NOFILE stands
         auto fresh = std::make_unique<Replacement>();
         fresh->target = path;
         int tfd = make_temp(path, &fresh->temp);

@@ -14,6 +14,8 @@
 #include <ostream>
 
 #include "formats.h"
+#include "hanout.h"
+#include "jamofit.h"
 
 namespace front {
 
@@ -33,6 +35,9 @@ const char* const usage =
     "  png       a PNG sheet of glyphs on a grid (.png); ours carry their layout\n"
     "  fnt       the library's font files HANKOP.FNT, HGRKOP.FNT, KSSKOP.FNT, ENGKOP.FNT,\n"
     "            EGRKOP.FNT (known by name and size)\n"
+    "  hankop    the library's Hangul font, its 382 jamo pieces fitted to a font of whole\n"
+    "            16x16 syllables (Unicode, KS X 1001 or .hex); also for OUT named HANKOP.FNT\n"
+    "            when IN has syllables. Prints how closely the pieces compose them.\n"
     "Any name ending in .gz is read and written through gzip.\n"
     "\n"
     "options:\n"
@@ -148,7 +153,7 @@ int convert_main(const std::vector<std::string>& args, std::ostream& out, std::o
             out << usage;
             return 0;
         } else if (a == "--to") {
-            if (formats::format_from_word(v) == formats::Format::none)
+            if (v != "hankop" && formats::format_from_word(v) == formats::Format::none)
                 return bad("unknown format '" + v + "'");
             to = v;
         } else if (a == "--size") {
@@ -173,9 +178,12 @@ int convert_main(const std::vector<std::string>& args, std::ostream& out, std::o
     }
     if (names.size() != 2) return bad("give IN and OUT");
     const std::string &in = names[0], &outname = names[1];
-    formats::Format f = to.empty() ? formats::format_for_name(outname) : formats::format_from_word(to);
+    bool hankop = to == "hankop";
+    formats::Format f = hankop       ? formats::Format::libfont
+                        : to.empty() ? formats::format_for_name(outname)
+                                     : formats::format_from_word(to);
     if (f == formats::Format::none) return bad("cannot tell the format from '" + outname + "'; give --to");
-    if (f == formats::Format::libfont && !formats::libfont_for_name(outname))
+    if (f == formats::Format::libfont && !hankop && !formats::libfont_for_name(outname))
         return bad(
             "a library font file must be named HANKOP.FNT, HGRKOP.FNT, KSSKOP.FNT, ENGKOP.FNT or EGRKOP.FNT");
 
@@ -192,6 +200,26 @@ int convert_main(const std::vector<std::string>& args, std::ostream& out, std::o
         return 1;
     }
     wo.name = outname;
+    // A syllable font becomes the library's Hangul font by fitting, asked
+    // for or implied by the name.
+    const formats::LibFont* lib = formats::libfont_for_name(outname);
+    std::vector<jamofit::Cell> target;
+    std::vector<uint8_t> known;
+    if (!hankop && to.empty() && lib && std::string(lib->name) == "HANKOP.FNT")
+        hankop = jamofit::syllables_of(set, &target, &known, &why);
+    if (hankop) {
+        const jamofit::Layout layout{_hinfo10x4x4.initial, _hinfo10x4x4.medial, _hinfo10x4x4.final,
+                                     _hinfo10x4x4.fontindex};
+        jamofit::Report report;
+        formats::GlyphSet pieces;
+        if (!jamofit::fit_set(layout, set, jamofit::default_steps, &pieces, &report, &why)) {
+            err << "glyphed convert: " << in << ": " << why << "\n";
+            return 1;
+        }
+        out << jamofit::report_text(report);
+        set = std::move(pieces);
+        wo.name = "HANKOP.FNT";  // whatever OUT is called
+    }
     std::vector<uint8_t> file;
     std::vector<formats::Loss> lost;
     bool made = formats::write(std::move(set), f, wo, &file, &why, &lost);

@@ -13,11 +13,12 @@ file(GLOB_RECURSE WEB_HANGUL_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/hangul/de
 file(GLOB WEB_APP_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/*.cpp)
 file(GLOB WEB_FORMATS_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/formats/*.cpp)
 list(FILTER WEB_FORMATS_SRC EXCLUDE REGEX ".*/(gzip|sheet)\\.cpp$")
-list(APPEND WEB_FORMATS_SRC ${WEB}/formats_wasm.cpp)
+list(APPEND WEB_FORMATS_SRC ${WEB}/formats_wasm.cpp ${CMAKE_SOURCE_DIR}/jamofit/jamofit.cpp)
 list(APPEND WEB_APP_SRC ${WEB_FORMATS_SRC})
 set(WEB_INCLUDES ${CMAKE_SOURCE_DIR}/platform ${CMAKE_SOURCE_DIR}/platform/include ${CMAKE_SOURCE_DIR}/codec
     ${CMAKE_SOURCE_DIR}/platform/front
-    ${CMAKE_SOURCE_DIR}/hangul/include ${CMAKE_SOURCE_DIR}/app ${CMAKE_SOURCE_DIR}/formats)
+    ${CMAKE_SOURCE_DIR}/hangul/include ${CMAKE_SOURCE_DIR}/app ${CMAKE_SOURCE_DIR}/formats
+    ${CMAKE_SOURCE_DIR}/jamofit)
 
 # (One include list for the whole program: the native build checks the layers.)
 
@@ -43,7 +44,7 @@ file(GLOB WEB_PLAYER_SRC ${CMAKE_SOURCE_DIR}/platform/front/player.cpp ${CMAKE_S
 add_executable(glyphed_node ${CMAKE_SOURCE_DIR}/platform/front/host_main.cpp ${WEB_PLAYER_SRC}
                ${WEB}/no_window.cpp ${WEB}/no_png.cpp ${WEB_PLATFORM_SRC} ${WEB_HANGUL_SRC} ${WEB_APP_SRC})
 target_include_directories(glyphed_node PRIVATE ${WEB_INCLUDES})
-target_compile_definitions(glyphed_node PRIVATE GLYPHED_SOURCE_FONTS="${CMAKE_SOURCE_DIR}/fonts")
+target_compile_definitions(glyphed_node PRIVATE GLYPHED_SOURCE_FONTS="${CMAKE_SOURCE_DIR}/fonts" GLYPHED_VERSION="${PROJECT_VERSION}")
 target_compile_options(glyphed_node PRIVATE -fexceptions)
 set_target_properties(glyphed_node PROPERTIES OUTPUT_NAME glyphed-node SUFFIX ".js")
 target_link_options(glyphed_node PRIVATE -fexceptions -sENVIRONMENT=node -sNODERAWFS -sEXIT_RUNTIME -sSINGLE_FILE
