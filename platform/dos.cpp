@@ -268,11 +268,12 @@ FILE* dos_fopen(const char* name, const char* mode) {
     return stream(fd, mode, nullptr, false);
 }
 
-FILE* dos_fcreate(const char* name) {
+FILE* dos_fcreate(const char* name) { return pc::create_file(pc::host_name(name)); }
+
+FILE* pc::create_file(const std::string& path) {
     // Past a file size limit a write then fails with EFBIG instead of the
     // signal ending the program in the middle of a save.
     std::signal(SIGXFSZ, SIG_IGN);
-    std::string path = pc::host_name(name);
     // The old file exactly as a plain open for writing would take it: the
     // same refusals, through the same links.
     int fd = open_regular(path, O_WRONLY);
@@ -373,6 +374,8 @@ void dos_exit(int code) {
 namespace pc {
 
 std::string host_name(const char* dos_name) {
+    std::string recovery;
+    if (dev::recovery_path(dos_name, &recovery)) return recovery;
     size_t n = std::strlen(dos_name);
     std::string out(n * 2 + 4, '\0');  // a 2-byte code becomes at most 3 bytes
     out.resize(johab::to_utf8(dos_name, out.data(), out.size()));

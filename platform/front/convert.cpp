@@ -8,14 +8,18 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
+#include <thread>
 
 #include "formats.h"
 #include "hanout.h"
 #include "jamofit.h"
+#include "machine.h"
+#include "number.h"
 
 namespace front {
 
@@ -47,19 +51,13 @@ const char* const usage =
     "  --first CODE   the first glyph's code: of a sheet read or written, or of a .hex made\n"
     "                 from a set without codes (decimal, 0x1F or U+1F)\n";
 
+// A decimal, or hex after 0x or U+.
 bool number(const std::string& s, long* out) {
-    if (s.empty()) return false;
-    const char* p = s.c_str();
-    int base = 10;
-    if (s.size() > 2 && (s.compare(0, 2, "0x") == 0 || s.compare(0, 2, "0X") == 0 ||
-                         s.compare(0, 2, "U+") == 0 || s.compare(0, 2, "u+") == 0))
-        p += 2, base = 16;
-    char* end;
-    errno = 0;
-    long v = strtol(p, &end, base);
-    if (*end || end == p || errno || v < 0) return false;
-    *out = v;
-    return true;
+    bool hex = s.size() > 2 && (s[0] == '0' || s[0] == 'U' || s[0] == 'u') &&
+               (s[1] == 'x' || s[1] == 'X' || s[1] == '+') && (s[0] == '0') == (s[1] != '+');
+    if (!hex) return parse_number(s, out) && *out >= 0;
+    auto r = std::from_chars(s.data() + 2, s.data() + s.size(), *out, 16);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size() && *out >= 0;
 }
 
 bool read_file(const std::string& path, std::vector<uint8_t>* out, std::string* error) {
@@ -91,38 +89,16 @@ bool read_file(const std::string& path, std::vector<uint8_t>* out, std::string* 
 
 }  // namespace
 
-bool replace_file(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
-    size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    std::string temp =
-        (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".glyphed-XXXXXX";
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back(0);
-    // mkstemp makes a name no file has and creates it exclusively.
-    int fd = mkstemp(name.data());
-    if (fd < 0) return *error = std::string("cannot create a file in ") + dir + ": " + strerror(errno), false;
-    struct stat st;
-    mode_t mode;
-    if (stat(path.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    bool ok = fchmod(fd, mode) == 0;
-    for (size_t at = 0; ok && at < bytes.size();) {
-        ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            ok = false;
-        else
-            at += size_t(n);
-    }
+bool replace_file(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error,
+                  const std::function<bool(std::string*)>& ready) {
+    // The editor's own safe save: a fresh file beside the target, created
+    // exclusively, in place of the old one only when it is whole.
+    FILE* f = pc::create_file(path);
+    if (f == nullptr) return *error = strerror(errno ? errno : EIO), false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     if (!ok) *error = strerror(errno ? errno : EIO);
-    if (close(fd) != 0 && ok) ok = false, *error = strerror(errno);
-    if (ok && rename(name.data(), path.c_str()) != 0) ok = false, *error = strerror(errno);
-    if (!ok) unlink(name.data());
+    if (ok && ready && !ready(error)) ok = false;
+    if (dos_fcommit(f, ok) != 0 && ok) ok = false, *error = "cannot write the file";
     return ok;
 }
 
@@ -220,11 +196,31 @@ int convert_main(const std::vector<std::string>& args, std::ostream& out, std::o
         set = std::move(pieces);
         wo.name = "HANKOP.FNT";  // whatever OUT is called
     }
-    std::vector<uint8_t> file;
+    formats::Encoded file;
     std::vector<formats::Loss> lost;
-    bool made = formats::write(std::move(set), f, wo, &file, &why, &lost);
+    bool made = formats::encode(std::move(set), f, wo, &file, &why, &lost);
     for (const formats::Loss& l : lost) err << "glyphed convert: " << outname << ": " << l.text << "\n";
-    if (!made || !replace_file(outname, file, &why)) {
+    // The file is read back while it goes out; it replaces OUT only when both are done.
+    bool verified = false;
+    std::string verify_why;
+    std::thread check;
+    // A thread pays only for a large file (and a browser build has none).
+    bool threads = file.bytes.size() >= (size_t(1) << 20);
+#ifdef __EMSCRIPTEN__
+    threads = false;
+#endif
+    if (made && !threads)
+        verified = formats::verify(file, &verify_why);
+    else if (made)
+        check = std::thread([&] { verified = formats::verify(file, &verify_why); });
+    auto ready = [&](std::string* e) {
+        if (check.joinable()) check.join();
+        if (!verified) *e = verify_why;
+        return verified;
+    };
+    if (made && !replace_file(outname, file.bytes, &why, ready)) made = false;
+    if (check.joinable()) check.join();
+    if (!made) {
         err << "glyphed convert: " << outname << ": " << why << "\n";
         return 1;
     }
