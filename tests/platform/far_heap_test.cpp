@@ -179,12 +179,16 @@ TEST_F(FarHeap, MemoryFollowsUseNotCapacity) {
     auto* p = static_cast<uint8_t*>(farmalloc(1 << 20));
     ASSERT_NE(p, nullptr);
     std::memset(p, 0xA5, 1 << 20);
-    if (!kAsan) EXPECT_LT(resident_kib() - before, 32 * 1024);
+    if (!kAsan) {
+        EXPECT_LT(resident_kib() - before, 32 * 1024);
+    }
     pc::reset(big);
     auto* q = static_cast<uint8_t*>(farmalloc(1 << 20));
     ASSERT_EQ(q, p);
     for (int i = 0; i < 1 << 20; i += 4093) ASSERT_EQ(q[i], 0) << i;
-    if (!kAsan) EXPECT_LT(resident_kib() - before, 32 * 1024);
+    if (!kAsan) {
+        EXPECT_LT(resident_kib() - before, 32 * 1024);
+    }
     pc::reset(config());
 }
 
