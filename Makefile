@@ -1,6 +1,8 @@
 # make run    start the editor in its window (ARGS="--scale 3" passes options)
 # make test   build and run every test (plain, then under the sanitizers, then the fuzzers)
 # make bench  build and run the benchmarks
+# make install, make uninstall   (PREFIX, default /usr/local, and DESTDIR)
+# make deb    a Debian package of the program, in build-deb/
 # Each installs what is missing first.
 
 # One purpose a line, so each addition is a line of its own.
@@ -16,6 +18,9 @@ DEPS += zlib1g-dev
 DEPS += console-setup-linux kbd console-setup
 DEPS += xfonts-baekmuk xfonts-base xfonts-utils pcf2bdf
 DEPS += unifont-bin
+DEPS += debhelper dpkg-dev fakeroot lintian
+DEPS += desktop-file-utils
+DEPS += man-db groff-base
 
 BUILD      := build
 ASAN_BUILD := build-asan
@@ -24,6 +29,9 @@ WASM_BUILD := build-wasm
 WEB_OUT    := build-web
 # Debian's emscripten finds its JavaScript modules here.
 EMENV      := NODE_PATH=/usr/share/nodejs
+DEB_BUILD  := build-deb
+PREFIX     ?= /usr/local
+DESTDIR    ?=
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
 CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -31,7 +39,7 @@ ifneq ($(CI),)
 CMAKE_FLAGS += -DGLYPHED_WERROR=ON
 endif
 
-.PHONY: deps build run test test-plain test-asan test-fuzz bench clean web web-serve
+.PHONY: deps build run test test-plain test-asan test-fuzz bench clean web web-serve install uninstall icon deb
 
 deps:
 	@missing=$$(for p in $(DEPS); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
@@ -92,5 +100,33 @@ bench: build web
 	./$(BUILD)/glyphed_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 	python3 bench/node_player.py
 
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# Removes exactly what install puts there (the list: an install into a
+# scratch folder), and the program's own folders once they are empty.
+uninstall: build
+	@tmp=$$(mktemp -d) && trap 'rm -rf "$$tmp"' EXIT && \
+	DESTDIR="$$tmp" cmake --install $(BUILD) --prefix "$(PREFIX)" >/dev/null && \
+	(cd "$$tmp" && find . ! -type d) | while read -r f; do rm -fv "$(DESTDIR)$${f#.}"; done && \
+	for d in share/glyphed/fonts share/glyphed share/doc/glyphed; do \
+	  rmdir "$(DESTDIR)$(PREFIX)/$$d" 2>/dev/null || true; \
+	done
+
+# The icon, drawn by the editor itself: desktop/icon.txt played headless,
+# the edit room's actual-size preview cut out of the shot.
+icon: build
+	@tmp=$$(mktemp -d) && trap 'rm -rf "$$tmp"' EXIT && \
+	(cd "$$tmp" && $(CURDIR)/$(BUILD)/glyphed --headless --script $(CURDIR)/desktop/icon.txt --phosphor amber) ; \
+	convert "$$tmp/icon-screen.png" -crop 32x32+0+90 +repage -strip desktop/glyphed.png
+
+# Built from a copy of the tree, so the package tools write nothing beside it.
+deb: deps
+	rm -rf $(DEB_BUILD) && mkdir -p $(DEB_BUILD)/glyphed
+	git ls-files -z --cached --others --exclude-standard | \
+	  tar -c --null --ignore-failed-read -T - -f - | tar -x -C $(DEB_BUILD)/glyphed
+	cd $(DEB_BUILD)/glyphed && DEB_BUILD_OPTIONS="parallel=$(JOBS) noddebs" dpkg-buildpackage -us -uc -b
+	@ls $(DEB_BUILD)/*.deb
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WASM_BUILD) $(WEB_OUT)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WASM_BUILD) $(WEB_OUT) $(DEB_BUILD)

@@ -273,6 +273,21 @@ static void resetstate(void) {
     reserveused = 0;
 }
 
+static int16_t loadhan(int16_t slot, const char* path) { return loadhanfont(slot, path, &_hinfo10x4x4); }
+
+// A font file that does not load as its kind (a glyph set saved under a
+// font's name, say) would blank every label of that kind: the program's
+// own copy is loaded instead. Returns the last load's result.
+static int16_t loadfont(int16_t (*load)(int16_t, const char*), void (*release)(int16_t), const char* name) {
+    int16_t r = load(1, name);
+    const char* own;
+    if (r != 0 && r != -22 && (own = dos_ownfile(name)) != nullptr) {
+        release(1);  // a failed read leaves the slot taken
+        r = load(1, own);
+    }
+    return r;
+}
+
 int pcmain(void) {
     resetstate();
     // The hook goes in before the library, so every way out (fatal errors
@@ -282,11 +297,19 @@ int pcmain(void) {
     linkhan(_stdhan_HGC_all_link);
     inithan(initstdhan, 1, nullptr, nullptr);
     selecthan(_all_select, _autoselect(_hanmode));
-    loadhanfont(1, "HANKOP.FNT", &_hinfo10x4x4);
-    loadhgrfont(1, "HGRKOP.FNT");
-    loadkssfont(1, "KSSKOP.FNT");
-    loadengfont(1, "ENGKOP.FNT");
-    loadegrfont(1, "EGRKOP.FNT");
+    int16_t r[] = {loadfont(loadhan, releasehanfont, "HANKOP.FNT"),
+                   loadfont(loadhgrfont, releasehgrfont, "HGRKOP.FNT"),
+                   loadfont(loadkssfont, releasekssfont, "KSSKOP.FNT"),
+                   loadfont(loadengfont, releaseengfont, "ENGKOP.FNT"),
+                   loadfont(loadegrfont, releaseegrfont, "EGRKOP.FNT")};
+    for (int16_t e : r)
+        if (e == -22) {
+            // Without its fonts the editor would show no text at all.
+            closehan();
+            static const char msg[] = "\r\nFatal error: Not enough memory for the fonts!\r\n";
+            dos_write(2, msg, sizeof msg - 1);
+            dos_exit(8);  // DOS's "insufficient memory"
+        }
     _hangulmode = 0;
     screen1();
     keycheck();

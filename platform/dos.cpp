@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -42,6 +43,12 @@ bool exists(const std::string& path) {
 bool is_dir(const std::string& path) {
     struct stat sb;
     return stat(path.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode);
+}
+
+// Where the program keeps its own copy of a font name; empty for other names.
+std::string own_path(const std::string& name) {
+    if (!is_font_name(name) || pc::config().fonts_dir.empty()) return "";
+    return pc::config().fonts_dir + "/" + name;
 }
 
 int last_error;
@@ -277,6 +284,7 @@ FILE* dos_fcreate(const char* name) {
             fd = open_regular(path, O_WRONLY | O_CREAT);
             return fd < 0 ? nullptr : inplace(fd);
         }
+        if (path.empty() || path.back() == '/') return nullptr;  // names no file: NOFILE stands
         auto fresh = std::make_unique<Replacement>();
         fresh->target = path;
         int tfd = make_temp(path, &fresh->temp);
@@ -378,9 +386,9 @@ std::string host_name(const char* dos_name) {
 
 std::string resolve_read_name(const char* dos_name) {
     std::string path = host_name(dos_name);
-    if (is_font_name(path) && !exists(path) && !config().fonts_dir.empty()) {
-        std::string alt = config().fonts_dir + "/" + path;
-        if (exists(alt)) return alt;
+    if (!exists(path)) {
+        std::string alt = own_path(path);
+        if (!alt.empty() && exists(alt)) return alt;
     }
     return path;
 }
@@ -405,17 +413,31 @@ void dos_reset() {
     captured.clear();
 }
 
+// fonts/ beside a build binary, bin/../share/glyphed/fonts in an installed
+// tree, then the source tree's fonts/ (not in a packaged build).
 std::string default_fonts_dir() {
-    char exe[4096];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n > 0) {
-        exe[n] = 0;
-        std::string dir(exe);
-        dir.resize(dir.rfind('/') + 1);
-        if (is_dir(dir + "fonts")) return dir + "fonts";
-    }
+    std::error_code ec;
+    std::filesystem::path bin = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+    if (!ec)
+        for (const auto& dir : {bin / "fonts", bin.parent_path() / "share/glyphed/fonts"})
+            if (is_dir(dir.string())) return dir.string();
+#ifdef GLYPHED_SOURCE_FONTS
     return GLYPHED_SOURCE_FONTS;
+#else
+    return "";
+#endif
 }
 
 }  // namespace dev
 }  // namespace pc
+
+const char* dos_ownfile(const char* name) {
+    static std::string dos;
+    std::string own = own_path(pc::host_name(name));
+    // Back to a DOS name: none for a folder whose name Johab cannot spell.
+    dos.assign(own.size() + 1, '\0');
+    int n = johab::from_utf8(own.data(), own.size(), dos.data());
+    if (own.empty() || n < 0 || own.find('\\') != std::string::npos || !exists(own)) return nullptr;
+    dos.resize(n);
+    return dos.c_str();
+}

@@ -61,6 +61,10 @@ int main(int argc, char** argv) {
         std::cout << front::usage_text();
         return 0;
     }
+    if (o.version) {
+        std::cout << "glyphed " GLYPHED_VERSION "\n";
+        return 0;
+    }
     if (o.headless) return headless(o);
     front::WindowOptions w;
     w.config.adapter = o.adapter;

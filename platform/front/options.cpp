@@ -8,6 +8,7 @@ namespace front {
 
 const char* usage_text() {
     return "usage: glyphed [options]\n"
+           "       glyphed convert [options] IN OUT   (see glyphed convert --help)\n"
            "  An editor for sets of small monochrome glyphs, in a window.\n"
            "\n"
            "  --headless            run without a window, driven by a key script\n"
@@ -22,6 +23,7 @@ const char* usage_text() {
            "                        largest that fits the screen)\n"
            "  --phosphor COLOUR     white (default), green or amber\n"
            "  --help                this list\n"
+           "  --version             the program's version\n"
            "\n"
            "In the window F12 saves a screenshot (glyphed-YYYYMMDD-HHMMSS.png) in the\n"
            "current directory.\n";
@@ -40,6 +42,10 @@ bool parse_options(int argc, const char* const* argv, Options* out, std::string*
         }
         if (name == "--help" || name == "-h") {
             out->help = true;
+            continue;
+        }
+        if (name == "--version") {
+            out->version = true;
             continue;
         }
         if (name == "--headless") {
@@ -89,7 +95,7 @@ bool parse_options(int argc, const char* const* argv, Options* out, std::string*
                 return bad("white, green or amber");
         }
     }
-    if (out->help) return true;
+    if (out->help || out->version) return true;
     if (out->headless && out->script.empty()) {
         *error = "--headless needs --script FILE";
         return false;

@@ -9,6 +9,7 @@ namespace front {
 
 struct Options {
     bool help = false;
+    bool version = false;
     bool headless = false;
     std::string script;
     pc::Adapter adapter = pc::Adapter::hercules;

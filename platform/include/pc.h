@@ -87,6 +87,10 @@ void pc_idle(void);
 // Only a regular file opens, and opening never waits: a FIFO, a device or
 // a folder is refused. dos_error() tells why an open failed.
 FILE* dos_fopen(const char* name, const char* mode);
+// The program's own copy of a file it ships (one of the five font names),
+// found where it was installed and never in the current folder, as a DOS
+// name for dos_fopen; null when there is none.
+const char* dos_ownfile(const char* name);
 // A file that is to take the place of `name` (or be it, when there is none
 // yet), open for writing. It is written under a fresh name beside the old
 // file and takes its place only at dos_fcommit, so a failed write leaves

@@ -14,6 +14,7 @@ import os
 import pwd
 import re
 import resource
+import shutil
 import stat
 import struct
 import subprocess
@@ -45,7 +46,7 @@ class Run:
             return f.read()
 
 
-def session(lines, args=(), files=None, folder=None, timeout=120, preexec=None):
+def session(lines, args=(), files=None, folder=None, timeout=120, preexec=None, program=None):
     """Runs the script lines (a list of strings) and returns the Run;
     preexec runs in the child before the program (a user, a limit)."""
     folder = folder or tempfile.mkdtemp(prefix="glyphed-e2e-")
@@ -58,7 +59,7 @@ def session(lines, args=(), files=None, folder=None, timeout=120, preexec=None):
                 f.write(content)
     with open(os.path.join(folder, "script.txt"), "w") as f:
         f.write("\n".join(lines) + "\n")
-    p = subprocess.run([GLYPHED, "--headless", "--script", "script.txt", *args],
+    p = subprocess.run([program or GLYPHED, "--headless", "--script", "script.txt", *args],
                        cwd=folder, capture_output=True, timeout=timeout, preexec_fn=preexec)
     return Run(folder, p.returncode, p.stderr)
 
@@ -755,6 +756,19 @@ def ordinary_user_gets_what_a_plain_open_gives():
     except KeyError:
         raise Skip("no user nobody")
     uid, gid = pw.pw_uid, pw.pw_gid
+    # The program and its fonts where nobody may reach them, wherever the
+    # tree is checked out.
+    source_fonts = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fonts")
+    bindir = tempfile.mkdtemp(prefix="glyphed-e2e-bin-")
+    os.chmod(bindir, 0o755)
+    program = shutil.copy(GLYPHED, bindir)
+    shutil.copytree(source_fonts, os.path.join(bindir, "fonts"))
+    child = os.fork()
+    if child == 0:
+        as_user(uid, gid)()
+        os._exit(0 if os.access(program, os.X_OK) else 1)
+    if os.waitpid(child, 0)[1] != 0:
+        raise Skip("nobody cannot run the program from the temporary folder")
     folder = tempfile.mkdtemp(prefix="glyphed-e2e-")
     os.chmod(folder, 0o777)
 
@@ -785,7 +799,10 @@ def ordinary_user_gets_what_a_plain_open_gives():
         lines += [*load(name), f"dump msg-{name.replace('/', '-')}.bin", "key Space"]
     lines += ["dump after.bin", "key Alt+x"]
     ino = os.stat(os.path.join(folder, "closed/open.gly")).st_ino
-    r = session(lines, folder=folder, preexec=as_user(uid, gid), timeout=30)
+    try:
+        r = session(lines, folder=folder, preexec=as_user(uid, gid), timeout=30, program=program)
+    finally:
+        shutil.rmtree(bindir, ignore_errors=True)
     assert r.rc == 1, (r.rc, r.stderr)
     want = r.file("new.gly")
     assert [rec.pixels() for rec in records(want, 8, 8, 2)] == [set(), {(3, 3)}]

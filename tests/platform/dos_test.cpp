@@ -178,6 +178,8 @@ TEST_F(Dos, SaveReplacesTheWholeFileAndKeepsItsMode) {
     EXPECT_NE(dos_fcommit(f, 0), 0);
     EXPECT_EQ(slurp("old.bin"), "new");
     EXPECT_EQ(save("nodir\\x.bin", "x"), DOSERR_NOFILE);
+    EXPECT_EQ(save("   ", "x"), DOSERR_NOFILE);  // a blank name names no file
+    EXPECT_EQ(save("newdir\\", "x"), DOSERR_NOFILE);
     EXPECT_EQ(listing(dir), (std::vector<std::string>{"fresh.bin", "old.bin"}));
 }
 

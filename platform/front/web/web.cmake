@@ -43,7 +43,7 @@ file(GLOB WEB_PLAYER_SRC ${CMAKE_SOURCE_DIR}/platform/front/player.cpp ${CMAKE_S
 add_executable(glyphed_node ${CMAKE_SOURCE_DIR}/platform/front/host_main.cpp ${WEB_PLAYER_SRC}
                ${WEB}/no_window.cpp ${WEB}/no_png.cpp ${WEB_PLATFORM_SRC} ${WEB_HANGUL_SRC} ${WEB_APP_SRC})
 target_include_directories(glyphed_node PRIVATE ${WEB_INCLUDES})
-target_compile_definitions(glyphed_node PRIVATE GLYPHED_SOURCE_FONTS="${CMAKE_SOURCE_DIR}/fonts")
+target_compile_definitions(glyphed_node PRIVATE GLYPHED_SOURCE_FONTS="${CMAKE_SOURCE_DIR}/fonts" GLYPHED_VERSION="${PROJECT_VERSION}")
 target_compile_options(glyphed_node PRIVATE -fexceptions)
 set_target_properties(glyphed_node PROPERTIES OUTPUT_NAME glyphed-node SUFFIX ".js")
 target_link_options(glyphed_node PRIVATE -fexceptions -sENVIRONMENT=node -sNODERAWFS -sEXIT_RUNTIME -sSINGLE_FILE
