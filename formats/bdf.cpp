@@ -2,6 +2,8 @@
 // on the font's bounding-box cell by its own BBX offsets.
 #include <algorithm>
 #include <cstdlib>
+#include <system_error>
+#include <thread>
 
 #include "internal.h"
 
@@ -31,10 +33,12 @@ bool space(char c) { return c == ' ' || c == '\t'; }
 
 // Does the line start with the keyword (followed by a blank or its end)?
 // Then *rest is what follows the blanks after it.
-bool keyword(const char* b, const char* e, const char* k, const char** rest) {
-    size_t n = strlen(k);
-    if (b == e || *b != *k || size_t(e - b) < n || memcmp(b, k, n) != 0 || (b + n < e && !space(b[n])))
-        return false;
+// The keyword's length is known where it is written, so the comparison
+// stays inline: a BDF font has a million lines.
+template <size_t N>
+bool keyword(const char* b, const char* e, const char (&k)[N], const char** rest) {
+    constexpr size_t n = N - 1;
+    if (size_t(e - b) < n || *b != *k || memcmp(b, k, n) != 0 || (b + n < e && !space(b[n]))) return false;
     b += n;
     while (b < e && space(*b)) b++;
     *rest = b;
@@ -87,7 +91,8 @@ std::string quoted(const std::string& s) {
     return q + "\"";
 }
 
-bool has(const GlyphSet& s, const char* key) {
+template <size_t N>
+bool has(const GlyphSet& s, const char (&key)[N]) {
     const char* rest;
     for (const std::string& p : s.properties)
         if (keyword(p.data(), p.data() + p.size(), key, &rest)) return true;
@@ -120,6 +125,153 @@ std::string where(const Lines& l, const char* what) {
 
 }  // namespace
 
+namespace {
+
+// The cell every glyph is placed on.
+struct Cell {
+    GlyphSet dims;  // width, height only
+    long fbb[4];
+};
+
+// After STARTCHAR (rest is its name): one glyph, up to its ENDCHAR.
+bool read_glyph(Lines& l, const char* rest, const char* e, const Cell& c, std::vector<uint8_t>& row, Glyph* g,
+                std::string* error) {
+    const char* b;
+    const GlyphSet& s = c.dims;
+    const long* fbb = c.fbb;
+    long v[4];
+    g->name = value(rest, e);
+    long bbx[4] = {0, 0, 0, 0};
+    bool have_bbx = false;
+    for (;;) {
+        if (!l.next(&b, &e)) return fail(error, "BDF file ends inside a glyph");
+        if (keyword(b, e, "ENCODING", &rest)) {
+            int k = numbers(rest, e, v, 2);
+            if (k < 1 || v[0] < -1) return fail(error, where(l, "bad ENCODING"));
+            g->code = int32_t(v[0]);
+        } else if (keyword(b, e, "DWIDTH", &rest)) {
+            if (numbers(rest, e, v, 2) < 1) return fail(error, where(l, "bad DWIDTH"));
+            g->advance = int(v[0] < 0 ? 0 : v[0] > max_side ? max_side : v[0]);
+        } else if (keyword(b, e, "BBX", &rest)) {
+            if (numbers(rest, e, bbx, 4) != 4 || bbx[0] < 0 || bbx[1] < 0 || bbx[0] > max_side ||
+                bbx[1] > max_side)
+                return fail(error, where(l, "bad BBX"));
+            have_bbx = true;
+        } else if (keyword(b, e, "BITMAP", &rest)) {
+            break;
+        } else if (keyword(b, e, "ENDCHAR", &rest)) {
+            return fail(error, where(l, "a glyph without BITMAP"));
+        }
+    }
+    if (!have_bbx) return fail(error, where(l, "a glyph without BBX"));
+    g->bits.assign(s.glyph_bytes(), 0);
+    size_t bytes = size_t(bbx[0] + 7) / 8;
+    row.resize(bytes + 1);
+    // Cell column of the bitmap's column 0, cell row of its top row.
+    long col0 = bbx[2] - fbb[2];
+    long row0 = (fbb[3] + fbb[1] - 1) - (bbx[3] + bbx[1] - 1);
+    for (long r = 0; r < bbx[1]; r++) {
+        // Most bitmap lines are exactly their digits.
+        if (size_t(l.end - l.p) > 2 * bytes && l.p[2 * bytes] == '\n') {
+            b = l.p;
+            e = l.p + 2 * bytes;
+            l.p = e + 1;
+            l.number++;
+        } else if (!l.next(&b, &e)) {
+            return fail(error, "BDF file ends inside a bitmap");
+        }
+        while (e > b && space(e[-1])) e--;
+        if (size_t(e - b) < 2 * bytes) return fail(error, where(l, "bitmap line too short"));
+        for (size_t k = 0; k < bytes; k++) {
+            int hi = hexval(b[2 * k]), lo = hexval(b[2 * k + 1]);
+            if ((hi | lo) < 0) return fail(error, where(l, "bad bitmap digit"));
+            row[k] = uint8_t(hi << 4 | lo);
+        }
+        long y = row0 + r;
+        if (y < 0 || y >= s.height) continue;
+        if (bbx[0] % 8) row[bytes - 1] &= uint8_t(0xFF << (8 - bbx[0] % 8));
+        place(s, *g, int(y), row.data(), bytes, col0);
+    }
+    if (!l.next(&b, &e) || !keyword(b, e, "ENDCHAR", &rest)) return fail(error, where(l, "ENDCHAR missing"));
+    return true;
+}
+
+// The glyphs of [l.p, l.end): every STARTCHAR up to ENDFONT; other lines
+// between glyphs are passed over.
+struct Section {
+    std::vector<Glyph> glyphs;
+    bool ended = false, ok = true;
+    std::string error;
+};
+
+void read_section(Lines l, const Cell& c, size_t most_glyphs, Section* out) {
+    const char *b, *e, *rest;
+    std::vector<uint8_t> row;
+    while (l.next(&b, &e)) {
+        if (keyword(b, e, "STARTCHAR", &rest)) {
+            if (out->glyphs.size() >= most_glyphs) {
+                out->ok = fail(&out->error, "BDF font too large");
+                return;
+            }
+            out->glyphs.emplace_back();
+            if (!read_glyph(l, rest, e, c, row, &out->glyphs.back(), &out->error)) {
+                out->ok = false;
+                return;
+            }
+        } else if (keyword(b, e, "ENDFONT", &rest)) {
+            out->ended = true;
+            return;
+        }
+    }
+}
+
+// A large font's glyph section is read in a few parts at once, each from a
+// STARTCHAR line on; the parts join in order, as one pass would give them.
+void read_sections(Lines l, const Cell& c, size_t most_glyphs, std::vector<Section>* parts) {
+    size_t size = size_t(l.end - l.p);
+    unsigned k = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
+    if (size < (size_t(1) << 20)) k = 1;
+#ifdef __EMSCRIPTEN__
+    k = 1;  // a browser build has no threads
+#endif
+    std::vector<const char*> cuts = {l.p};
+    for (unsigned i = 1; i < k; i++) {
+        const char* at = l.p + size * i / k;
+        static const char mark[] = "\nSTARTCHAR";
+        const char* found = std::search(std::max(at, cuts.back()), l.end, mark, mark + sizeof mark - 1);
+        if (found == l.end) break;
+        cuts.push_back(found + 1);
+    }
+    cuts.push_back(l.end);
+    parts->assign(cuts.size() - 1, Section());
+    std::vector<std::thread> workers;
+    auto part = [&](size_t i) {
+        Lines li{cuts[i], cuts[i + 1], l.number};
+        read_section(li, c, most_glyphs, &(*parts)[i]);
+    };
+    try {
+        for (size_t i = 1; i < parts->size(); i++) workers.emplace_back(part, i);
+    } catch (const std::system_error&) {
+        // No more threads: the rest one after another.
+        for (size_t i = workers.size() + 1; i < parts->size(); i++) part(i);
+    }
+    part(0);
+    for (std::thread& t : workers) t.join();
+    // Line numbers of a later part count from its own start.
+    for (size_t i = 1; i < parts->size(); i++)
+        if (!(*parts)[i].ok) {
+            long before = long(std::count(l.p, cuts[i], '\n'));
+            std::string& m = (*parts)[i].error;
+            if (m.compare(0, 9, "BDF line ") == 0) {
+                size_t colon = m.find(':');
+                m = "BDF line " + std::to_string(std::stol(m.substr(9, colon - 9)) + before - l.number) +
+                    m.substr(colon);
+            }
+        }
+}
+
+}  // namespace
+
 bool read_bdf(const uint8_t* d, size_t n, GlyphSet* out, std::string* error) {
     Lines l{reinterpret_cast<const char*>(d), reinterpret_cast<const char*>(d) + n};
     const char *b, *e, *rest;
@@ -130,11 +282,15 @@ bool read_bdf(const uint8_t* d, size_t n, GlyphSet* out, std::string* error) {
     if (!keyword(b, e, "STARTFONT", &rest)) return fail(error, "not a BDF file");
 
     GlyphSet s;
-    long fbb[4] = {0, 0, 0, 0};
+    Cell c{};
+    long* fbb = c.fbb;
     bool have_fbb = false, ended = false;
-    size_t total_bytes = 0;
-    std::vector<uint8_t> row;
-    while (l.next(&b, &e)) {
+    const char* glyphs_at = nullptr;
+    long glyphs_line = 0;
+    while (!glyphs_at) {
+        const char* line = l.p;
+        long number = l.number;
+        if (!l.next(&b, &e)) break;
         long v[4];
         if (keyword(b, e, "FONT", &rest)) {
             s.font_name = value(rest, e);
@@ -158,78 +314,36 @@ bool read_bdf(const uint8_t* d, size_t n, GlyphSet* out, std::string* error) {
                     s.properties.emplace_back(b, e);
                 }
             }
-        } else if (keyword(b, e, "CHARS", &rest)) {
-            // Room for the glyphs it announces, as far as the file can hold them.
-            if (numbers(rest, e, v, 1) == 1 && v[0] > 0)
-                s.glyphs.reserve(size_t(std::min<long>(v[0], long(n / 32))));
         } else if (keyword(b, e, "STARTCHAR", &rest)) {
             if (!have_fbb) return fail(error, where(l, "a glyph before FONTBOUNDINGBOX"));
-            if (s.width == 0) {
-                s.width = int(fbb[0]);
-                s.height = int(fbb[1]);
-                s.xoff = int(fbb[2]);
-            }
-            Glyph g;
-            g.name = value(rest, e);
-            long bbx[4] = {0, 0, 0, 0};
-            bool have_bbx = false;
-            for (;;) {
-                if (!l.next(&b, &e)) return fail(error, "BDF file ends inside a glyph");
-                if (keyword(b, e, "ENCODING", &rest)) {
-                    int k = numbers(rest, e, v, 2);
-                    if (k < 1 || v[0] < -1) return fail(error, where(l, "bad ENCODING"));
-                    g.code = int32_t(v[0]);
-                } else if (keyword(b, e, "DWIDTH", &rest)) {
-                    if (numbers(rest, e, v, 2) < 1) return fail(error, where(l, "bad DWIDTH"));
-                    g.advance = int(v[0] < 0 ? 0 : v[0] > max_side ? max_side : v[0]);
-                } else if (keyword(b, e, "BBX", &rest)) {
-                    if (numbers(rest, e, bbx, 4) != 4 || bbx[0] < 0 || bbx[1] < 0 || bbx[0] > max_side ||
-                        bbx[1] > max_side)
-                        return fail(error, where(l, "bad BBX"));
-                    have_bbx = true;
-                } else if (keyword(b, e, "BITMAP", &rest)) {
-                    break;
-                } else if (keyword(b, e, "ENDCHAR", &rest)) {
-                    return fail(error, where(l, "a glyph without BITMAP"));
-                }
-            }
-            if (!have_bbx) return fail(error, where(l, "a glyph without BBX"));
-            total_bytes += s.glyph_bytes();
-            if (total_bytes > max_set_bytes) return fail(error, "BDF font too large");
-            g.bits.assign(s.glyph_bytes(), 0);
-            size_t bytes = size_t(bbx[0] + 7) / 8;
-            row.resize(bytes + 1);
-            // Cell column of the bitmap's column 0, cell row of its top row.
-            long col0 = bbx[2] - fbb[2];
-            long row0 = (fbb[3] + fbb[1] - 1) - (bbx[3] + bbx[1] - 1);
-            for (long r = 0; r < bbx[1]; r++) {
-                // Most bitmap lines are exactly their digits.
-                if (size_t(l.end - l.p) > 2 * bytes && l.p[2 * bytes] == '\n') {
-                    b = l.p;
-                    e = l.p + 2 * bytes;
-                    l.p = e + 1;
-                    l.number++;
-                } else if (!l.next(&b, &e)) {
-                    return fail(error, "BDF file ends inside a bitmap");
-                }
-                while (e > b && space(e[-1])) e--;
-                if (size_t(e - b) < 2 * bytes) return fail(error, where(l, "bitmap line too short"));
-                for (size_t k = 0; k < bytes; k++) {
-                    int hi = hexval(b[2 * k]), lo = hexval(b[2 * k + 1]);
-                    if ((hi | lo) < 0) return fail(error, where(l, "bad bitmap digit"));
-                    row[k] = uint8_t(hi << 4 | lo);
-                }
-                long y = row0 + r;
-                if (y < 0 || y >= s.height) continue;
-                if (bbx[0] % 8) row[bytes - 1] &= uint8_t(0xFF << (8 - bbx[0] % 8));
-                place(s, g, int(y), row.data(), bytes, col0);
-            }
-            if (!l.next(&b, &e) || !keyword(b, e, "ENDCHAR", &rest))
-                return fail(error, where(l, "ENDCHAR missing"));
-            s.glyphs.push_back(std::move(g));
+            glyphs_at = line;
+            glyphs_line = number;
         } else if (keyword(b, e, "ENDFONT", &rest)) {
             ended = true;
             break;
+        }
+    }
+    if (glyphs_at) {
+        s.width = int(fbb[0]);
+        s.height = int(fbb[1]);
+        s.xoff = int(fbb[2]);
+        c.dims.width = s.width;
+        c.dims.height = s.height;
+        std::vector<Section> parts;
+        read_sections(Lines{glyphs_at, l.end, glyphs_line}, c, max_set_bytes / s.glyph_bytes() / 4 + 1,
+                      &parts);
+        size_t count = 0;
+        for (Section& p : parts) {
+            if (!p.ok) return fail(error, p.error);
+            count += p.glyphs.size();
+            if (p.ended) break;
+        }
+        if (count * s.glyph_bytes() > max_set_bytes) return fail(error, "BDF font too large");
+        s.glyphs.reserve(count);
+        for (Section& p : parts) {
+            for (Glyph& g : p.glyphs) s.glyphs.push_back(std::move(g));
+            ended = p.ended;
+            if (ended) break;
         }
     }
     if (!ended) return fail(error, "BDF file ends without ENDFONT");
@@ -269,7 +383,11 @@ void write_bdf(const GlyphSet& s, std::vector<uint8_t>* out) {
     // A glyph's keywords, name and numbers take well under 400 bytes.
     size_t most = 400 + s.glyph_bytes() * 2 + size_t(s.height);
     size_t at = out->size();
-    out->resize(at + (most / 2) * s.glyphs.size() + most);
+    out->resize(at + (100 + s.glyph_bytes() * 2 + size_t(s.height)) * s.glyphs.size() + most);
+    const std::string box = "\nBBX " + std::to_string(s.width) + " " + std::to_string(s.height) + " " +
+                            std::to_string(s.xoff) + " " + std::to_string(-descent) + "\nBITMAP\n";
+    std::string metrics;
+    int metrics_for = -1;
     for (size_t k = 0; k < s.glyphs.size(); k++) {
         const Glyph& g = s.glyphs[k];
         if (out->size() - at < most) out->resize(std::max(out->size() * 3 / 2, at + most));
@@ -296,27 +414,20 @@ void write_bdf(const GlyphSet& s, std::vector<uint8_t>* out) {
         }
         lit("\nENCODING ");
         p = put_dec(p, g.code);
+        // Widths and the box repeat from glyph to glyph: made once each.
         int adv = g.advance > 0 ? g.advance : s.width;
-        lit("\nSWIDTH ");
-        p = put_dec(p, (long(adv) * 72000 + long(point) * xres / 2) / (long(point) * xres));
-        lit(" 0\nDWIDTH ");
-        p = put_dec(p, adv);
-        lit(" 0\nBBX ");
-        p = put_dec(p, s.width);
-        *p++ = ' ';
-        p = put_dec(p, s.height);
-        *p++ = ' ';
-        p = put_dec(p, s.xoff);
-        *p++ = ' ';
-        p = put_dec(p, -descent);
-        lit("\nBITMAP\n");
+        if (adv != metrics_for) {
+            metrics_for = adv;
+            metrics = "\nSWIDTH " +
+                      std::to_string((long(adv) * 72000 + long(point) * xres / 2) / (long(point) * xres)) +
+                      " 0\nDWIDTH " + std::to_string(adv) + " 0" + box;
+        }
+        memcpy(p, metrics.data(), metrics.size());
+        p += metrics.size();
         const uint8_t* bits = g.bits.data();
         for (int r = 0; r < s.height; r++) {
-            for (size_t c = 0; c < stride; c++) {
-                uint8_t v = bits[size_t(r) * stride + c];
-                p[2 * c] = hexdigit[v >> 4];
-                p[2 * c + 1] = hexdigit[v & 15];
-            }
+            for (size_t c = 0; c < stride; c++)
+                memcpy(p + 2 * c, hexpairs.v[bits[size_t(r) * stride + c]], 2);
             p += rowdigits;
             *p++ = '\n';
         }

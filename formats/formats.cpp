@@ -82,6 +82,22 @@ void add(std::vector<Loss>* ls, Loss::Kind k, long count, const std::string& tex
 
 std::string size_text(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
 
+// Codes in another charset become Unicode where it has them; the count of
+// those that do not.
+long to_unicode(GlyphSet* s) {
+    if (s->registry.empty() || s->unicode_codes()) return 0;
+    std::vector<int32_t> u;
+    if (!unicode_codes(*s, &u)) return 0;
+    long lost = 0;
+    for (size_t k = 0; k < s->glyphs.size(); k++) {
+        lost += s->glyphs[k].code >= 0 && u[k] < 0;
+        s->glyphs[k].code = u[k];
+    }
+    s->registry = "ISO10646";
+    s->encoding = "1";
+    return lost;
+}
+
 // The Unicode table a PSF gets: the glyph's own, or its code when that is Unicode.
 void table_from_codes(GlyphSet* s) {
     for (Glyph& g : s->glyphs)
@@ -169,13 +185,15 @@ bool fit(GlyphSet m, Format f, const WriteOptions& o, GlyphSet* meant, std::vect
         break;
     case Format::psf1:
     case Format::psf2: {
+        std::string charset = m.registry;
+        add(ls, Loss::codes_dropped, to_unicode(&m),
+            "glyphs lose their codes, which have no Unicode (" + who + " holds Unicode only)");
         table_from_codes(&m);
         long lost = 0;
         for (const Glyph& g : m.glyphs) lost += g.code >= 0 && g.unicode.empty();
         add(ls, Loss::codes_dropped, lost,
             "glyphs lose their codes (" + who + " holds Unicode only, and " +
-                (in.registry.empty() ? std::string("the set's codes name no charset") : in.registry) +
-                " is not)");
+                (charset.empty() ? std::string("the set's codes name no charset") : charset) + " is not)");
         if (f == Format::psf1) {
             if (m.width != 8) {
                 add(ls, Loss::size_changed, long(m.glyphs.size()),
@@ -223,6 +241,10 @@ bool fit(GlyphSet m, Format f, const WriteOptions& o, GlyphSet* meant, std::vect
                     " (.hex holds 16 rows of up to 32)");
             reshape(&m, w, 16);
         }
+        long unmapped = to_unicode(&m);
+        add(ls, Loss::codes_dropped, unmapped,
+            "glyphs lose their codes, which have no Unicode (.hex holds Unicode only)");
+        coded -= unmapped;
         if (!m.unicode_codes() && coded > 0 && !m.registry.empty()) {
             add(ls, Loss::codes_dropped, coded,
                 "glyphs lose their " + m.registry + " codes (.hex holds Unicode only)");
@@ -390,13 +412,15 @@ std::vector<Loss> losses(const GlyphSet& in, Format f, const WriteOptions& o) {
     return ls;
 }
 
-bool write(GlyphSet in, Format f, const WriteOptions& o, std::vector<uint8_t>* out, std::string* error,
-           std::vector<Loss>* lost) {
-    GlyphSet meant;
+bool encode(GlyphSet in, Format f, const WriteOptions& o, Encoded* out, std::string* error,
+            std::vector<Loss>* lost) {
     std::vector<Loss> ls;
     int32_t first = -1;
-    if (!fit(std::move(in), f, o, &meant, &ls, &first, error)) return false;
+    out->format = f;
+    out->name = o.name;
+    if (!fit(std::move(in), f, o, &out->meant, &ls, &first, error)) return false;
     if (lost) *lost = ls;
+    const GlyphSet& meant = out->meant;
     std::vector<uint8_t> bytes;
     switch (f) {
     case Format::glyphset: write_glyphset(meant, &bytes); break;
@@ -411,21 +435,38 @@ bool write(GlyphSet in, Format f, const WriteOptions& o, std::vector<uint8_t>* o
     case Format::libfont: write_libfont(*libfont_for_name(o.name), meant, &bytes); break;
     default: return fail(error, "no writer for that format");
     }
+    if (ends(lower(o.name), ".gz")) {
+        if (!gzip(bytes, &out->bytes)) return fail(error, "gzip failed");
+        out->plain = std::move(bytes);
+    } else {
+        out->bytes = std::move(bytes);
+        out->plain.clear();
+    }
+    return true;
+}
+
+bool verify(const Encoded& e, std::string* error) {
+    const std::vector<uint8_t>* plain = &e.bytes;
+    if (!e.plain.empty()) {
+        std::vector<uint8_t> again;
+        if (!gunzip(e.bytes.data(), e.bytes.size(), &again, nullptr) || again != e.plain)
+            return fail(error, "the gzip file does not unpack to what was packed");
+        plain = &e.plain;
+    }
     GlyphSet back;
     ReadOptions ro;
-    ro.name = o.name;
+    ro.name = e.name;
     std::string why;
-    if (!read_as(f, bytes.data(), bytes.size(), ro, &back, &why))
+    if (!read_as(e.format, plain->data(), plain->size(), ro, &back, &why))
         return fail(error, "the written file does not read back: " + why);
-    if (!same(meant, back, error)) return false;
-    if (ends(lower(o.name), ".gz")) {
-        std::vector<uint8_t> packed, again;
-        if (!gzip(bytes, &packed) || !gunzip(packed.data(), packed.size(), &again, nullptr) || again != bytes)
-            return fail(error, "gzip failed");
-        *out = std::move(packed);
-    } else {
-        *out = std::move(bytes);
-    }
+    return same(e.meant, back, error);
+}
+
+bool write(GlyphSet in, Format f, const WriteOptions& o, std::vector<uint8_t>* out, std::string* error,
+           std::vector<Loss>* lost) {
+    Encoded e;
+    if (!encode(std::move(in), f, o, &e, error, lost) || !verify(e, error)) return false;
+    *out = std::move(e.bytes);
     return true;
 }
 

@@ -106,6 +106,19 @@ std::vector<Loss> losses(const GlyphSet& in, Format f, const WriteOptions& o);
 bool write(GlyphSet in, Format f, const WriteOptions& o, std::vector<uint8_t>* out, std::string* error,
            std::vector<Loss>* lost = nullptr);
 
+// write() in two steps, so that a caller can put the bytes out while they
+// are checked: encode() fits and writes, verify() reads back and compares.
+struct Encoded {
+    std::vector<uint8_t> bytes;  // the file
+    std::vector<uint8_t> plain;  // a gzip file's content; empty otherwise
+    GlyphSet meant;
+    Format format = Format::none;
+    std::string name;
+};
+bool encode(GlyphSet in, Format f, const WriteOptions& o, Encoded* out, std::string* error,
+            std::vector<Loss>* lost = nullptr);
+bool verify(const Encoded& e, std::string* error);
+
 // The format a file name asks for by its extension (.bdf, .psf, .psf.gz,
 // .hex, .png, a library font file's name); none for any other.
 Format format_for_name(const std::string& name);

@@ -91,11 +91,7 @@ void write_hex(const GlyphSet& s, std::vector<uint8_t>* out) {
         *p++ = ':';
         size_t bytes = hex_bytes(s, g);
         for (size_t r = 0; r < 16; r++)
-            for (size_t b = 0; b < bytes; b++) {
-                uint8_t v = g.bits[r * stride + b];
-                *p++ = hexdigit[v >> 4];
-                *p++ = hexdigit[v & 15];
-            }
+            for (size_t b = 0; b < bytes; b++, p += 2) memcpy(p, hexpairs.v[g.bits[r * stride + b]], 2);
         *p++ = '\n';
         put(out, buf, size_t(p - buf));
     }

@@ -16,6 +16,10 @@ void write_hex(const GlyphSet& s, std::vector<uint8_t>* out);
 bool write_sheet(const GlyphSet& s, int columns, int32_t first, std::vector<uint8_t>* out);
 void write_libfont(const LibFont& kind, const GlyphSet& s, std::vector<uint8_t>* out);
 
+// Every code of s in Unicode (-1 where its charset has none); false for a
+// charset we cannot convert.
+bool unicode_codes(const GlyphSet& s, std::vector<int32_t>* out);
+
 // The largest glyph any reader takes, and the most pixel bytes of a set, so
 // that a hostile header cannot ask for more memory than a font needs.
 constexpr int max_side = 1024;
@@ -52,6 +56,16 @@ inline char* put_dec(char* p, long n) {
 }
 
 constexpr char hexdigit[] = "0123456789ABCDEF";
+
+// Each byte's two upper-case digits.
+struct HexPairs {
+    char v[256][2];
+    constexpr HexPairs() : v() {
+        for (int c = 0; c < 256; c++)
+            v[c][0] = "0123456789ABCDEF"[c >> 4], v[c][1] = "0123456789ABCDEF"[c & 15];
+    }
+};
+inline constexpr HexPairs hexpairs{};
 
 struct HexTable {
     int8_t v[256];

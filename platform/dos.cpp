@@ -268,11 +268,12 @@ FILE* dos_fopen(const char* name, const char* mode) {
     return stream(fd, mode, nullptr, false);
 }
 
-FILE* dos_fcreate(const char* name) {
+FILE* dos_fcreate(const char* name) { return pc::create_file(pc::host_name(name)); }
+
+FILE* pc::create_file(const std::string& path) {
     // Past a file size limit a write then fails with EFBIG instead of the
     // signal ending the program in the middle of a save.
     std::signal(SIGXFSZ, SIG_IGN);
-    std::string path = pc::host_name(name);
     // The old file exactly as a plain open for writing would take it: the
     // same refusals, through the same links.
     int fd = open_regular(path, O_WRONLY);

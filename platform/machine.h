@@ -155,6 +155,9 @@ std::string host_name(const char* dos_name);
 // Where dos_fopen(name, read mode) looks: the name itself, or for one of the
 // five font names missing from the current directory, the fonts directory.
 std::string resolve_read_name(const char* dos_name);
+// dos_fcreate on a host path (the converter's files): the same safe save,
+// ended with dos_fcommit.
+FILE* create_file(const std::string& path);
 
 // ---- PNG ---------------------------------------------------------------------------
 enum class Phosphor { white, green, amber };

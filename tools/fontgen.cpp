@@ -5,7 +5,6 @@
 // CP437 tables: no clock, a fixed pseudo-random sequence, integers only.
 #include <iconv.h>
 
-#include <array>
 #include <cstdint>
 #include <algorithm>
 #include <cstdio>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "hangul.h"
+#include "jamofit.h"
 #include "unifont.h"
 
 namespace {
@@ -141,174 +141,20 @@ std::vector<uint8_t> make_hgr(const std::vector<Glyph>& font) {
 }
 
 // ---- HANKOP: jamo sets fitted to Unifont's precomposed syllables -------------
-// A syllable is the OR of one initial, one medial and (maybe) one final
-// glyph, each from the set that the selection table names. Since an OR acts
-// pixel by pixel, each of the 256 pixel positions is a problem of its own:
-// which of the 382 jamo glyphs (the pieces) have ink there, so that as few syllables as
-// possible come out wrong at that pixel.
 // The layout and the set selection are the library's own (_hinfo10x4x4).
-const haninfo_t& layout = _hinfo10x4x4;
-constexpr int n_initial = 19, n_medial = 21, n_final = 27;
-const int base_medial = layout.initial * n_initial;
-const int base_final = base_medial + layout.medial * n_medial;
-const int n_pieces = base_final + layout.final * n_final;
-constexpr int n_syllables = 11172;
-constexpr int none = -1;
-
-struct Hangul {
-    std::vector<std::array<int, 3>> piece;  // per syllable: initial, medial, final (or none)
-    std::vector<std::vector<int>> users;    // per piece: the syllables that use it
-    std::vector<std::array<uint16_t, 16>> target;
-};
-
-Hangul syllables(const std::vector<Glyph>& font) {
-    Hangul h;
-    h.piece.resize(n_syllables);
-    h.users.resize(n_pieces);
-    h.target.resize(n_syllables);
-    for (int s = 0; s < n_syllables; ++s) {
-        // Unicode's jamo order is the order of the jamo indices.
-        int i = s / 588 + 1, m = (s / 28) % 21 + 1, f = s % 28;
-        int r = f ? 1 : 0;
-        std::array<int, 3>& p = h.piece[size_t(s)];
-        p[0] = layout.fontindex[0][r][m] * n_initial + i - 1;
-        p[1] = base_medial + layout.fontindex[1][r][i] * n_medial + m - 1;
-        p[2] = f ? base_final + layout.fontindex[2][r][m] * n_final + f - 1 : none;
-        for (int g : p)
-            if (g != none) h.users[size_t(g)].push_back(s);
-        cell16(unifont::find(font, uint32_t(0xAC00 + s)), h.target[size_t(s)].data());
-    }
-    return h;
-}
-
-// One pixel position. Cost = wrong syllables x `weight` + pieces that differ
-// from `prior` (the pixels that every syllable using the piece has): among
-// equally good answers the one nearest the plain jamo shapes wins, so that a
-// piece drawn alone (a lone letter) still looks like its letter.
-struct Plane {
-    static constexpr long weight = 1024;  // above any possible prior term
-    const Hangul& h;
-    std::vector<uint8_t> want, ink, prior;
-    std::vector<int> lit;  // per syllable: how many of its pieces have ink
-
-    Plane(const Hangul& han, int pixel)
-        : h(han), want(n_syllables), ink(n_pieces), prior(n_pieces), lit(n_syllables) {
-        uint16_t bit = uint16_t(0x8000 >> (pixel % 16));
-        for (int s = 0; s < n_syllables; ++s)
-            want[size_t(s)] = (h.target[size_t(s)][size_t(pixel / 16)] & bit) != 0;
-        for (int g = 0; g < n_pieces; ++g) {
-            bool all = !h.users[size_t(g)].empty();
-            for (int s : h.users[size_t(g)]) all = all && want[size_t(s)];
-            prior[size_t(g)] = ink[size_t(g)] = all;
-        }
-        for (int s = 0; s < n_syllables; ++s)
-            for (int g : h.piece[size_t(s)])
-                if (g != none) lit[size_t(s)] += ink[size_t(g)];
-    }
-
-    long wrong() const {
-        long n = 0;
-        for (int s = 0; s < n_syllables; ++s) n += (lit[size_t(s)] > 0) != want[size_t(s)];
-        return n;
-    }
-    long cost() const {
-        long c = wrong() * weight;
-        for (int g = 0; g < n_pieces; ++g) c += ink[size_t(g)] != prior[size_t(g)];
-        return c;
-    }
-    // Change of cost if piece g's ink were flipped.
-    long delta(int g) const {
-        int step = ink[size_t(g)] ? -1 : 1;
-        long d = ink[size_t(g)] == prior[size_t(g)] ? 1 : -1;
-        for (int s : h.users[size_t(g)]) {
-            bool before = lit[size_t(s)] > 0, after = lit[size_t(s)] + step > 0;
-            if (before != after) d += before == bool(want[size_t(s)]) ? weight : -weight;
-        }
-        return d;
-    }
-    void flip(int g) {
-        int step = ink[size_t(g)] ? -1 : 1;
-        for (int s : h.users[size_t(g)]) lit[size_t(s)] += step;
-        ink[size_t(g)] ^= 1;
-    }
-    // Flip single pieces while that helps.
-    void descend() {
-        for (bool again = true; again;) {
-            again = false;
-            for (int g = 0; g < n_pieces; ++g)
-                if (delta(g) < 0) {
-                    flip(g);
-                    again = true;
-                }
-        }
-    }
-    void set(const std::vector<uint8_t>& to) {
-        for (int g = 0; g < n_pieces; ++g)
-            if (ink[size_t(g)] != to[size_t(g)]) flip(g);
-    }
-    // Annealing out of the descent's local minimum: a worsening flip by e
-    // wrong syllables is taken with chance q^e, q falling to 0. Integer
-    // arithmetic and a fixed generator keep the result the same everywhere.
-    void anneal(uint64_t seed, long steps) {
-        long cur = cost(), best = cur;
-        std::vector<uint8_t> kept = ink;
-        uint64_t x = seed;
-        auto next = [&x] {
-            x ^= x << 13;
-            x ^= x >> 7;
-            x ^= x << 17;
-            return x;
-        };
-        constexpr long stages = 100;
-        for (long k = 0; k < steps; ++k) {
-            uint64_t q = uint64_t(39322 * (stages - k * stages / steps) / stages);  // 0.6 of 65536 down to 0
-            int g = int(next() % n_pieces);
-            long d = delta(g);
-            if (d > 0) {
-                uint64_t chance = 65536;
-                for (long e = (d + weight - 1) / weight; e > 0 && chance; --e) chance = chance * q >> 16;
-                if ((next() & 0xFFFF) >= chance) continue;
-            }
-            flip(g);
-            cur += d;
-            if (cur < best) {
-                best = cur;
-                kept = ink;
-            }
-        }
-        set(kept);
-    }
-};
-
 std::vector<uint8_t> make_han(const std::vector<Glyph>& font, long steps) {
-    Hangul h = syllables(font);
-    std::vector<std::array<uint16_t, 16>> glyph(n_pieces);
-    for (int pixel = 0; pixel < 256; ++pixel) {
-        Plane pl(h, pixel);
-        pl.descend();
-        pl.anneal(0x9E3779B97F4A7C15ull * uint64_t(pixel + 1), steps);
-        pl.descend();
-        for (int g = 0; g < n_pieces; ++g)
-            if (pl.ink[size_t(g)]) glyph[size_t(g)][size_t(pixel / 16)] |= uint16_t(0x8000 >> (pixel % 16));
-    }
-    long diff = 0;
-    int same = 0;
-    for (int s = 0; s < n_syllables; ++s) {
-        int d = 0;
-        for (int r = 0; r < 16; ++r) {
-            uint16_t row = 0;
-            for (int g : h.piece[size_t(s)])
-                if (g != none) row |= glyph[size_t(g)][size_t(r)];
-            d += __builtin_popcount(unsigned(row ^ h.target[size_t(s)][size_t(r)]));
-        }
-        diff += d;
-        same += d == 0;
-    }
-    std::printf("HANKOP.FNT: %d of %d syllables as Unifont draws them, %ld pixels differ in all\n", same,
-                n_syllables, diff);
-    std::vector<uint8_t> out;
-    for (const auto& g : glyph) put16x16(out, g.data());
-    return out;
+    const jamofit::Layout layout{_hinfo10x4x4.initial, _hinfo10x4x4.medial, _hinfo10x4x4.final,
+                                 _hinfo10x4x4.fontindex};
+    std::vector<jamofit::Cell> target(jamofit::n_syllables);
+    // A syllable Unifont lacks counts as blank.
+    std::vector<uint8_t> known(jamofit::n_syllables, 1);
+    for (int s = 0; s < jamofit::n_syllables; ++s)
+        cell16(unifont::find(font, uint32_t(0xAC00 + s)), target[size_t(s)].data());
+    jamofit::Report r;
+    std::vector<jamofit::Cell> pieces = jamofit::fit(layout, target, known, steps, &r);
+    std::printf("HANKOP.FNT: %d of %d syllables as Unifont draws them, %ld pixels differ in all\n",
+                r.identical, r.known, r.differing);
+    return jamofit::font_bytes(pieces);
 }
 
 bool write_file(const std::string& path, const std::vector<uint8_t>& bytes, size_t expected) {
@@ -343,6 +189,6 @@ int main(int argc, char** argv) {
               write_file(dir + "/EGRKOP.FNT", make_egr(font), 2048) &&
               write_file(dir + "/KSSKOP.FNT", make_kss(font), 36096) &&
               write_file(dir + "/HGRKOP.FNT", make_hgr(font), 4096) &&
-              write_file(dir + "/HANKOP.FNT", make_han(font, 20000), 12224);
+              write_file(dir + "/HANKOP.FNT", make_han(font, jamofit::default_steps), 12224);
     return ok ? 0 : 1;
 }

@@ -8,12 +8,18 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
+#include <thread>
 
 #include "formats.h"
+#include "hanout.h"
+#include "jamofit.h"
+#include "machine.h"
+#include "number.h"
 
 namespace front {
 
@@ -33,6 +39,9 @@ const char* const usage =
     "  png       a PNG sheet of glyphs on a grid (.png); ours carry their layout\n"
     "  fnt       the library's font files HANKOP.FNT, HGRKOP.FNT, KSSKOP.FNT, ENGKOP.FNT,\n"
     "            EGRKOP.FNT (known by name and size)\n"
+    "  hankop    the library's Hangul font, its 382 jamo pieces fitted to a font of whole\n"
+    "            16x16 syllables (Unicode, KS X 1001 or .hex); also for OUT named HANKOP.FNT\n"
+    "            when IN has syllables. Prints how closely the pieces compose them.\n"
     "Any name ending in .gz is read and written through gzip.\n"
     "\n"
     "options:\n"
@@ -42,19 +51,13 @@ const char* const usage =
     "  --first CODE   the first glyph's code: of a sheet read or written, or of a .hex made\n"
     "                 from a set without codes (decimal, 0x1F or U+1F)\n";
 
+// A decimal, or hex after 0x or U+.
 bool number(const std::string& s, long* out) {
-    if (s.empty()) return false;
-    const char* p = s.c_str();
-    int base = 10;
-    if (s.size() > 2 && (s.compare(0, 2, "0x") == 0 || s.compare(0, 2, "0X") == 0 ||
-                         s.compare(0, 2, "U+") == 0 || s.compare(0, 2, "u+") == 0))
-        p += 2, base = 16;
-    char* end;
-    errno = 0;
-    long v = strtol(p, &end, base);
-    if (*end || end == p || errno || v < 0) return false;
-    *out = v;
-    return true;
+    bool hex = s.size() > 2 && (s[0] == '0' || s[0] == 'U' || s[0] == 'u') &&
+               (s[1] == 'x' || s[1] == 'X' || s[1] == '+') && (s[0] == '0') == (s[1] != '+');
+    if (!hex) return parse_number(s, out) && *out >= 0;
+    auto r = std::from_chars(s.data() + 2, s.data() + s.size(), *out, 16);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size() && *out >= 0;
 }
 
 bool read_file(const std::string& path, std::vector<uint8_t>* out, std::string* error) {
@@ -86,38 +89,16 @@ bool read_file(const std::string& path, std::vector<uint8_t>* out, std::string* 
 
 }  // namespace
 
-bool replace_file(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
-    size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    std::string temp =
-        (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".glyphed-XXXXXX";
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back(0);
-    // mkstemp makes a name no file has and creates it exclusively.
-    int fd = mkstemp(name.data());
-    if (fd < 0) return *error = std::string("cannot create a file in ") + dir + ": " + strerror(errno), false;
-    struct stat st;
-    mode_t mode;
-    if (stat(path.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    bool ok = fchmod(fd, mode) == 0;
-    for (size_t at = 0; ok && at < bytes.size();) {
-        ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            ok = false;
-        else
-            at += size_t(n);
-    }
+bool replace_file(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error,
+                  const std::function<bool(std::string*)>& ready) {
+    // The editor's own safe save: a fresh file beside the target, created
+    // exclusively, in place of the old one only when it is whole.
+    FILE* f = pc::create_file(path);
+    if (f == nullptr) return *error = strerror(errno ? errno : EIO), false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     if (!ok) *error = strerror(errno ? errno : EIO);
-    if (close(fd) != 0 && ok) ok = false, *error = strerror(errno);
-    if (ok && rename(name.data(), path.c_str()) != 0) ok = false, *error = strerror(errno);
-    if (!ok) unlink(name.data());
+    if (ok && ready && !ready(error)) ok = false;
+    if (dos_fcommit(f, ok) != 0 && ok) ok = false, *error = "cannot write the file";
     return ok;
 }
 
@@ -148,7 +129,7 @@ int convert_main(const std::vector<std::string>& args, std::ostream& out, std::o
             out << usage;
             return 0;
         } else if (a == "--to") {
-            if (formats::format_from_word(v) == formats::Format::none)
+            if (v != "hankop" && formats::format_from_word(v) == formats::Format::none)
                 return bad("unknown format '" + v + "'");
             to = v;
         } else if (a == "--size") {
@@ -173,9 +154,12 @@ int convert_main(const std::vector<std::string>& args, std::ostream& out, std::o
     }
     if (names.size() != 2) return bad("give IN and OUT");
     const std::string &in = names[0], &outname = names[1];
-    formats::Format f = to.empty() ? formats::format_for_name(outname) : formats::format_from_word(to);
+    bool hankop = to == "hankop";
+    formats::Format f = hankop       ? formats::Format::libfont
+                        : to.empty() ? formats::format_for_name(outname)
+                                     : formats::format_from_word(to);
     if (f == formats::Format::none) return bad("cannot tell the format from '" + outname + "'; give --to");
-    if (f == formats::Format::libfont && !formats::libfont_for_name(outname))
+    if (f == formats::Format::libfont && !hankop && !formats::libfont_for_name(outname))
         return bad(
             "a library font file must be named HANKOP.FNT, HGRKOP.FNT, KSSKOP.FNT, ENGKOP.FNT or EGRKOP.FNT");
 
@@ -192,11 +176,51 @@ int convert_main(const std::vector<std::string>& args, std::ostream& out, std::o
         return 1;
     }
     wo.name = outname;
-    std::vector<uint8_t> file;
+    // A syllable font becomes the library's Hangul font by fitting, asked
+    // for or implied by the name.
+    const formats::LibFont* lib = formats::libfont_for_name(outname);
+    std::vector<jamofit::Cell> target;
+    std::vector<uint8_t> known;
+    if (!hankop && to.empty() && lib && std::string(lib->name) == "HANKOP.FNT")
+        hankop = jamofit::syllables_of(set, &target, &known, &why);
+    if (hankop) {
+        const jamofit::Layout layout{_hinfo10x4x4.initial, _hinfo10x4x4.medial, _hinfo10x4x4.final,
+                                     _hinfo10x4x4.fontindex};
+        jamofit::Report report;
+        formats::GlyphSet pieces;
+        if (!jamofit::fit_set(layout, set, jamofit::default_steps, &pieces, &report, &why)) {
+            err << "glyphed convert: " << in << ": " << why << "\n";
+            return 1;
+        }
+        out << jamofit::report_text(report);
+        set = std::move(pieces);
+        wo.name = "HANKOP.FNT";  // whatever OUT is called
+    }
+    formats::Encoded file;
     std::vector<formats::Loss> lost;
-    bool made = formats::write(std::move(set), f, wo, &file, &why, &lost);
+    bool made = formats::encode(std::move(set), f, wo, &file, &why, &lost);
     for (const formats::Loss& l : lost) err << "glyphed convert: " << outname << ": " << l.text << "\n";
-    if (!made || !replace_file(outname, file, &why)) {
+    // The file is read back while it goes out; it replaces OUT only when both are done.
+    bool verified = false;
+    std::string verify_why;
+    std::thread check;
+    // A thread pays only for a large file (and a browser build has none).
+    bool threads = file.bytes.size() >= (size_t(1) << 20);
+#ifdef __EMSCRIPTEN__
+    threads = false;
+#endif
+    if (made && !threads)
+        verified = formats::verify(file, &verify_why);
+    else if (made)
+        check = std::thread([&] { verified = formats::verify(file, &verify_why); });
+    auto ready = [&](std::string* e) {
+        if (check.joinable()) check.join();
+        if (!verified) *e = verify_why;
+        return verified;
+    };
+    if (made && !replace_file(outname, file.bytes, &why, ready)) made = false;
+    if (check.joinable()) check.join();
+    if (!made) {
         err << "glyphed convert: " << outname << ": " << why << "\n";
         return 1;
     }

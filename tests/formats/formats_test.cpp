@@ -306,7 +306,9 @@ TEST(Convert, CommandLine) {
     }
     EXPECT_EQ(run({dir + "/in.bdf", dir + "/out.unknown"}, &out, &err), 2);
     EXPECT_EQ(run({"--size", "0x3", dir + "/in.bdf", dir + "/o.bdf"}, &out, &err), 2);
-    EXPECT_TRUE(sh("test -z \"$(ls -A " + dir + " | grep glyphed)\""));
+    // Nothing else is left in the folder: no temporary file.
+    EXPECT_TRUE(
+        sh("test \"$(ls -A " + dir + " | tr '\\n' ' ')\" = 'bad.bdf in.bdf old.hex out.any out.psf.gz '"));
     sh("rm -rf " + dir);
 }
 

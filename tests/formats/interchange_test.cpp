@@ -184,6 +184,14 @@ TEST(Interchange, X11FontsThroughBdftopcf) {
                 EXPECT_EQ(cell_of(s, *g), plain.cells[code]) << ch;
                 EXPECT_NE(std::count(g->bits.begin(), g->bits.end(), 0), long(g->bits.size())) << ch;
             }
+            // As PSF, the codes become Unicode through the C library's EUC-KR.
+            formats::GlyphSet psf = read(write_as(s, Format::psf2, "k.psf"));
+            ASSERT_EQ(psf.glyphs.size(), s.glyphs.size());
+            size_t ga = size_t(
+                std::find_if(s.glyphs.begin(), s.glyphs.end(), [](auto& x) { return x.code == 0x3021; }) -
+                s.glyphs.begin());
+            EXPECT_EQ(psf.glyphs[ga].code, 0xAC00);
+            EXPECT_EQ(psf.glyphs[ga].bits, s.glyphs[ga].bits);
         }
         // Through the X tools and back: the same bitmaps and codes.
         spit(dir + "/ours.bdf", write_as(s, Format::bdf, "ours.bdf"));

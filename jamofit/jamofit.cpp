@@ -1,0 +1,353 @@
+// A syllable is the OR of one initial, one medial and (maybe) one final
+// piece, each from the set that the selection table names. Since an OR acts
+// pixel by pixel, each of the 256 pixel positions is a problem of its own:
+// which pieces have ink there, so that as few syllables as possible come out
+// wrong at that pixel. A vote gives the start (ink where every syllable
+// using the piece has ink), descent and annealing the rest.
+#include "jamofit.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "formats.h"
+
+namespace jamofit {
+
+int medial_base(const Layout& l) { return l.initial * n_initial; }
+int final_base(const Layout& l) { return medial_base(l) + l.medial * n_medial; }
+int piece_count(const Layout& l) { return final_base(l) + l.final * n_final; }
+
+void pieces_of(const Layout& l, int s, int out[3]) {
+    // Unicode's jamo order is the order of the jamo indices.
+    int i = s / 588 + 1, m = (s / 28) % 21 + 1, f = s % 28;
+    int r = f ? 1 : 0;
+    out[0] = l.fontindex[0][r][m] * n_initial + i - 1;
+    out[1] = medial_base(l) + l.fontindex[1][r][i] * n_medial + m - 1;
+    out[2] = f ? final_base(l) + l.fontindex[2][r][m] * n_final + f - 1 : none;
+}
+
+namespace {
+
+// The known syllables only, in code order.
+struct Problem {
+    std::vector<int> code;                  // per syllable: 0 .. 11171
+    std::vector<std::array<int, 3>> piece;  // per syllable: its pieces
+    std::vector<std::vector<int>> users;    // per piece: the syllables that use it
+    std::vector<Cell> target;
+    int n_pieces;
+};
+
+Problem problem(const Layout& l, const std::vector<Cell>& target, const std::vector<uint8_t>& known) {
+    Problem h;
+    h.n_pieces = piece_count(l);
+    h.users.resize(size_t(h.n_pieces));
+    for (int s = 0; s < n_syllables; ++s) {
+        if (!known[size_t(s)]) continue;
+        int k = int(h.code.size());
+        std::array<int, 3> p;
+        pieces_of(l, s, p.data());
+        for (int g : p)
+            if (g != none) h.users[size_t(g)].push_back(k);
+        h.code.push_back(s);
+        h.piece.push_back(p);
+        h.target.push_back(target[size_t(s)]);
+    }
+    return h;
+}
+
+// One pixel position. Cost = wrong syllables x `weight` + pieces that differ
+// from `prior` (the vote): among equally good answers the one nearest the
+// plain jamo shapes wins, so that a piece drawn alone (a lone letter) still
+// looks like its letter.
+struct Plane {
+    static constexpr long weight = 1024;  // above any possible prior term
+    const Problem& h;
+    int n_syl, n_pieces;
+    std::vector<uint8_t> want, ink, prior;
+    std::vector<int> lit;  // per syllable: how many of its pieces have ink
+
+    Plane(const Problem& pr, int pixel)
+        : h(pr),
+          n_syl(int(pr.code.size())),
+          n_pieces(pr.n_pieces),
+          want(size_t(n_syl)),
+          ink(size_t(n_pieces)),
+          prior(size_t(n_pieces)),
+          lit(size_t(n_syl)) {
+        uint16_t bit = uint16_t(0x8000 >> (pixel % 16));
+        for (int s = 0; s < n_syl; ++s)
+            want[size_t(s)] = (h.target[size_t(s)][size_t(pixel / 16)] & bit) != 0;
+        for (int g = 0; g < n_pieces; ++g) {
+            bool all = !h.users[size_t(g)].empty();
+            for (int s : h.users[size_t(g)]) all = all && want[size_t(s)];
+            prior[size_t(g)] = ink[size_t(g)] = all;
+        }
+        for (int s = 0; s < n_syl; ++s)
+            for (int g : h.piece[size_t(s)])
+                if (g != none) lit[size_t(s)] += ink[size_t(g)];
+    }
+
+    long wrong() const {
+        long n = 0;
+        for (int s = 0; s < n_syl; ++s) n += (lit[size_t(s)] > 0) != want[size_t(s)];
+        return n;
+    }
+    long cost() const {
+        long c = wrong() * weight;
+        for (int g = 0; g < n_pieces; ++g) c += ink[size_t(g)] != prior[size_t(g)];
+        return c;
+    }
+    // Change of cost if piece g's ink were flipped.
+    long delta(int g) const {
+        int step = ink[size_t(g)] ? -1 : 1;
+        long d = ink[size_t(g)] == prior[size_t(g)] ? 1 : -1;
+        for (int s : h.users[size_t(g)]) {
+            bool before = lit[size_t(s)] > 0, after = lit[size_t(s)] + step > 0;
+            if (before != after) d += before == bool(want[size_t(s)]) ? weight : -weight;
+        }
+        return d;
+    }
+    void flip(int g) {
+        int step = ink[size_t(g)] ? -1 : 1;
+        for (int s : h.users[size_t(g)]) lit[size_t(s)] += step;
+        ink[size_t(g)] ^= 1;
+    }
+    // Flip single pieces while that helps.
+    void descend() {
+        for (bool again = true; again;) {
+            again = false;
+            for (int g = 0; g < n_pieces; ++g)
+                if (delta(g) < 0) {
+                    flip(g);
+                    again = true;
+                }
+        }
+    }
+    void set(const std::vector<uint8_t>& to) {
+        for (int g = 0; g < n_pieces; ++g)
+            if (ink[size_t(g)] != to[size_t(g)]) flip(g);
+    }
+    // Annealing out of the descent's local minimum: a worsening flip by e
+    // wrong syllables is taken with chance q^e, q falling to 0. Integer
+    // arithmetic and a fixed generator keep the result the same everywhere.
+    void anneal(uint64_t seed, long steps) {
+        long cur = cost(), best = cur;
+        std::vector<uint8_t> kept = ink;
+        uint64_t x = seed;
+        auto next = [&x] {
+            x ^= x << 13;
+            x ^= x >> 7;
+            x ^= x << 17;
+            return x;
+        };
+        constexpr long stages = 100;
+        for (long k = 0; k < steps; ++k) {
+            uint64_t q = uint64_t(39322 * (stages - k * stages / steps) / stages);  // 0.6 of 65536 down to 0
+            int g = int(next() % uint64_t(n_pieces));
+            long d = delta(g);
+            if (d > 0) {
+                uint64_t chance = 65536;
+                for (long e = (d + weight - 1) / weight; e > 0 && chance; --e) chance = chance * q >> 16;
+                if ((next() & 0xFFFF) >= chance) continue;
+            }
+            flip(g);
+            cur += d;
+            if (cur < best) {
+                best = cur;
+                kept = ink;
+            }
+        }
+        set(kept);
+    }
+};
+
+}  // namespace
+
+Report measure(const Layout& l, const std::vector<Cell>& pieces, const std::vector<Cell>& target,
+               const std::vector<uint8_t>& known) {
+    Report rep;
+    std::vector<Worst> all;
+    for (int s = 0; s < n_syllables; ++s) {
+        if (!known[size_t(s)]) continue;
+        int p[3];
+        pieces_of(l, s, p);
+        int d = 0;
+        for (int r = 0; r < 16; ++r) {
+            uint16_t row = 0;
+            for (int g : p)
+                if (g != none) row |= pieces[size_t(g)][size_t(r)];
+            d += __builtin_popcount(unsigned(row ^ target[size_t(s)][size_t(r)]));
+        }
+        rep.known++;
+        rep.differing += d;
+        rep.identical += d == 0;
+        if (d) all.push_back({s, d});
+    }
+    std::stable_sort(all.begin(), all.end(),
+                     [](const Worst& a, const Worst& b) { return a.pixels > b.pixels; });
+    if (all.size() > 20) all.resize(20);
+    rep.worst = std::move(all);
+    return rep;
+}
+
+std::vector<Cell> fit(const Layout& l, const std::vector<Cell>& target, const std::vector<uint8_t>& known,
+                      long steps, Report* report) {
+    Problem h = problem(l, target, known);
+    std::vector<Cell> glyph(size_t(h.n_pieces), Cell{});
+    for (int pixel = 0; pixel < 256; ++pixel) {
+        Plane pl(h, pixel);
+        pl.descend();
+        pl.anneal(0x9E3779B97F4A7C15ull * uint64_t(pixel + 1), steps);
+        pl.descend();
+        for (int g = 0; g < h.n_pieces; ++g)
+            if (pl.ink[size_t(g)]) glyph[size_t(g)][size_t(pixel / 16)] |= uint16_t(0x8000 >> (pixel % 16));
+    }
+    if (report) *report = measure(l, glyph, target, known);
+    return glyph;
+}
+
+std::vector<uint8_t> font_bytes(const std::vector<Cell>& pieces) {
+    std::vector<uint8_t> out;
+    out.reserve(pieces.size() * 32);
+    for (const Cell& g : pieces)
+        for (uint16_t row : g) {
+            out.push_back(uint8_t(row >> 8));
+            out.push_back(uint8_t(row));
+        }
+    return out;
+}
+
+std::string report_text(const Report& r) {
+    char line[160];
+    std::string out;
+    std::snprintf(line, sizeof line, "syllables identical: %d / %d, mean differing pixels: %.2f\n",
+                  r.identical, r.known, r.mean());
+    out += line;
+    if (r.worst.empty()) return out;
+    out += "worst:";
+    for (const Worst& w : r.worst) {
+        uint32_t cp = 0xAC00 + uint32_t(w.syllable);
+        char u8[4] = {char(0xE0 | cp >> 12), char(0x80 | (cp >> 6 & 0x3F)), char(0x80 | (cp & 0x3F)), 0};
+        std::snprintf(line, sizeof line, " %s %d", u8, w.pixels);
+        out += line;
+    }
+    out += "\n";
+    return out;
+}
+
+namespace {
+
+// A KS X 1001 code (row and cell, each 0x21..0x7E, as BDF writes them) as a
+// syllable, through the C library's table.
+int ks_syllable(iconv_t cd, int32_t code) {
+    if (code < 0x2121 || code > 0x7E7E || (code & 0xFF) < 0x21 || (code & 0xFF) > 0x7E) return none;
+    char in[2] = {char(0x80 | code >> 8), char(0x80 | (code & 0xFF))};
+    uint8_t u[8];
+    char *ip = in, *op = reinterpret_cast<char*>(u);
+    size_t il = 2, ol = sizeof u;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &ip, &il, &op, &ol) == size_t(-1) || il || ol != 4) return none;
+    uint32_t cp = uint32_t(u[0]) | uint32_t(u[1]) << 8 | uint32_t(u[2]) << 16 | uint32_t(u[3]) << 24;
+    return cp >= 0xAC00 && cp < 0xAC00 + n_syllables ? int(cp - 0xAC00) : none;
+}
+
+bool ks_registry(const std::string& reg) {
+    std::string r;
+    for (char c : reg) r += char(c >= 'a' && c <= 'z' ? c - 32 : c);
+    return r.rfind("KSC5601", 0) == 0 || r.rfind("KSX1001", 0) == 0;
+}
+
+int property(const formats::GlyphSet& s, const char* name) {
+    size_t n = std::strlen(name);
+    for (const std::string& p : s.properties)
+        if (p.size() > n && p.compare(0, n, name) == 0 && p[n] == ' ') return std::atoi(p.c_str() + n + 1);
+    return -1;
+}
+
+}  // namespace
+
+bool syllables_of(const formats::GlyphSet& s, std::vector<Cell>* target, std::vector<uint8_t>* known,
+                  std::string* error) {
+    bool ks = ks_registry(s.registry);
+    if (!s.unicode_codes() && !ks) {
+        *error =
+            s.registry.empty() ? "the font's glyphs have no codes" : "no syllables in charset " + s.registry;
+        return false;
+    }
+    if (s.width != 16 || s.height < 16) {
+        *error = "the glyphs are " + std::to_string(s.width) + " x " + std::to_string(s.height) +
+                 ", not 16 x 16 syllables";
+        return false;
+    }
+    iconv_t cd = ks ? iconv_open("UTF-32LE", "EUC-KR") : iconv_t(-1);
+    if (ks && cd == iconv_t(-1)) {
+        *error = "the C library has no EUC-KR table";
+        return false;
+    }
+    std::vector<const formats::Glyph*> at(n_syllables, nullptr);
+    for (const formats::Glyph& g : s.glyphs) {
+        int k = ks                                                  ? ks_syllable(cd, g.code)
+                : g.code >= 0xAC00 && g.code < 0xAC00 + n_syllables ? g.code - 0xAC00
+                                                                    : none;
+        if (k != none && !at[size_t(k)]) at[size_t(k)] = &g;
+    }
+    if (ks) iconv_close(cd);
+    // A taller cell: the 16 rows from the font's ascent above the baseline,
+    // or else the 16 that hold the syllables' ink.
+    int lo = s.height, hi = -1;
+    for (const formats::Glyph* g : at)
+        for (int y = 0; g && y < s.height; ++y)
+            for (int x = 0; x < 16; ++x)
+                if (formats::ink(s, *g, x, y)) lo = std::min(lo, y), hi = std::max(hi, y);
+    int top = 0, ascent = property(s, "FONT_ASCENT");
+    if (s.height > 16 && ascent >= 0 && s.descent != formats::unknown_descent)
+        top = std::clamp(s.height - s.descent - ascent, 0, s.height - 16);
+    if (hi >= 0 && (lo < top || hi >= top + 16)) {
+        if (hi - lo >= 16) {
+            *error = "the syllables are taller than 16 rows";
+            return false;
+        }
+        top = std::min(lo, s.height - 16);
+    }
+    target->assign(n_syllables, Cell{});
+    known->assign(n_syllables, 0);
+    int count = 0;
+    for (int k = 0; k < n_syllables; ++k) {
+        const formats::Glyph* g = at[size_t(k)];
+        if (!g) continue;
+        (*known)[size_t(k)] = 1;
+        count++;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                if (formats::ink(s, *g, x, top + y)) (*target)[size_t(k)][size_t(y)] |= uint16_t(0x8000 >> x);
+    }
+    if (!count) {
+        *error = "the font has no Hangul syllables";
+        return false;
+    }
+    return true;
+}
+
+bool fit_set(const Layout& l, const formats::GlyphSet& in, long steps, formats::GlyphSet* out, Report* report,
+             std::string* error) {
+    std::vector<Cell> target;
+    std::vector<uint8_t> known;
+    if (!syllables_of(in, &target, &known, error)) return false;
+    std::vector<Cell> pieces = fit(l, target, known, steps, report);
+    formats::GlyphSet set;
+    set.width = set.height = 16;
+    std::vector<uint8_t> bytes = font_bytes(pieces);
+    for (size_t g = 0; g < pieces.size(); ++g) {
+        formats::Glyph glyph;
+        glyph.bits.assign(bytes.begin() + long(g * 32), bytes.begin() + long(g * 32 + 32));
+        set.glyphs.push_back(std::move(glyph));
+    }
+    *out = std::move(set);
+    return true;
+}
+
+}  // namespace jamofit

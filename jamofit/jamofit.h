@@ -1,0 +1,82 @@
+// Jamo pieces fitted to a font of whole Hangul syllables: the method that
+// builds our own HANKOP.FNT from Unifont, for the font generator, the
+// converter and the editor alike. Plain C++ over glyph rows; the layout
+// (set counts and set selection) is the caller's, normally the library's
+// _hinfo10x4x4.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace formats {
+struct GlyphSet;
+}
+
+namespace jamofit {
+
+constexpr int n_syllables = 11172;  // U+AC00 .. U+D7A3
+constexpr int n_initial = 19, n_medial = 21, n_final = 27;
+constexpr int none = -1;
+constexpr long default_steps = 20000;
+
+// 16 rows of 16 pixels, bit 15 leftmost.
+using Cell = std::array<uint16_t, 16>;
+
+struct Layout {
+    int initial, medial, final;         // sets of each kind
+    const uint8_t (*fontindex)[2][22];  // [kind][has final][index]
+};
+
+// The glyphs of the layout's file: all initial sets, then medial, then final.
+int piece_count(const Layout& l);
+int medial_base(const Layout& l);
+int final_base(const Layout& l);
+
+// The pieces of modern syllable s (U+AC00 + s) as glyph numbers of the file:
+// initial, medial, final (none without a final), chosen as the library's
+// composition chooses them.
+void pieces_of(const Layout& l, int s, int out[3]);
+
+struct Worst {
+    int syllable;  // 0 .. 11171
+    int pixels;
+};
+
+struct Report {
+    int known = 0;             // syllables the source font has
+    int identical = 0;         // of those, composed exactly as the font draws them
+    long differing = 0;        // pixels wrong in all
+    std::vector<Worst> worst;  // the twenty worst, most pixels first
+    double mean() const { return known ? double(differing) / known : 0; }
+};
+
+// Fits the pieces to the syllables marked known; the others take no part.
+// Deterministic: the same targets give the same pieces everywhere.
+std::vector<Cell> fit(const Layout& l, const std::vector<Cell>& target, const std::vector<uint8_t>& known,
+                      long steps, Report* report);
+
+// How the pieces compose the known syllables.
+Report measure(const Layout& l, const std::vector<Cell>& pieces, const std::vector<Cell>& target,
+               const std::vector<uint8_t>& known);
+
+// The font file: 32 bytes a piece, row by row, left byte first.
+std::vector<uint8_t> font_bytes(const std::vector<Cell>& pieces);
+
+// The report as lines of text (UTF-8), each ending in a newline.
+std::string report_text(const Report& r);
+
+// The syllables of a set of whole 16 x 16 glyphs with codes (Unicode, or a
+// KS X 1001 charset through its row and cell): false with a reason when it
+// has none or its glyphs are not 16 x 16.
+bool syllables_of(const formats::GlyphSet& s, std::vector<Cell>* target, std::vector<uint8_t>* known,
+                  std::string* error);
+
+// The whole way from a syllable font to the library's Hangul font: the
+// syllables found, the pieces fitted (steps of annealing a pixel) and
+// handed back as a set of the layout's glyphs, 16 x 16, for the writer.
+bool fit_set(const Layout& l, const formats::GlyphSet& in, long steps, formats::GlyphSet* out, Report* report,
+             std::string* error);
+
+}  // namespace jamofit

@@ -1,0 +1,158 @@
+// The jamo fit: exact on a font that the pieces can compose, our own
+// HANKOP.FNT again from Unifont through the converter, and a KS X 1001 font
+// from Debian (Baekmuk Gulim) read by row and cell.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <regex>
+#include <sstream>
+
+#include "../formats/helpers.h"
+#include "convert.h"
+#include "hanout.h"
+#include "jamofit.h"
+
+namespace {
+
+const jamofit::Layout layout{_hinfo10x4x4.initial, _hinfo10x4x4.medial, _hinfo10x4x4.final,
+                             _hinfo10x4x4.fontindex};
+
+int convert(const std::vector<std::string>& args, std::string* out, std::string* err) {
+    std::ostringstream o, e;
+    int rc = front::convert_main(args, o, e);
+    *out = o.str();
+    *err = e.str();
+    return rc;
+}
+
+// Syllables composed by OR from random pieces, as the selection table in
+// the library's composition picks them (written out here from the table).
+TEST(Fit, ComposableFontComesOutExact) {
+    std::mt19937 rng(7);
+    const int n = 10 * 19 + 4 * 21 + 4 * 27;
+    std::vector<jamofit::Cell> pieces(n);
+    for (auto& p : pieces)
+        for (auto& row : p) row = uint16_t(rng() & rng());  // sparse ink
+    std::vector<jamofit::Cell> target(jamofit::n_syllables);
+    for (int s = 0; s < jamofit::n_syllables; ++s) {
+        int i = s / 588 + 1, m = s / 28 % 21 + 1, f = s % 28, r = f > 0;
+        int g[3] = {_fontindex10x4x4[0][r][m] * 19 + i - 1, 190 + _fontindex10x4x4[1][r][i] * 21 + m - 1,
+                    f ? 274 + _fontindex10x4x4[2][r][m] * 27 + f - 1 : -1};
+        for (int k : g)
+            if (k >= 0)
+                for (int y = 0; y < 16; ++y) target[size_t(s)][size_t(y)] |= pieces[size_t(k)][size_t(y)];
+    }
+    // All syllables, and only every third one known: the others must not count.
+    for (int every : {1, 3}) {
+        std::vector<uint8_t> known(jamofit::n_syllables);
+        for (int s = 0; s < jamofit::n_syllables; ++s) known[size_t(s)] = s % every == 0;
+        std::vector<jamofit::Cell> other = target;
+        for (int s = 0; s < jamofit::n_syllables; ++s)
+            if (!known[size_t(s)]) other[size_t(s)].fill(0xFFFF);
+        jamofit::Report r;
+        jamofit::fit(layout, other, known, 2000, &r);
+        EXPECT_EQ(r.known, (jamofit::n_syllables + every - 1) / every);
+        EXPECT_EQ(r.identical, r.known) << "every " << every;
+        EXPECT_EQ(r.differing, 0);
+        EXPECT_TRUE(r.worst.empty());
+    }
+}
+
+TEST(Fit, UnifontThroughTheConverterIsOurHangulFont) {
+    std::string dir = fmttest::tempdir("fit-unifont"), out, err;
+    // By the name alone, and asked for with --to under another name.
+    ASSERT_EQ(convert({"/usr/share/unifont/unifont.hex", dir + "/HANKOP.FNT"}, &out, &err), 0) << err;
+    EXPECT_EQ(fmttest::slurp(dir + "/HANKOP.FNT"), fmttest::slurp(GLYPHED_SOURCE_DIR "/fonts/HANKOP.FNT"));
+    EXPECT_TRUE(std::regex_search(out, std::regex("^syllables identical: 10127 / 11172, mean differing "
+                                                  "pixels: 1\\.54\nworst:( \\S+ [0-9]+){20}\n$")))
+        << out;
+    ASSERT_EQ(convert({"--to", "hankop", dir + "/HANKOP.FNT", dir + "/again.fnt"}, &out, &err), 1);
+    EXPECT_NE(err.find("no codes"), std::string::npos) << err;  // a jamo set has no syllables
+    fmttest::sh("rm -rf " + dir);
+}
+
+TEST(Fit, KsFontByRowAndCell) {
+    std::string dir = fmttest::tempdir("fit-ks"), out, err;
+    std::string bdf = dir + "/gulim16.bdf";
+    ASSERT_TRUE(fmttest::sh("pcf2bdf -o " + bdf + " /usr/share/fonts/X11/75dpi/gulim16.pcf.gz"));
+    formats::GlyphSet set = fmttest::read(fmttest::slurp(bdf));
+    ASSERT_GT(set.width, 0) << set.font_name;
+    std::vector<jamofit::Cell> target;
+    std::vector<uint8_t> known;
+    std::string why;
+    ASSERT_TRUE(jamofit::syllables_of(set, &target, &known, &why)) << why;
+    int count = 0;
+    for (uint8_t k : known) count += k;
+    EXPECT_EQ(count, 2350);  // every syllable of KS X 1001
+    // 가 is KS 0x3021; 힝 the last, 0x487E. Their bitmaps as the file has
+    // them (BBX 13 14 2 -1 and the cell 16 x 18 at 0 -4: row 1, column 2).
+    const struct {
+        uint32_t cp;
+        const char* encoding;
+    } cases[] = {{0xAC00, "12321"}, {0xD79D, "18558"}};
+    std::vector<uint8_t> file = fmttest::slurp(bdf);
+    std::string text(file.begin(), file.end());
+    for (const auto& c : cases) {
+        size_t s = c.cp - 0xAC00;
+        ASSERT_TRUE(known[s]);
+        size_t at = text.find("\nENCODING " + std::string(c.encoding) + "\n");
+        ASSERT_NE(at, std::string::npos);
+        std::istringstream in(text.substr(at));
+        std::string word;
+        int w, h, x, y;
+        while (in >> word && word != "BBX") {}
+        in >> w >> h >> x >> y >> word;  // BITMAP
+        jamofit::Cell want{};
+        for (int r = 0; r < h; ++r) {
+            unsigned v;
+            in >> std::hex >> v >> std::dec;
+            int row = (-4 + 18 - 1) - (y + h - 1) + r;  // cell row
+            if (w <= 8) v <<= 8;
+            if (row < 16) want[size_t(row)] = uint16_t(v >> x);
+        }
+        EXPECT_EQ(target[s], want) << std::hex << c.cp;
+    }
+    // The whole way, with the report on stdout and the font read back.
+    std::string fnt = dir + "/gulim.fnt";
+    ASSERT_EQ(convert({"--to", "hankop", bdf, fnt}, &out, &err), 0) << err;
+    EXPECT_TRUE(
+        std::regex_search(out, std::regex("^syllables identical: [0-9]+ / 2350, mean differing pixels: "
+                                          "[0-9]+\\.[0-9]{2}\nworst:( \\S+ [0-9]+){20}\n$")))
+        << out;
+    EXPECT_EQ(fmttest::slurp(fnt).size(), 12224u);
+    std::cout << "Baekmuk Gulim 16: " << out;
+    fmttest::sh("rm -rf " + dir);
+}
+
+TEST(Fit, FontsWithoutSyllablesRefused) {
+    std::string dir = fmttest::tempdir("fit-bad"), out, err;
+    std::string target = dir + "/HANKOP.FNT";
+    fmttest::spit(target, {1, 2, 3});
+    const struct {
+        const char* font;
+        const char* why;
+    } cases[] = {
+        {"/usr/share/fonts/X11/misc/8x13.pcf.gz", "not 16 x 16"},  // Latin, 8 wide
+    };
+    std::string bdf = dir + "/latin.bdf";
+    for (const auto& c : cases) {
+        ASSERT_TRUE(fmttest::sh(std::string("pcf2bdf -o ") + bdf + " " + c.font));
+        EXPECT_EQ(convert({"--to", "hankop", bdf, target}, &out, &err), 1);
+        EXPECT_NE(err.find(c.why), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(fmttest::slurp(target), std::vector<uint8_t>({1, 2, 3}));
+    }
+    // A 16 x 16 Unicode font with no Hangul at all.
+    formats::GlyphSet s = fmttest::pattern(16, 16, 40, true);
+    std::vector<uint8_t> bytes;
+    std::string why;
+    ASSERT_TRUE(formats::write(s, formats::Format::bdf, {}, &bytes, &why)) << why;
+    fmttest::spit(bdf, bytes);
+    EXPECT_EQ(convert({"--to", "hankop", bdf, target}, &out, &err), 1);
+    EXPECT_NE(err.find("no Hangul syllables"), std::string::npos) << err;
+    // Without --to and with no syllables, HANKOP.FNT is the plain library
+    // font writer's: 40 glyphs cannot be the 382 pieces as they are.
+    fmttest::sh("rm -rf " + dir);
+}
+
+}  // namespace
