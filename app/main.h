@@ -36,6 +36,9 @@ uint16_t blocksize(int16_t x, int16_t y);  // glyph block bytes for x by y pixel
 uint8_t* newblock(void);                   // a cleared block of the current glyph block size
 NODE* walk(int16_t steps);                 // `steps` along next from head, through refer
 void dropring(void);                       // frees every node, whatever total says
+void givenode(NODE* p, int16_t num);       // links p in where addnode(.., num) would put a copy
+NODE* takenode(int16_t num);               // unlinks glyph num and hands it over
+void freenode(NODE* p);                    // a node out of the ring, and its block
 
 // A set put aside while a new one is built, so that a failed build can
 // give it back whole.
@@ -45,7 +48,28 @@ typedef struct {
 } KEPT;
 void setaside(KEPT* kept);  // no set afterwards; the caller builds one
 void putback(KEPT* kept);   // frees what was built, the kept set returns
-void discard(KEPT* kept);   // the new set stays, the kept one is freed
+void discard(KEPT* kept);   // the new set stays, the kept one goes to the undo history
+void swapset(KEPT* kept);   // the kept set and the one in use change places
+void freeset(KEPT* kept);   // frees a kept set, touching no global
+
+// Undo history (main_undo.cpp). Each call records a change of the set as
+// one step, with the current glyph before and after it.
+enum { UNDO_DEPTH = 1000 };
+// Names the set's content: a new value with every change, the old one back
+// with its undo. 0 at start (no set).
+extern uint32_t setversion;
+// farmalloc for the set: gives up undo history, oldest first, before it
+// fails. History never costs the set an allocation.
+void* setalloc(unsigned long nbytes);
+void undo_put(int16_t num, uint8_t* block);  // glyph num takes block (a fresh one) as its bytes
+void undo_insert(int16_t num);               // after a node went in as glyph num
+void undo_erase(int16_t num);                // takes glyph num out of the set
+void undo_set(KEPT* old);                    // after a whole new set replaced `old`
+void undo_forget(void);                      // a change no step records: no undo past it
+int16_t undo_back(void);                     // 1 when a step was undone
+int16_t undo_again(void);                    // 1 when a step was redone
+int16_t undo_steps(void);
+void undo_reset(void);
 
 // Commands and start-up (main.cpp).
 void keycheck(void);
@@ -63,6 +87,15 @@ void putdialog(uint8_t* block);
 void notice(const char* text);
 // Puts the cursor on glyph n, with cx, cy and page to match.
 void setcursor(int16_t n);
+// Glyph num's bytes become a copy of `bytes`, as one undo step.
+void storeglyph(int16_t num, const uint8_t* bytes);
+
+// Recovery and the window's title (main_recover.cpp).
+void offerrecovery(void);         // at start-up: a set kept from an earlier run, loaded if the user wants it
+void keeprecovery(void);          // at every end: a changed set is kept, else the kept file goes
+void retitle(void);               // the title shows the set's name, with * while it is changed
+void setclean(const char* name);  // the set is the file `name` now (saved or loaded)
+void recoveryreset(void);
 
 // Files (main_file.cpp).
 enum { LOAD_MISSING = 0, LOAD_OK = 1, LOAD_BAD, LOAD_NOMEM, LOAD_CANCEL, LOAD_UNREADABLE };
@@ -74,6 +107,7 @@ int16_t loadset(const char* name);  // one of the LOAD_ codes
 // List view (main_list.cpp).
 void imagelist(void);
 void imagewindow(int16_t op);
+void imagegoto(int16_t n);  // the cursor on glyph n, which is kept in 1 to total
 int16_t columns(void);
 int16_t rows(void);
 

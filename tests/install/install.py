@@ -336,6 +336,8 @@ CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case
 
 def main():
     global SOURCE, BUILD
+    # Every run keeps its recovery file in a folder of its own, never the user's.
+    os.environ["XDG_STATE_HOME"] = tempfile.mkdtemp(prefix="glyphed-state-")
     ap = argparse.ArgumentParser()
     ap.add_argument("--source")
     ap.add_argument("--build")

@@ -34,7 +34,7 @@ set_target_properties(glyphed_web PROPERTIES OUTPUT_NAME glyphed SUFFIX ".js"
 target_link_options(glyphed_web PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=33554432 -sTOTAL_STACK=1048576
-  -sEXPORTED_RUNTIME_METHODS=FS,stringToUTF8 -sFORCE_FILESYSTEM -lidbfs.js)
+  -sEXPORTED_RUNTIME_METHODS=FS,stringToUTF8,UTF8ToString -sFORCE_FILESYSTEM -lidbfs.js)
 
 # The headless player under node, on the host's files. It never sleeps, so
 # it needs no Asyncify and keeps its exceptions.
