@@ -289,6 +289,7 @@ static const command commands[] = {
     {0, SC_END,   0, 1, cmd_end},
     {1, SC_G,     1, 1, cmd_goto},
     {1, SC_J,     1, 1, keyalt_j},
+    {1, SC_P,     1, 1, keyalt_p},
 };
 // clang-format on
 
