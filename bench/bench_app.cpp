@@ -159,10 +159,12 @@ void PageThrough(benchmark::State& state, int16_t n) {
 BENCHMARK_CAPTURE(PageThrough, page_through_per_glyph_32767_vs_8192_num, 32767)
     ->Name("page_through_per_glyph_32767_vs_8192/num")
     ->UseManualTime()
+    ->Iterations(2)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(PageThrough, page_through_per_glyph_32767_vs_8192_den, 8192)
     ->Name("page_through_per_glyph_32767_vs_8192/den")
     ->UseManualTime()
+    ->Iterations(2)
     ->Unit(benchmark::kMicrosecond);
 
 // Building 3000 glyphs of 300 x 300 where 32000 glyphs of 16 x 16 left
