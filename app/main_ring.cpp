@@ -62,6 +62,7 @@ static NODE* linknode(NODE* at) {
         return nullptr;
     }
     p->image = block;
+    p->code = -1;  // a new glyph has no code; a loader gives it one
     if (head == nullptr) {
         p->prev = p->next = p;
         head = p;
