@@ -160,6 +160,7 @@ static void cmd_insert(void) {
         return;
     }
     total++;
+    undo_insert(pnum);
     imagelist();
     imagewindow(0);
     status();
@@ -167,8 +168,7 @@ static void cmd_insert(void) {
 
 static void cmd_erase(void) {
     if (total >= 2) {
-        total--;
-        erasenode();
+        undo_erase(pnum);
         if (pnum > total) setcursor(total);
     }
     imagelist();
@@ -214,11 +214,58 @@ static void cmd_copy(void) {
     buffer_c = 1;
 }
 
+void storeglyph(int16_t num, const uint8_t* bytes) {
+    uint8_t* block = newblock();
+    if (block == nullptr) {
+        // No history is left to give up; the change goes in unrecorded.
+        memcpy(walk(num)->image, bytes, blocksize(fontx, fonty));
+        undo_forget();
+        return;
+    }
+    memcpy(block, bytes, blocksize(fontx, fonty));
+    undo_put(num, block);
+}
+
 static void cmd_paste(void) {
     if (buffer_c == 0 || buffer_size.fontx != fontx || buffer_size.fonty != fonty) return;
-    memcpy(walk(pnum)->image, buffer, blocksize(fontx, fonty));
+    storeglyph(pnum, buffer);
     imagelist();
     imagewindow(0);
+}
+
+// The set, the current glyph and its page as the step left them.
+static void shown(int16_t changed) {
+    if (!changed) return;
+    imagelist();
+    if (head != nullptr) imagewindow(0);
+    status();
+}
+
+static void cmd_undo(void) { shown(undo_back()); }
+
+static void cmd_redo(void) { shown(undo_again()); }
+
+static void cmd_pageup(void) { imagegoto(pnum - columns() * rows()); }
+
+static void cmd_pagedown(void) { imagegoto(pnum + columns() * rows()); }
+
+static void cmd_home(void) { imagegoto(1); }
+
+static void cmd_end(void) { imagegoto(total); }
+
+static void cmd_goto(void) {
+    char text[31];
+    uint8_t* block = savedialog();
+    if (block == nullptr) {
+        notice(msg_nomem);
+        return;
+    }
+    setoldkbdint();
+    int16_t ok = askline("찾아갈 글자 번호는 ? "_jh, text);
+    setnewkbdint();
+    putdialog(block);
+    int16_t n = ok ? answer(text) : 0;
+    if (n >= 1) imagegoto(n);
 }
 
 struct command {
@@ -243,6 +290,14 @@ static const command commands[] = {
     {1, SC_L,     1, 0, cmd_load},
     {1, SC_C,     1, 1, cmd_copy},
     {1, SC_V,     1, 1, cmd_paste},
+    {1, SC_U,     0, 0, cmd_undo},   // Alt stays set here too: one step a tap of U
+    {1, SC_R,     0, 0, cmd_redo},
+    {0, SC_PGUP,  0, 1, cmd_pageup},
+    {0, SC_PGDN,  0, 1, cmd_pagedown},
+    {0, SC_HOME,  0, 1, cmd_home},
+    {0, SC_END,   0, 1, cmd_end},
+    {1, SC_G,     1, 1, cmd_goto},
+    {1, SC_J,     1, 1, keyalt_j},
     {1, SC_W,     1, 1, exportset},
 };
 // clang-format on
@@ -252,6 +307,7 @@ void keycheck(void) {
         hsetreverse(1);
         hprintfpxy(270, 380, "남아 있는 메모리 : %7ld Byte"_jh, (long)farcoreleft());
         hsetreverse(0);
+        retitle();
         pc_idle();
         for (const command& c : commands) {
             if (!(c.withalt ? (_KS[SC_ALT] & _KS[c.key]) : _KS[c.key])) continue;
@@ -261,7 +317,9 @@ void keycheck(void) {
             c.action();
         }
     }
+    keeprecovery();
     eraseallnode();
+    undo_forget();
     if (buffer_c == 1) farfree(buffer);
     buffer_c = 0;
 }
@@ -281,6 +339,8 @@ static void resetstate(void) {
     _KBHIT = 0;
     kbdinstalled = 0;
     reserveused = 0;
+    undo_reset();
+    recoveryreset();
 }
 
 static int16_t loadhan(int16_t slot, const char* path) { return loadhanfont(slot, path, &_hinfo10x4x4); }
@@ -321,7 +381,10 @@ int pcmain(void) {
             dos_exit(8);  // DOS's "insufficient memory"
         }
     _hangulmode = 0;
+    // After the library, so that it runs before the library closes.
+    dos_atexit(keeprecovery);
     screen1();
+    offerrecovery();
     keycheck();
     setoldkbdint();
     closehan();

@@ -37,6 +37,9 @@ uint16_t blocksize(int16_t x, int16_t y);  // glyph block bytes for x by y pixel
 uint8_t* newblock(void);                   // a cleared block of the current glyph block size
 NODE* walk(int16_t steps);                 // `steps` along next from head, through refer
 void dropring(void);                       // frees every node, whatever total says
+void givenode(NODE* p, int16_t num);       // links p in where addnode(.., num) would put a copy
+NODE* takenode(int16_t num);               // unlinks glyph num and hands it over
+void freenode(NODE* p);                    // a node out of the ring, and its block
 
 // A set put aside while a new one is built, so that a failed build can
 // give it back whole.
@@ -46,7 +49,28 @@ typedef struct {
 } KEPT;
 void setaside(KEPT* kept);  // no set afterwards; the caller builds one
 void putback(KEPT* kept);   // frees what was built, the kept set returns
-void discard(KEPT* kept);   // the new set stays, the kept one is freed
+void discard(KEPT* kept);   // the new set stays, the kept one goes to the undo history
+void swapset(KEPT* kept);   // the kept set and the one in use change places
+void freeset(KEPT* kept);   // frees a kept set, touching no global
+
+// Undo history (main_undo.cpp). Each call records a change of the set as
+// one step, with the current glyph before and after it.
+enum { UNDO_DEPTH = 1000 };
+// Names the set's content: a new value with every change, the old one back
+// with its undo. 0 at start (no set).
+extern uint32_t setversion;
+// farmalloc for the set: gives up undo history, oldest first, before it
+// fails. History never costs the set an allocation.
+void* setalloc(unsigned long nbytes);
+void undo_put(int16_t num, uint8_t* block);  // glyph num takes block (a fresh one) as its bytes
+void undo_insert(int16_t num);               // after a node went in as glyph num
+void undo_erase(int16_t num);                // takes glyph num out of the set
+void undo_set(KEPT* old);                    // after a whole new set replaced `old`
+void undo_forget(void);                      // a change no step records: no undo past it
+int16_t undo_back(void);                     // 1 when a step was undone
+int16_t undo_again(void);                    // 1 when a step was redone
+int16_t undo_steps(void);
+void undo_reset(void);
 
 // Commands and start-up (main.cpp).
 void keycheck(void);
@@ -64,6 +88,15 @@ void putdialog(uint8_t* block);
 int16_t notice(const char* text);
 // Puts the cursor on glyph n, with cx, cy and page to match.
 void setcursor(int16_t n);
+// Glyph num's bytes become a copy of `bytes`, as one undo step.
+void storeglyph(int16_t num, const uint8_t* bytes);
+
+// Recovery and the window's title (main_recover.cpp).
+void offerrecovery(void);         // at start-up: a set kept from an earlier run, loaded if the user wants it
+void keeprecovery(void);          // at every end: a changed set is kept, else the kept file goes
+void retitle(void);               // the title shows the set's name, with * while it is changed
+void setclean(const char* name);  // the set is the file `name` now (saved or loaded)
+void recoveryreset(void);
 
 // Files (main_file.cpp).
 enum { LOAD_MISSING = 0, LOAD_OK = 1, LOAD_BAD, LOAD_NOMEM, LOAD_CANCEL, LOAD_UNREADABLE };
@@ -79,6 +112,7 @@ void nocodes(void);                    // a new set: no charset
 // List view (main_list.cpp).
 void imagelist(void);
 void imagewindow(int16_t op);
+void imagegoto(int16_t n);  // the cursor on glyph n, which is kept in 1 to total
 int16_t columns(void);
 int16_t rows(void);
 
@@ -97,10 +131,44 @@ int16_t askline(const char* prompt, char* text);
 int16_t newvalue(int16_t* x, int16_t* y, int16_t* n);
 int16_t answer(const char* text);  // low 16 bits of the number, read as atol reads it
 
+// The font workshop (main_jamo.cpp, main_preview.cpp).
+// A set of the library's Hangul font layout: 382 pieces of 16 x 16.
+int16_t isjamoset(void);
+// A glyph block's pixels as rows of (width + 7) / 8 bytes, bit 7 leftmost.
+void blockbits(const uint8_t* block, uint8_t* bits);
+// The jamo set in memory as the library's Hangul font (jamofont, its
+// pieces in the file's order, and setfont over them); 0 when memory ran
+// out. freejamofont gives the memory back.
+extern uint8_t* jamofont;
+extern linkedin_hanfont_t setfont;
+int16_t makejamofont(void);
+void freejamofont(void);
+// The current window's fonts, kept while the set's own are lent to it.
+typedef struct {
+    hanfont_t HAN;
+    uint8_t *HAN1, *HAN2, *HAN3;
+    fontindex_t fontindex;
+    engfont_t ENG;
+    egrfont_t EGR;
+} FONTS;
+void keepfonts(FONTS* f);
+void putfonts(const FONTS* f);
+// The modern syllables (0 for U+AC00) composed with a piece, in code
+// order, into uses; their count.
+int16_t jamouses(int16_t piece, int16_t* uses);
+// Pixels of syllable s inked by two pieces or more, from jamofont, into 16
+// rows (bit 15 leftmost); 1 when there is any.
+int16_t jamooverlap(int16_t s, uint16_t* rows);
+// Alt+J's screen with its first page, for piece (0-based) of the set in
+// jamofont; keyalt_j then runs its keys.
+void jamoview(int16_t piece);
+void keyalt_j(void);
+
 // The editor's own texts.
 extern const char* const msg_nofile;
 extern const char* const msg_badfile;
 extern const char* const msg_nosave;
 extern const char* const msg_noread;
 extern const char* const msg_nomem;
+extern const char* const msg_nojamo;
 extern const char* const msg_noformat;

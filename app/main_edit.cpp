@@ -1,5 +1,7 @@
 // The edit room: the glyph magnified ten times beside its actual-size
 // preview, which is the working copy until Enter stores it.
+#include <cstring>
+
 #include "keyboard.h"
 #include "main.h"
 #include "screen.h"
@@ -64,6 +66,193 @@ void Zoomin(int16_t x, int16_t y) {
 static int16_t ax, ay, px, py, lx, ly;
 static uint8_t* bit;
 
+// ---- The preview as a block ---------------------------------------------------
+// Captured from x = 0, so bit phase 0: pixel x of row y is bit x of the row.
+
+static uint16_t rowbytes(void) { return (uint16_t)((fontx - 1) / 8 + 1); }
+
+static int16_t blockpixel(const uint8_t* b, int16_t x, int16_t y) {
+    return (b[8 + y * rowbytes() + x / 8] >> (7 - x % 8)) & 1;
+}
+
+static void setblockpixel(uint8_t* b, int16_t x, int16_t y, int16_t on) {
+    uint8_t* at = &b[8 + y * rowbytes() + x / 8];
+    uint8_t m = (uint8_t)(0x80 >> (x % 8));
+    *at = on ? (uint8_t)(*at | m) : (uint8_t)(*at & ~m);
+}
+
+static void capture(uint8_t* b) { hgetimage(0, 90, -fontx, -fonty, b); }
+
+// The preview goes from `from` (what it shows) to `to`: only the pixels that
+// differ are drawn, in the preview and, inside the view, in the grid.
+static void showchange(const uint8_t* from, const uint8_t* to) {
+    for (int16_t y = 0; y < fonty; y++)
+        for (int16_t x = 0; x < fontx; x++) {
+            int16_t on = blockpixel(to, x, y);
+            if (on == blockpixel(from, x, y)) continue;
+            hputpixel(x, 90 + y, on);
+            int16_t i = x - px, j = y - py;
+            if (i >= 0 && i <= lx && j >= 0 && j <= ly) hsolidbarpxy(311 + 10 * i, 41 + 10 * j, -8, -8, on);
+        }
+}
+
+// ---- The room's own undo: one step a stroke ------------------------------------
+// A step keeps the preview as it was on the other side of its stroke;
+// undo and redo swap it with the screen's, drawing only the difference.
+
+typedef struct stroke {
+    struct stroke* older;
+    struct stroke* newer;
+    uint8_t* block;
+} STROKE;
+
+static STROKE* oldest;
+static STROKE* newest;
+static STROKE* done;    // the newest stroke not undone
+static uint8_t* spare;  // a block for the preview now, so that undo allocates nothing
+static uint8_t* open;   // the preview before the stroke that D or E is making
+
+static void dropstroke(STROKE* s) {
+    if (s->older != nullptr)
+        s->older->newer = s->newer;
+    else
+        oldest = s->newer;
+    if (s->newer != nullptr)
+        s->newer->older = s->older;
+    else
+        newest = s->older;
+    if (done == s) done = s->older;
+    farfree(s->block);
+    farfree(s);
+}
+
+static void dropstrokes(void) {
+    while (oldest != nullptr) dropstroke(oldest);
+}
+
+// A block of the glyph size; the room's oldest strokes go if the set's
+// history could not make room. Every stroke keeps a whole preview, so any
+// of them can go without spoiling the others.
+static uint8_t* roomblock(void) {
+    uint8_t* b = newblock();
+    while (b == nullptr && oldest != nullptr) {
+        dropstroke(oldest);
+        b = newblock();
+    }
+    return b;
+}
+
+// The change from `before` to the screen becomes the newest stroke; with no
+// room for its record the strokes before it can no longer be undone.
+static void addstroke(uint8_t* before) {
+    while (done != newest) dropstroke(newest);
+    STROKE* s = (STROKE*)setalloc(sizeof(STROKE));
+    while (s == nullptr && oldest != nullptr) {
+        dropstroke(oldest);
+        s = (STROKE*)setalloc(sizeof(STROKE));
+    }
+    if (s == nullptr) {
+        farfree(before);
+        dropstrokes();
+        return;
+    }
+    s->block = before;
+    s->newer = nullptr;
+    s->older = newest;
+    if (newest != nullptr)
+        newest->newer = s;
+    else
+        oldest = s;
+    newest = done = s;
+}
+
+// The stroke D or E made ends when both are up.
+static void closestroke(void) {
+    if (open == nullptr) return;
+    capture(spare);
+    if (memcmp(open, spare, blocksize(fontx, fonty)) == 0)
+        farfree(open);
+    else
+        addstroke(open);
+    open = nullptr;
+}
+
+static void openstroke(void) {
+    if (open != nullptr) return;
+    open = roomblock();
+    if (open != nullptr) capture(open);
+}
+
+static void swapstroke(STROKE* s) {
+    capture(spare);
+    showchange(spare, s->block);
+    uint8_t* now = spare;
+    spare = s->block;
+    s->block = now;
+}
+
+static void undostroke(void) {
+    closestroke();
+    if (done == nullptr) return;
+    swapstroke(done);
+    done = done->older;
+}
+
+static void redostroke(void) {
+    STROKE* s = done != nullptr ? done->newer : oldest;
+    if (s == nullptr) return;
+    swapstroke(s);
+    done = s;
+}
+
+// ---- Whole-glyph transforms, each one stroke -----------------------------------
+
+typedef int16_t (*pixelmap)(const uint8_t* b, int16_t x, int16_t y);
+
+static void transform(pixelmap map) {
+    closestroke();
+    uint8_t* after = roomblock();
+    if (after == nullptr) return;
+    capture(spare);
+    memcpy(after, spare, blocksize(fontx, fonty));
+    for (int16_t y = 0; y < fonty; y++)
+        for (int16_t x = 0; x < fontx; x++) setblockpixel(after, x, y, map(spare, x, y));
+    if (memcmp(after, spare, blocksize(fontx, fonty)) == 0) {
+        farfree(after);
+        return;
+    }
+    showchange(spare, after);
+    uint8_t* before = spare;
+    spare = after;
+    addstroke(before);
+}
+
+static int16_t shiftdx, shiftdy;
+static int16_t shifted(const uint8_t* b, int16_t x, int16_t y) {
+    int16_t sx = x - shiftdx, sy = y - shiftdy;
+    return sx >= 0 && sx < fontx && sy >= 0 && sy < fonty ? blockpixel(b, sx, sy) : 0;
+}
+static void shiftby(int16_t dx, int16_t dy) {
+    shiftdx = dx;
+    shiftdy = dy;
+    transform(shifted);
+}
+static void shiftup(void) { shiftby(0, -1); }
+static void shiftleft(void) { shiftby(-1, 0); }
+static void shiftright(void) { shiftby(1, 0); }
+static void shiftdown(void) { shiftby(0, 1); }
+
+static int16_t mirrored(const uint8_t* b, int16_t x, int16_t y) { return blockpixel(b, fontx - 1 - x, y); }
+static int16_t flipped(const uint8_t* b, int16_t x, int16_t y) { return blockpixel(b, x, fonty - 1 - y); }
+static int16_t inverted(const uint8_t* b, int16_t x, int16_t y) { return !blockpixel(b, x, y); }
+static int16_t cleared(const uint8_t*, int16_t, int16_t) { return 0; }
+static void mirror(void) { transform(mirrored); }
+static void flip(void) { transform(flipped); }
+static void invert(void) { transform(inverted); }
+static void clearall(void) { transform(cleared); }
+
+// ---- Keys ------------------------------------------------------------------------
+
 static void up(void) {
     if (--ay < 0) ay = ly;
 }
@@ -78,38 +267,47 @@ static void down(void) {
 }
 
 static void paint(int16_t color) {
+    openstroke();
     Point(ax, ay, px, py, color, bit);
     save_under(ax, ay, bit);
 }
 static void setpixel(void) { paint(15); }
 static void clearpixel(void) { paint(0); }
 
+// The preview becomes the glyph, as one undo step of the main screen.
 static void store(void) {
-    hgetimage(0, 90, -fontx, -fonty, walk(pnum)->image);
+    uint8_t* block = newblock();
+    if (block != nullptr) {
+        capture(block);
+        undo_put(pnum, block);
+    } else {
+        capture(walk(pnum)->image);
+        undo_forget();
+    }
     _KS[SC_ESC] = 1;  // the loop ends after this pass
 }
 
-static void scrollup(void) {
-    if (--py < 0) py = 0;
+// The view's top left pixel moves by d, kept inside the glyph.
+static void scroll(int16_t* at, int16_t d, int16_t size) {
+    *at += d;
+    if (*at > size - 32) *at = size - 32;
+    if (*at < 0) *at = 0;
     Zoomin(px, py);
 }
-static void scrollleft(void) {
-    if (--px < 0) px = 0;
-    Zoomin(px, py);
-}
-static void scrollright(void) {
-    if (++px > fontx - 32) px = fontx - 32;
-    if (px < 0) px = 0;
-    Zoomin(px, py);
-}
-static void scrolldown(void) {
-    if (++py > fonty - 32) py = fonty - 32;
-    if (py < 0) py = 0;
-    Zoomin(px, py);
-}
+static void scrollup(void) { scroll(&py, -1, fonty); }
+static void scrollleft(void) { scroll(&px, -1, fontx); }
+static void scrollright(void) { scroll(&px, 1, fontx); }
+static void scrolldown(void) { scroll(&py, 1, fonty); }
+static void pageup(void) { scroll(&py, -8, fonty); }
+static void pageleft(void) { scroll(&px, -8, fontx); }
+static void pageright(void) { scroll(&px, 8, fontx); }
+static void pagedown(void) { scroll(&py, 8, fonty); }
+
+enum { ANY, PLAIN, SHIFTED };  // which Shift states a key acts in
 
 struct editkey {
     uint8_t key;    // scan code
+    uint8_t shift;  // ANY, PLAIN (without Shift) or SHIFTED (with it)
     uint8_t held;   // 1: acts on every pass while down; 0: consumes the press
     uint8_t under;  // 1: the screen under the pointer goes back before and is saved after
     void (*action)(void);
@@ -117,26 +315,52 @@ struct editkey {
 
 // clang-format off
 static const editkey editkeys[] = {
-    {SC_UP,    0, 1, up},
-    {SC_LEFT,  0, 1, left},
-    {SC_RIGHT, 0, 1, right},
-    {SC_DOWN,  0, 1, down},
-    {SC_D,     1, 0, setpixel},
-    {SC_E,     1, 0, clearpixel},
-    {SC_ENTER, 0, 0, store},
-    {SC_I,     0, 1, scrollup},
-    {SC_J,     0, 1, scrollleft},
-    {SC_K,     0, 1, scrollright},
-    {SC_M,     0, 1, scrolldown},
+    {SC_UP,    PLAIN,   0, 1, up},
+    {SC_LEFT,  PLAIN,   0, 1, left},
+    {SC_RIGHT, PLAIN,   0, 1, right},
+    {SC_DOWN,  PLAIN,   0, 1, down},
+    {SC_UP,    SHIFTED, 0, 1, shiftup},
+    {SC_LEFT,  SHIFTED, 0, 1, shiftleft},
+    {SC_RIGHT, SHIFTED, 0, 1, shiftright},
+    {SC_DOWN,  SHIFTED, 0, 1, shiftdown},
+    {SC_D,     ANY,     1, 0, setpixel},
+    {SC_E,     ANY,     1, 0, clearpixel},
+    {SC_ENTER, ANY,     0, 0, store},
+    {SC_I,     PLAIN,   0, 1, scrollup},
+    {SC_J,     PLAIN,   0, 1, scrollleft},
+    {SC_K,     PLAIN,   0, 1, scrollright},
+    {SC_M,     PLAIN,   0, 1, scrolldown},
+    {SC_I,     SHIFTED, 0, 1, pageup},
+    {SC_J,     SHIFTED, 0, 1, pageleft},
+    {SC_K,     SHIFTED, 0, 1, pageright},
+    {SC_M,     SHIFTED, 0, 1, pagedown},
+    {SC_U,     ANY,     0, 1, undostroke},
+    {SC_R,     ANY,     0, 1, redostroke},
+    {SC_H,     ANY,     0, 1, mirror},
+    {SC_V,     ANY,     0, 1, flip},
+    {SC_N,     ANY,     0, 1, invert},
+    {SC_C,     ANY,     0, 1, clearall},
 };
 // clang-format on
+
+static void leaveroom(void) {
+    if (open != nullptr) farfree(open);
+    open = nullptr;
+    dropstrokes();
+    farfree(spare);
+    spare = nullptr;
+    farfree(bit);
+    bit = nullptr;
+}
 
 void Editkeycheck(void) {
     ax = ay = px = py = 0;
     lx = lastcell(fontx);
     ly = lastcell(fonty);
-    bit = (uint8_t*)farmalloc((unsigned long)himagesize(0, 0, -16, -16));
-    if (bit == nullptr) {
+    bit = (uint8_t*)setalloc((unsigned long)himagesize(0, 0, -16, -16));
+    spare = newblock();
+    if (bit == nullptr || spare == nullptr) {
+        leaveroom();
         notice(msg_nomem);
         return;
     }
@@ -147,15 +371,17 @@ void Editkeycheck(void) {
         hputsprite(spritex(ax), 45 + 10 * ay, -16, -16, shape1, shape2);
         // Idle once the pass has drawn, so the screen shown has the cursor.
         pc_idle();
+        int16_t shift = (_KS[SC_LSHIFT] | _KS[SC_RSHIFT]) ? SHIFTED : PLAIN;
         for (const editkey& k : editkeys) {
-            if (!_KS[k.key]) continue;
+            if (!_KS[k.key] || (k.shift != ANY && k.shift != shift)) continue;
             if (!k.held) _KS[k.key] = 0;
             if (k.under) put_under(ax, ay, bit);
             k.action();
             if (k.under) save_under(ax, ay, bit);
         }
+        // A stroke runs while D or E is held.
+        if (!_KS[SC_D] && !_KS[SC_E]) closestroke();
     }
     _KS[SC_ESC] = 0;
-    farfree(bit);
-    bit = nullptr;
+    leaveroom();
 }

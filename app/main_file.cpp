@@ -32,7 +32,9 @@ void save(void) {
     char name[31];
     uint8_t* block = savedialog();
     setoldkbdint();
-    int16_t failed = askline(prompt_save, name) && !saveset(name);
+    int16_t asked = askline(prompt_save, name);
+    int16_t failed = asked && !saveset(name);
+    if (asked && !failed) setclean(name);
     setnewkbdint();
     putdialog(block);  // the prompt goes before the message comes
     if (failed) notice(msg_nosave);
@@ -127,6 +129,7 @@ int16_t load(void) {
     uint8_t* block = savedialog();
     setoldkbdint();
     int16_t code = askline(prompt_load, name) ? loadset(name) : (int16_t)LOAD_CANCEL;
+    if (code == LOAD_OK) setclean(name);
     setnewkbdint();
     putdialog(block);
     return code;

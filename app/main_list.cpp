@@ -78,3 +78,15 @@ void imagewindow(int16_t op) {
     }
     highlight(15);
 }
+
+// Straight to glyph n (kept inside the set), turning the page if needed.
+void imagegoto(int16_t n) {
+    if (n > total) n = total;
+    if (n < 1) n = 1;
+    int16_t shown = page;
+    highlight(0);
+    setcursor(n);
+    if (page != shown) imagelist();
+    highlight(15);
+    status();
+}

@@ -17,7 +17,7 @@ uint16_t blocksize(int16_t x, int16_t y) { return (uint16_t)himagesize(0, 0, -x,
 // glyph) are the same on every run.
 uint8_t* newblock(void) {
     uint16_t size = blocksize(fontx, fonty);
-    uint8_t* block = (uint8_t*)farmalloc(size);
+    uint8_t* block = (uint8_t*)setalloc(size);
     if (block != nullptr) memset(block, 0, size);
     return block;
 }
@@ -51,23 +51,14 @@ NODE* walk(int16_t steps) {
     return refer;
 }
 
-// A node with a block of the glyph size, linked in before `at` (at the end
-// of the ring: before head), or as the only node when there is no ring.
-static NODE* linknode(NODE* at) {
-    NODE* p = (NODE*)farmalloc(sizeof(NODE));
-    uint8_t* block = (uint8_t*)farmalloc(blocksize(fontx, fonty));
-    if (p == nullptr || block == nullptr) {
-        farfree(block);
-        farfree(p);
-        return nullptr;
-    }
-    p->image = block;
-    p->code = -1;  // a new glyph has no code; a loader gives it one
+// Links p in before `at` (at the end of the ring: before head), or as the
+// only node when there is no ring.
+static void link(NODE* p, NODE* at) {
     if (head == nullptr) {
         p->prev = p->next = p;
         head = p;
         forget();  // whatever it held was of an earlier ring
-        return p;
+        return;
     }
     p->prev = at->prev;
     at->prev = p;
@@ -81,6 +72,20 @@ static NODE* linknode(NODE* at) {
         else
             forget();
     }
+}
+
+// A node with a block of the glyph size, linked in before `at`.
+static NODE* linknode(NODE* at) {
+    NODE* p = (NODE*)setalloc(sizeof(NODE));
+    uint8_t* block = p != nullptr ? (uint8_t*)setalloc(blocksize(fontx, fonty)) : nullptr;
+    if (p == nullptr || block == nullptr) {
+        farfree(block);
+        farfree(p);
+        return nullptr;
+    }
+    p->image = block;
+    p->code = -1;  // a new glyph has no code; a loader gives it one
+    link(p, at);
     return p;
 }
 
@@ -96,15 +101,31 @@ uint8_t* appendnode(void) {
     return p == nullptr ? nullptr : p->image;
 }
 
-// Unlinks and frees one node; the next node takes over as head (and so as
-// template) when the head goes.
-static void dropnode(NODE* p) {
+void givenode(NODE* p, int16_t num) { link(p, head == nullptr ? nullptr : walk(num)); }
+
+// Unlinks one node; the next node takes over as head (and so as template)
+// when the head goes.
+static void unlink(NODE* p) {
     forget();
     if (p == head) head = (p->next == p) ? nullptr : p->next;
     p->next->prev = p->prev;
     p->prev->next = p->next;
+}
+
+void freenode(NODE* p) {
     farfree(p->image);
     farfree(p);
+}
+
+static void dropnode(NODE* p) {
+    unlink(p);
+    freenode(p);
+}
+
+NODE* takenode(int16_t num) {
+    NODE* p = walk(num);
+    unlink(p);
+    return p;
 }
 
 void erasenode(void) {
@@ -168,13 +189,31 @@ void putback(KEPT* kept) {
     forget();
 }
 
+// The kept set becomes the undo step of the change, which frees it when
+// the step goes.
 void discard(KEPT* kept) {
-    NODE* made = head;
-    int16_t n = total;
+    undo_set(kept);
+    forget();  // a builder may have turned the new ring (load makes its last node head)
+}
+
+void swapset(KEPT* kept) {
+    KEPT now = {head, fontx, fonty, total};
     head = kept->head;
+    fontx = kept->fontx;
+    fonty = kept->fonty;
     total = kept->total;
-    eraseallnode();
-    head = made;
-    total = n;
+    *kept = now;
     forget();
+}
+
+// Without touching the globals: a step may go in the middle of a command.
+void freeset(KEPT* kept) {
+    NODE* p = kept->head;
+    if (p != nullptr) p->prev->next = nullptr;
+    while (p != nullptr) {
+        NODE* next = p->next;
+        freenode(p);
+        p = next;
+    }
+    kept->head = nullptr;
 }

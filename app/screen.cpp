@@ -16,7 +16,15 @@ static const label mainlabels[] = {
     {30, "현재 번호 :"_jh},     {60, "가로 크기 :"_jh},     {85, "세로 크기 :"_jh},
     {105, "전체 갯수 :"_jh},    {140, "ALT_S 저장하기"_jh}, {160, "ALT_L 불러오기"_jh},
     {180, "ALT_I 삽입하기"_jh}, {200, "ALT_E 지 우 기"_jh}, {220, "ALT_C 복사하기"_jh},
-    {240, "ALT_V 붙 이 기"_jh}, {260, "ENTER 편집실로"_jh}, {280, "ALT_W 내보내기"_jh},
+    {240, "ALT_V 붙 이 기"_jh}, {260, "ENTER 편집실로"_jh}, {280, "ALT_U 되돌리기"_jh},
+    {300, "ALT_R 다시하기"_jh}, {320, "ALT_G 찾아가기"_jh}, {340, "ALT_N 새 글 꼴"_jh},
+    {360, "ALT_X 끝 내 기"_jh},
+};
+
+// The font workshop's commands, in a second column.
+static const label sidelabels[] = {
+    {140, "ALT_J 쓰이는 글자"_jh},
+    {160, "ALT_W 내보내기"_jh},
 };
 
 void screen1(void) {
@@ -24,6 +32,7 @@ void screen1(void) {
     hsolidbarpxy(0, 0, _CW->width - 1, _CW->height - 1, 15);
     clearlist();
     for (const label& l : mainlabels) hprintfpxy(10, l.y, "%s", l.text);
+    for (const label& l : sidelabels) hprintfpxy(130, l.y, "%s", l.text);
     hsetreverse(0);
 }
 
@@ -38,6 +47,8 @@ void screen2(int16_t x, int16_t y) {
     for (int16_t j = 40; j <= 40 + 10 * y; j += 10) hhline(310, j, 10 * x, 15);
     hprintfpxy(5, 40, "%s", "가로 위치 :"_jh);
     hprintfpxy(5, 60, "%s", "세로 위치 :"_jh);
+    // The keys beyond the arrows, in the strip above the grid.
+    hprintfpxy(5, 12, "%s", "D/E 점 U/R 되돌리기/다시 H/V 뒤집기 N 반전 C 지움 Shift+화살표 밀기"_jh);
     hsetreverse(0);
 }
 

@@ -61,6 +61,13 @@ void clock_frame_step();  // a frame waited without input (virtual clock)
 void dos_reset();
 std::string default_fonts_dir();
 
+// host_services.cpp
+// True for the recovery file's DOS name, with its host path.
+bool recovery_path(const char* dos_name, std::string* path);
+// At a poll point: a pending end request ends the program (dos_exit(1)).
+void end_if_requested();
+void host_services_reset();
+
 // far_heap.cpp
 void heap_reset(unsigned long capacity);
 

@@ -374,6 +374,8 @@ void dos_exit(int code) {
 namespace pc {
 
 std::string host_name(const char* dos_name) {
+    std::string recovery;
+    if (dev::recovery_path(dos_name, &recovery)) return recovery;
     size_t n = std::strlen(dos_name);
     std::string out(n * 2 + 4, '\0');  // a 2-byte code becomes at most 3 bytes
     out.resize(johab::to_utf8(dos_name, out.data(), out.size()));

@@ -24,6 +24,7 @@ void pc_idle(void) {
         kbd_deliver();
     }
     if (fe) fe->poll(Poll::idle);
+    dev::end_if_requested();
 }
 
 namespace pc {
@@ -40,6 +41,7 @@ void reset(const Config& c) {
     dev::video_reset(cfg);
     dev::heap_reset(cfg.heap_bytes);
     dev::dos_reset();
+    dev::host_services_reset();
 }
 
 const Config& config() { return cfg; }
@@ -54,6 +56,7 @@ bool poll_point(Poll kind) {
     clock_poll_step();
     bool got = kbd_deliver();
     if (fe) fe->poll(kind);
+    end_if_requested();
     check_stall();
     return got;
 }
@@ -65,6 +68,7 @@ void wait_frame() {
         std::this_thread::sleep_for(std::chrono::microseconds(long(frame_ms * 1000)));
     }
     if (!kbd_pending()) clock_frame_step();
+    end_if_requested();
     check_stall();
 }
 

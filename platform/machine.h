@@ -33,6 +33,9 @@ struct Config {
     // Without a front-end, a program that waits this long (machine time)
     // for input that never comes raises NoInput instead of hanging; 0: never.
     double stall_ms = 60000;
+    // The folder of the recovery file (default_state_dir() for a user's
+    // run); empty: the program keeps no recovery file.
+    std::string state_dir;
 };
 
 // A fresh machine: memory cleared, BIOS data area and video ROM set for
@@ -95,8 +98,18 @@ struct Frontend {
     // cannot unwind the program's stack (the browser's) ends the run here
     // and never returns; the others let dos_exit() unwind to run().
     virtual void ending(int code) { (void)code; }
+    // The program's title for its window (UTF-8).
+    virtual void title(const std::string& text) { (void)text; }
 };
 void set_frontend(Frontend* fe);  // null: none (tests)
+// The host asks the program to end (its window closed, a signal): at its
+// next poll point it ends through dos_exit(1), its exit handlers run.
+// Safe to call from a signal handler.
+void request_end();
+// SIGTERM and SIGHUP become request_end().
+void end_on_signals();
+// $XDG_STATE_HOME/glyphed, else ~/.local/state/glyphed; "" with neither.
+std::string default_state_dir();
 
 // ---- Clock ------------------------------------------------------------------------
 // One display frame: what pc_idle() and the int 16h wait wait for input

@@ -16,12 +16,13 @@ namespace {
 
 // clang-format off
 // Takes the next queued key event into code (NUL-ended), or returns 0.
-// Bit 0: pressed, bit 1: the browser's auto-repeat, bit 2: release all.
+// Bit 0: pressed, bit 1: the browser's auto-repeat, bit 2: release all,
+// bit 4: the page is going away.
 EM_JS(int, page_next_key, (char* code, int cap), {
     const ev = Module.glyphedKeys.shift();
     if (!ev) return 0;
     stringToUTF8(ev.code, code, cap);
-    return 8 | (ev.down ? 1 : 0) | (ev.repeat ? 2 : 0) | (ev.releaseAll ? 4 : 0);
+    return 8 | (ev.down ? 1 : 0) | (ev.repeat ? 2 : 0) | (ev.releaseAll ? 4 : 0) | (ev.end ? 16 : 0);
 });
 // Waits until a key event is queued or ms have passed.
 EM_ASYNC_JS(void, page_wait, (int ms), {
@@ -37,6 +38,7 @@ EM_JS(void, page_present, (const uint8_t* bits, int w, int h), {
 });
 EM_JS(void, page_screenshot, (), { Module.glyphedScreenshot(); });
 EM_JS(void, page_ended, (int code), { Module.glyphedEnded(code); });
+EM_JS(void, page_title, (const char* text), { document.title = UTF8ToString(text); });
 // clang-format on
 
 class Page : public pc::Frontend {
@@ -71,6 +73,8 @@ class Page : public pc::Frontend {
         for (;;) page_wait(1 << 30);
     }
 
+    void title(const std::string& text) override { page_title(text.c_str()); }
+
   private:
     static constexpr int quiet_ms = 50;
 
@@ -81,6 +85,10 @@ class Page : public pc::Frontend {
         std::vector<uint8_t> bytes;
         while (int ev = page_next_key(code, sizeof code)) {
             any = true;
+            if (ev & 16) {
+                pc::request_end();  // the program ends at its next poll point
+                continue;
+            }
             if (ev & 4) {
                 keys_.release_all(&bytes);
                 continue;
@@ -123,6 +131,8 @@ int main() {
     pc::Config cfg;
     cfg.clock = pc::ClockMode::host;
     cfg.fonts_dir = "/fonts";
+    // In the browser's storage too, but out of the page's list of files.
+    cfg.state_dir = "/home/glyphed/.state";
     cfg.stall_ms = 0;
     static Page page;
     pc::reset(cfg);

@@ -103,7 +103,6 @@ class Window : public pc::Frontend {
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) handle(ev);
         present();
-        end_if_closed();
     }
 
     // Until an event comes, or until the clock the program reads shows
@@ -117,23 +116,17 @@ class Window : public pc::Frontend {
             while (SDL_PollEvent(&ev)) handle(ev);
         }
         present();
-        end_if_closed();
     }
+
+    void title(const std::string& text) override { SDL_SetWindowTitle(win_, text.c_str()); }
 
   private:
-    void end_if_closed() {
-        // Through the program's own exit path, once: the handlers restore
-        // the text mode and remove the keyboard hook.
-        if (closed_ && !exiting_) {
-            exiting_ = true;
-            dos_exit(1);
-        }
-    }
-
     void handle(const SDL_Event& ev) {
         std::vector<uint8_t> bytes;
         switch (ev.type) {
-        case SDL_QUIT: closed_ = true; break;
+        // Through the program's own exit path: the handlers keep a changed
+        // set, restore the text mode and remove the keyboard hook.
+        case SDL_QUIT: pc::request_end(); break;
         case SDL_KEYDOWN:
             if (keys_.key_down(ev.key.keysym.scancode, ev.key.repeat != 0, &bytes) ==
                 HostKeys::Action::screenshot)
@@ -217,7 +210,6 @@ class Window : public pc::Frontend {
     SDL_Surface* frame_ = nullptr;
     uint32_t ink_ = 0;
     HostKeys keys_;
-    bool closed_ = false, exiting_ = false;
     uint64_t last_pump_ = 0;
     double last_clock_read_ms_ = -1e9;
     uint64_t shown_gen_ = ~uint64_t(0);

@@ -68,6 +68,8 @@ enum : uint8_t {
     SC_LSHIFT = 0x2A, SC_X = 0x2D, SC_C = 0x2E, SC_V = 0x2F, SC_N = 0x31,
     SC_M = 0x32, SC_RSHIFT = 0x36, SC_ALT = 0x38, SC_UP = 0x48, SC_LEFT = 0x4B,
     SC_RIGHT = 0x4D, SC_DOWN = 0x50,
+    SC_R = 0x13, SC_Y = 0x15, SC_U = 0x16, SC_G = 0x22, SC_H = 0x23,
+    SC_HOME = 0x47, SC_PGUP = 0x49, SC_END = 0x4F, SC_PGDN = 0x51,
     SC_BREAK = 0x80,
 };
 // clang-format on
@@ -123,3 +125,16 @@ int dos_atexit(void (*fn)(void));
 void* farmalloc(unsigned long nbytes);  // null when the heap is exhausted
 void farfree(void* block);
 unsigned long farcoreleft(void);  // exact free bytes
+
+// ---- What a host has and a DOS PC has not ---------------------------------
+// The DOS name under which a changed set is kept when the program ends
+// without saving it: a file in the host's state directory
+// ($XDG_STATE_HOME/glyphed/, else ~/.local/state/glyphed/), outside the
+// user's folders. dos_fopen, dos_fcreate and dos_remove take it like any
+// name. Null when the host gives no such place.
+const char* pc_recoveryname(void);
+// The window's title, Johab text; a front-end without a title ignores it.
+void pc_title(const char* text);
+// A request from the host to end (the window closed, SIGTERM, SIGHUP, the
+// page closed) reaches the program at its next poll point as dos_exit(1),
+// so its exit handlers run as for any other end.

@@ -20,6 +20,7 @@ void startlib(unsigned long heap = 8ul << 20) {
     fontx = fonty = 16;
     total = 0;
     pnum = 1;
+    undo_reset();
 }
 
 // A 16 x 16 block whose first row byte tags it.
@@ -172,10 +173,11 @@ TEST(Ring, SetAsideAndPutBack) {
     fontx = fonty = 8;
     total = 4;
     ASSERT_EQ(makeallnode(), 1);
-    discard(&kept);  // the new set stays, the old one is freed
+    discard(&kept);  // the new set stays, the old one goes to the undo history
     EXPECT_EQ(total, 4);
     EXPECT_EQ(ring().size(), 5u);
     eraseallnode();
+    undo_forget();  // which gives it back
     EXPECT_EQ(farcoreleft(), empty);
 }
 

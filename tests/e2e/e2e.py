@@ -46,10 +46,12 @@ class Run:
             return f.read()
 
 
-def session(lines, args=(), files=None, folder=None, timeout=120, preexec=None, program=None):
+def session(lines, args=(), files=None, folder=None, timeout=120, preexec=None, program=None, state=None):
     """Runs the script lines (a list of strings) and returns the Run;
-    preexec runs in the child before the program (a user, a limit)."""
+    preexec runs in the child before the program (a user, a limit). The
+    recovery file goes to `state` (a folder of its own by default)."""
     folder = folder or tempfile.mkdtemp(prefix="glyphed-e2e-")
+    state = state or tempfile.mkdtemp(prefix="glyphed-state-")
     for name, content in (files or {}).items():
         full = os.path.join(folder, name)
         if content is None:
@@ -60,8 +62,11 @@ def session(lines, args=(), files=None, folder=None, timeout=120, preexec=None, 
     with open(os.path.join(folder, "script.txt"), "w") as f:
         f.write("\n".join(lines) + "\n")
     p = subprocess.run([program or GLYPHED, "--headless", "--script", "script.txt", *args],
-                       cwd=folder, capture_output=True, timeout=timeout, preexec_fn=preexec)
-    return Run(folder, p.returncode, p.stderr)
+                       cwd=folder, capture_output=True, timeout=timeout, preexec_fn=preexec,
+                       env=dict(os.environ, XDG_STATE_HOME=state))
+    run = Run(folder, p.returncode, p.stderr)
+    run.state = state
+    return run
 
 
 # ---- Script pieces ------------------------------------------------------------------
@@ -928,6 +933,324 @@ def dialogs_show_the_input_modes():
     assert mode["carried"] == mode["hangul"] and ins["carried"] == ins["latin"], "the next dialog"
     assert mode["both"] == mode["hangul"] and ins["both"] == ins["overwrite"], "after a Hangul name"
     assert mode["back"] == mode["latin"] and ins["back"] == ins["latin"], "toggled back"
+
+
+# ---- Undo and redo ------------------------------------------------------------------------
+
+
+class SetModel:
+    """The set as a plain list of glyphs (pixel sets) and the cursor, with
+    undo as a list of (before, after) states: what undo of k steps must give
+    back, however the editor keeps it."""
+
+    def __init__(self, w, h):
+        self.w, self.h = w, h
+        self.glyphs, self.pnum = None, 1
+        self.steps, self.done = [], 0
+        self.clip = None
+        self.cols, self.rows = grid(w, h)
+
+    def state(self):
+        return (None if self.glyphs is None else tuple(self.glyphs), self.pnum)
+
+    def change(self, glyphs, after, always=False):
+        if not always and tuple(glyphs) == tuple(self.glyphs):
+            return
+        before = self.state()
+        self.glyphs, self.pnum = list(glyphs), after
+        del self.steps[self.done:]
+        self.steps.append((before, self.state()))
+        self.done += 1
+
+    def put(self, state):
+        glyphs, pnum = state
+        self.glyphs = None if glyphs is None else list(glyphs)
+        self.pnum = pnum
+
+    def undo(self):
+        if self.done:
+            self.done -= 1
+            self.put(self.steps[self.done][0])
+
+    def redo(self):
+        if self.done < len(self.steps):
+            self.put(self.steps[self.done][1])
+            self.done += 1
+
+    def move(self, key):
+        n, total, per = self.pnum, len(self.glyphs), self.cols * self.rows
+        to = {"Right": n + 1 if n < total else n, "Left": n - 1 if n > 1 else n,
+              "Down": n + self.cols if n + self.cols <= total else n,
+              "Up": n - self.cols if n - self.cols >= 1 else n,
+              "PgDn": min(n + per, total), "PgUp": max(n - per, 1), "Home": 1, "End": total}
+        self.pnum = to[key]
+
+    def cell(self):
+        per = self.cols * self.rows
+        k = self.pnum - 1
+        return k // per, k % self.cols, (k % per) // self.cols
+
+
+def random_session(seed, count):
+    """Random commands, undos and redos with a save and a dump after each;
+    the model's state after each, to check them against."""
+    import random
+    rnd = random.Random(seed)
+    w = h = 40
+    m = SetModel(w, h)
+    lines = [*newset(w, h, 34)]
+    m.change([frozenset()] * 34, 1, always=True)
+    saved, checks = {}, []
+    for i in range(count):
+        op = rnd.choice(["ins", "era", "copy", "paste", "paint", "paint", "clear", "move", "move",
+                         "undo", "undo", "undo", "redo", "redo", "new", "load"])
+        g = m.glyphs
+        if g is None and op not in ("undo", "new", "load"):
+            op = "redo"  # no set: the glyph commands do nothing
+        if op == "ins":
+            lines.append("key Alt+i")
+            m.change(g[:m.pnum - 1] + [frozenset()] + g[m.pnum - 1:], m.pnum, always=True)
+        elif op == "era":
+            lines.append("key Alt+e")
+            if len(g) >= 2:
+                rest = g[:m.pnum - 1] + g[m.pnum:]
+                m.change(rest, min(m.pnum, len(rest)), always=True)
+        elif op == "copy":
+            lines.append("key Alt+c")
+            m.clip = g[m.pnum - 1]
+        elif op == "paste":
+            lines.append("key Alt+v")
+            if m.clip is not None:
+                m.change(g[:m.pnum - 1] + [m.clip] + g[m.pnum:], m.pnum)
+        elif op in ("paint", "clear"):
+            x, y = rnd.randrange(8), rnd.randrange(8)
+            lines += ["key Enter", *moves(x, y), "key d" if op == "paint" else "key e", "key Enter"]
+            px = g[m.pnum - 1] | {(x, y)} if op == "paint" else g[m.pnum - 1] - {(x, y)}
+            m.change(g[:m.pnum - 1] + [frozenset(px)] + g[m.pnum:], m.pnum)
+        elif op == "move":
+            key = rnd.choice(["Right", "Left", "Down", "Up", "PgDn", "PgUp", "Home", "End"])
+            lines.append(f"key {key}")
+            m.move(key)
+        elif op == "undo":
+            lines.append("key Alt+u")
+            m.undo()
+        elif op == "redo":
+            lines.append("key Alt+r")
+            m.redo()
+        elif op == "new":
+            n = rnd.randrange(1, 40)
+            lines += newset(w, h, n)
+            m.change([frozenset()] * n, 1, always=True)
+        elif op == "load" and saved:
+            name = rnd.choice(sorted(saved))
+            lines += load(name)
+            m.change(saved[name], 1, always=True)
+        if m.glyphs is None:
+            continue
+        name = f"s{i}"
+        lines += [*save(name), f"dump d{i}"]
+        saved[name] = list(m.glyphs)
+        checks.append((name, f"d{i}", m.state(), m.cell()))
+    lines.append("key Alt+x")
+    return lines, checks, m
+
+
+@case
+def undo_against_a_model():
+    for seed in (1, 2, 3):
+        lines, checks, m = random_session(seed, 90)
+        r = session(lines)
+        assert r.rc == 1, r.stderr
+        for name, dump, (glyphs, pnum), (page, cx, cy) in checks:
+            recs = records(r.file(name), m.w, m.h, len(glyphs))
+            got = [rec.pixels() for rec in recs]
+            assert got == [set(g) for g in glyphs], f"seed {seed}, {name}: the set differs"
+            scr = r.dump(dump)
+            check_page(scr, recs, m.w, m.h, page)
+            check_highlight(scr, m.w, m.h, cx, cy)
+
+
+
+@case
+def undo_redo_bytes():
+    # Glyph 1 painted, pasted onto 2, 3 inserted and erased: each step undone
+    # and redone, the file's bytes as the editor writes them.
+    mark = block(8, 8, {(0, 0)})
+    blank = block(8, 8, set())
+    lines = [*newset(8, 8, 2), *paint([(0, 0)]), "key Alt+c", "key Right", "key Alt+v",
+             "key Alt+i", "key Alt+e", "key Alt+e",      # [mark, mark'] -> [mark, B, mark'] -> ... -> [mark]
+             *save("a.gly"),
+             "key Alt+u", *save("b.gly"),                 # the last erase undone
+             "key Alt+u", "key Alt+u", "key Alt+u", *save("c.gly"),  # back before the paste
+             "key Alt+r", "key Alt+r", *save("d.gly"),    # paste and insert again
+             *paint([(1, 1)]), "key Alt+r", *save("e.gly"),  # a new change ends the redo steps
+             "key Alt+x"]
+    r = session(lines)
+    assert r.rc == 1, r.stderr
+    pasted = mark  # copied from column 0, at x 280: phase 0
+    want = {"a": mark, "b": mark + pasted, "c": mark + blank, "d": mark + blank + pasted,
+            "e": mark + block(8, 8, {(1, 1)}) + pasted}
+    for name, data in want.items():
+        assert r.file(name + ".gly") == data, f"{name}.gly: {r.file(name + '.gly').hex()}"
+
+
+@case
+def recovery_offered_at_start():
+    state = tempfile.mkdtemp(prefix="glyphed-state-")
+    kept = os.path.join(state, "glyphed", "recovery.gly")
+    first = session([*newset(8, 8, 2), *paint([(2, 3)]), "key Alt+x"], state=state)
+    assert first.rc == 1 and os.path.exists(kept)
+    want = block(8, 8, {(2, 3)}) + block(8, 8, set())
+    with open(kept, "rb") as f:
+        assert f.read() == want
+    # N deletes it and starts without a set.
+    no = session(["dump q.bin", "key n", "dump after.bin", "key Alt+x"], state=state,
+                 folder=tempfile.mkdtemp(prefix="glyphed-e2e-"))
+    assert not os.path.exists(kept)
+    message_shown(no.dump("q.bin"), no.dump("after.bin"))
+    assert no.dump("after.bin").area(*LIST_AREA) == Screen(bytes(32768)).area(*LIST_AREA)
+    # Y loads it as a changed set of no file: any other key is no answer, and
+    # an end keeps it again until it is saved.
+    session([*newset(8, 8, 2), *paint([(2, 3)]), "key Alt+x"], state=state)
+    yes = session(["key x", "key Esc", "key y", *save("r.gly"), "key Alt+u", "key Alt+x"], state=state)
+    assert yes.rc == 1 and yes.file("r.gly") == want
+    assert not os.path.exists(kept), "undone to no set: nothing to keep"
+    session([*newset(8, 8, 2), *paint([(2, 3)]), "key Alt+x"], state=state)
+    again = session(["key y", "key Alt+x"], state=state)
+    assert again.rc == 1
+    with open(kept, "rb") as f:
+        assert f.read() == want, "loaded and not saved: kept again"
+
+
+@case
+def recovery_on_signals():
+    import signal
+    import time
+    for sig in (signal.SIGTERM, signal.SIGHUP):
+        folder = tempfile.mkdtemp(prefix="glyphed-e2e-")
+        state = tempfile.mkdtemp(prefix="glyphed-state-")
+        with open(os.path.join(folder, "script.txt"), "w") as f:
+            f.write("\n".join([*newset(8, 8, 1), *paint([(7, 7)]), "dump ready.bin", "wait 3600000"]) + "\n")
+        p = subprocess.Popen([GLYPHED, "--headless", "--script", "script.txt", "--timeout", "7200"],
+                             cwd=folder, env=dict(os.environ, XDG_STATE_HOME=state),
+                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        for _ in range(600):
+            if os.path.exists(os.path.join(folder, "ready.bin")):
+                break
+            time.sleep(0.05)
+        p.send_signal(sig)
+        _, err = p.communicate(timeout=60)
+        assert p.returncode == 1, (sig, p.returncode, err)
+        with open(os.path.join(state, "glyphed", "recovery.gly"), "rb") as f:
+            assert f.read() == block(8, 8, {(7, 7)}), sig
+
+
+
+@case
+def history_gives_way_to_the_set():
+    # Two sets of 36 glyphs of 300 x 300 fit the heap, three do not: the
+    # third is built all the same, from the history's oldest steps.
+    lines = [*newset(300, 300, 36), *paint([(0, 0)]),
+             *newset(300, 300, 36), *paint([(1, 1)]),
+             *newset(300, 300, 36), "dump c.bin", *paint([(2, 2)]), *save("c.gly"),
+             "key Alt+u", "key Alt+u", *save("b.gly"),   # back to the second set
+             "key Alt+u", *save("b0.gly"),               # before its pixel
+             "key Alt+u", *save("end.gly"),              # the first set is gone
+             "key Alt+x"]
+    r = session(lines, args=["--heap", "1048576"])
+    assert r.rc == 1, r.stderr
+    def glyph1(name):
+        return records(r.file(name), 300, 300, 36)[0].pixels()
+    assert glyph1("c.gly") == {(2, 2)}
+    assert glyph1("b.gly") == {(1, 1)}
+    assert glyph1("b0.gly") == set()
+    assert glyph1("end.gly") == set()
+
+
+
+def grid_matches_preview(scr, w, h, cursor, px=0, py=0):
+    """Every grid cell of the view shows the preview's pixel (but those the
+    pointer at cell `cursor` covers)."""
+    for j in range(min(h, 32)):
+        for i in range(min(w, 32)):
+            if i - cursor[0] in (0, 1) and j - cursor[1] in (0, 1):
+                continue
+            want = scr.pixel(px + i, 90 + py + j)
+            got = scr.pixel(314 + 10 * i, 44 + 10 * j)
+            assert got == want, f"cell ({i}, {j}): {got}, preview {want}"
+
+
+@case
+def edit_room_strokes():
+    # A stroke runs from pressing D (or E) to releasing it: U and R take and
+    # give back whole strokes; Esc still drops the visit, Enter stores it as
+    # one step of the main screen.
+    lines = [*newset(16, 16, 1),
+             "key Enter", "press d", "key Right", "key Right", "release d",   # (0..2, 0)
+             *moves(2, 3), "key d",                                          # (4, 3)
+             "press e", "key Left", "release e",                             # (4, 3) cleared
+             "key u", "dump one.bin",                                        # and back
+             "key u", "key u", "key r", "key Enter", *save("a.gly"),         # the row alone
+             "key Enter", *moves(5, 5), "key d", "key Esc", *save("b.gly"),  # Esc: nothing stored
+             "key Enter", "key c", "key u", *moves(5, 5), "key d", "key Enter", *save("c.gly"),
+             "key Alt+u", *save("d.gly"),                                    # that visit undone
+             "key Alt+x"]
+    r = session(lines)
+    assert r.rc == 1, r.stderr
+    row = {(0, 0), (1, 0), (2, 0)}
+    scr = r.dump("one.bin")
+    assert scr.glyph_at(0, 90, 16, 16) == row | {(4, 3)}
+    grid_matches_preview(scr, 16, 16, (3, 3))
+    assert records(r.file("a.gly"), 16, 16, 1)[0].pixels() == row
+    assert r.file("b.gly") == r.file("a.gly")
+    assert records(r.file("c.gly"), 16, 16, 1)[0].pixels() == row | {(5, 5)}
+    assert r.file("d.gly") == r.file("a.gly")
+
+
+@case
+def edit_room_transforms():
+    base = [(0, 0), (1, 0), (1, 2)]
+    visit = lambda *keys: ["key Enter", *keys, "dump v.bin", "key Enter"]
+    lines = [*newset(16, 8, 1), *paint(base), *save("0.gly"),
+             *visit("key Shift+Right"), *save("right.gly"),
+             *visit("key Shift+Down", "key Shift+Left", "key Shift+Up"), *save("back.gly"),
+             *visit("key h"), *save("h.gly"),
+             *visit("key v"), *save("v.gly"),
+             *visit("key n"), *save("n.gly"),
+             *visit("key Shift+Left", "key Shift+Left", "key u", "key u", "key r"), *save("edge.gly"),
+             *visit("key c"), *save("c.gly"),
+             "key Alt+u", *save("undo.gly"),
+             "key Alt+x"]
+    r = session(lines)
+    assert r.rc == 1, r.stderr
+    px = lambda name: records(r.file(name), 16, 8, 1)[0].pixels()
+    mirrored = {(15 - x, y) for x, y in base}
+    flipped = {(x, 7 - y) for x, y in mirrored}
+    inverted = {(x, y) for x in range(16) for y in range(8)} - flipped
+    assert px("right.gly") == {(x + 1, y) for x, y in base}
+    assert px("back.gly") == set(base)
+    assert px("h.gly") == mirrored
+    assert px("v.gly") == flipped
+    assert px("n.gly") == inverted
+    # Shifted out at the left edge: a pixel column is lost, undo gives it back.
+    assert px("edge.gly") == {(x - 1, y) for x, y in inverted if x >= 1}
+    assert px("c.gly") == set()
+    assert px("undo.gly") == px("edge.gly")
+    grid_matches_preview(r.dump("v.bin"), 16, 8, (0, 0))
+
+
+@case
+def edit_room_scrolls_by_eight():
+    # Shift with I, J, K, M moves the view 8 pixels, never past the glyph.
+    lines = [*newset(48, 44, 1), "key Enter", "key Shift+k", "key Shift+k", "key Shift+k",
+             "key Shift+m", "key d", "key Shift+j", "key m", "key d", "dump v.bin", "key Enter",
+             *save("a.gly"), "key Alt+x"]
+    r = session(lines)
+    assert r.rc == 1, r.stderr
+    # px 16 (48 - 32), py 8: the first pixel; then px 8, py 9.
+    assert records(r.file("a.gly"), 48, 44, 1)[0].pixels() == {(16, 8), (8, 9)}
+    grid_matches_preview(r.dump("v.bin"), 48, 44, (0, 0), px=8, py=9)
+
 
 
 def main():

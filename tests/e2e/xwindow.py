@@ -105,7 +105,8 @@ def main():
         got += part
     display = ":" + got.decode().strip()
     os.close(r)
-    env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
+    env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy",
+               XDG_STATE_HOME=tempfile.mkdtemp(prefix="glyphed-state-"))
     app = None
     try:
         wait_for_server(xvfb, env)

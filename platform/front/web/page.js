@@ -191,5 +191,13 @@ var Module = {
     listFiles();
   },
 };
-window.addEventListener("pagehide", () => persist());
+// The program ends as when a window closes, keeping a changed set, if the
+// browser still gives it the time; what is kept by then is stored.
+window.addEventListener("pagehide", () => {
+  if (!ended) {
+    Module.glyphedKeys.push({ code: "", down: false, repeat: false, end: true });
+    if (Module.glyphedWake) Module.glyphedWake();
+  }
+  persist();
+});
 fit();

@@ -1,0 +1,95 @@
+// No end loses a changed set: every way out (Alt+X, the window closed, a
+// signal, a fatal error) runs keeprecovery, which keeps the set in the
+// recovery file; the next start offers it back. The window's title says
+// whether the set is changed.
+#include <cstdio>
+#include <cstring>
+
+#include "keyboard.h"
+#include "main.h"
+#include "screen.h"
+
+static char setname[31];     // the file the set was last saved to or loaded from, "" for none
+static uint32_t cleanstate;  // setversion when the set was that file
+static int16_t settled;      // the start-up question is answered (or there was none)
+static int16_t kept;         // keeprecovery has run
+static char shown[64];       // the title last given
+
+void setclean(const char* name) {
+    size_t n = strlen(name);
+    while (n > 0 && name[n - 1] == ' ') n--;  // the field's padding
+    if (n >= sizeof setname) n = sizeof setname - 1;
+    memcpy(setname, name, n);
+    setname[n] = 0;
+    cleanstate = setversion;
+}
+
+static int16_t changed(void) { return head != nullptr && setversion != cleanstate; }
+
+void keeprecovery(void) {
+    const char* name = pc_recoveryname();
+    if (kept || !settled || name == nullptr) return;
+    kept = 1;
+    if (changed())
+        saveset(name);
+    else
+        dos_remove(name);
+}
+
+void retitle(void) {
+    char title[sizeof shown];
+    const char* name = setname[0] ? setname : "새 글꼴"_jh;
+    if (head == nullptr)
+        snprintf(title, sizeof title, "glyphed");
+    else
+        snprintf(title, sizeof title, "%s%s - glyphed", name, changed() ? "*" : "");
+    if (strcmp(title, shown) == 0) return;
+    strcpy(shown, title);
+    pc_title(title);
+}
+
+// One question; only Y or N answers it.
+static int16_t askrecovery(void) {
+    uint8_t* block = savedialog();
+    setoldkbdint();
+    massagewindow(100, 100, 500, 150, "저장하지 않은 글꼴이 있습니다. "_jh, 2);
+    hprintfpxy(120, 160, "%s", "되살릴까요? (Y/N) "_jh);
+    hgotopxy(264, 160);
+    int16_t key;
+    do key = hgetch();
+    while (key != 'y' && key != 'Y' && key != 'n' && key != 'N');
+    setnewkbdint();
+    if (block != nullptr) putdialog(block);
+    return key == 'y' || key == 'Y';
+}
+
+void offerrecovery(void) {
+    const char* name = pc_recoveryname();
+    FILE* f = name != nullptr ? dos_fopen(name, "rb") : nullptr;
+    if (f != nullptr) {
+        fclose(f);
+        if (askrecovery()) {
+            int16_t code = loadset(name);
+            if (code != LOAD_OK) {
+                // Left where it is for another start.
+                notice(code == LOAD_NOMEM ? msg_nomem : msg_badfile);
+                return;
+            }
+            // A set of no file, changed: any end keeps it again.
+            setcursor(1);
+            imagelist();
+            imagewindow(0);
+            status();
+        } else {
+            dos_remove(name);
+        }
+    }
+    settled = 1;
+}
+
+void recoveryreset(void) {
+    setname[0] = 0;
+    cleanstate = 0;
+    settled = kept = 0;
+    shown[0] = 0;
+}
