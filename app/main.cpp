@@ -288,6 +288,7 @@ static const command commands[] = {
     {0, SC_HOME,  0, 1, cmd_home},
     {0, SC_END,   0, 1, cmd_end},
     {1, SC_G,     1, 1, cmd_goto},
+    {1, SC_J,     1, 1, keyalt_j},
 };
 // clang-format on
 

@@ -153,9 +153,43 @@ int16_t askline(const char* prompt, char* text);
 int16_t newvalue(int16_t* x, int16_t* y, int16_t* n);
 int16_t answer(const char* text);  // low 16 bits of the number, read as atol reads it
 
+// The font workshop (main_jamo.cpp, main_preview.cpp).
+// A set of the library's Hangul font layout: 382 pieces of 16 x 16.
+int16_t isjamoset(void);
+// A glyph block's pixels as rows of (width + 7) / 8 bytes, bit 7 leftmost.
+void blockbits(const uint8_t* block, uint8_t* bits);
+// The jamo set in memory as the library's Hangul font (jamofont, its
+// pieces in the file's order, and setfont over them); 0 when memory ran
+// out. freejamofont gives the memory back.
+extern uint8_t* jamofont;
+extern linkedin_hanfont_t setfont;
+int16_t makejamofont(void);
+void freejamofont(void);
+// The current window's fonts, kept while the set's own are lent to it.
+typedef struct {
+    hanfont_t HAN;
+    uint8_t *HAN1, *HAN2, *HAN3;
+    fontindex_t fontindex;
+    engfont_t ENG;
+    egrfont_t EGR;
+} FONTS;
+void keepfonts(FONTS* f);
+void putfonts(const FONTS* f);
+// The modern syllables (0 for U+AC00) composed with a piece, in code
+// order, into uses; their count.
+int16_t jamouses(int16_t piece, int16_t* uses);
+// Pixels of syllable s inked by two pieces or more, from jamofont, into 16
+// rows (bit 15 leftmost); 1 when there is any.
+int16_t jamooverlap(int16_t s, uint16_t* rows);
+// Alt+J's screen with its first page, for piece (0-based) of the set in
+// jamofont; keyalt_j then runs its keys.
+void jamoview(int16_t piece);
+void keyalt_j(void);
+
 // The editor's own texts.
 extern const char* const msg_nofile;
 extern const char* const msg_badfile;
 extern const char* const msg_nosave;
 extern const char* const msg_noread;
 extern const char* const msg_nomem;
+extern const char* const msg_nojamo;

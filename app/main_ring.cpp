@@ -216,7 +216,10 @@ void putback(KEPT* kept) {
 
 // The kept set becomes the undo step of the change, which frees it when
 // the step goes.
-void discard(KEPT* kept) { undo_set(kept); }
+void discard(KEPT* kept) {
+    undo_set(kept);
+    forget();  // a builder may have turned the new ring (load makes its last node head)
+}
 
 void swapset(KEPT* kept) {
     KEPT now = {head, fontx, fonty, total};

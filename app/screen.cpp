@@ -18,11 +18,17 @@ static const label mainlabels[] = {
     {360, "ALT_X 끝 내 기"_jh},
 };
 
+// The font workshop's commands, in a second column.
+static const label sidelabels[] = {
+    {140, "ALT_J 쓰이는 글자"_jh},
+};
+
 void screen1(void) {
     hsetreverse(1);
     hsolidbarpxy(0, 0, _CW->width - 1, _CW->height - 1, 15);
     clearlist();
     for (const label& l : mainlabels) hprintfpxy(10, l.y, "%s", l.text);
+    for (const label& l : sidelabels) hprintfpxy(130, l.y, "%s", l.text);
     hsetreverse(0);
 }
 

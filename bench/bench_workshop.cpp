@@ -1,6 +1,7 @@
 // The font workshop: all of GNU Unifont's syllables fitted into the
 // library's Hangul font through the converter's whole path (read, fit,
-// write, read back); the budget is 2 s.
+// write, read back), budget 2 s; and Alt+J's first page for the piece
+// with the most syllables (the medial ㅏ of set 3: 459), budget 20 ms.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -9,6 +10,9 @@
 #include <string>
 
 #include "convert.h"
+#include "library_start.h"
+#include "machine.h"
+#include "main.h"
 
 namespace {
 
@@ -22,5 +26,21 @@ void workshop_fit_unifont(benchmark::State& state) {
     remove(out.c_str());
 }
 BENCHMARK(workshop_fit_unifont)->Unit(benchmark::kMillisecond);
+
+void workshop_altj_first_page(benchmark::State& state) {
+    libstart::boot();
+    libstart::register_host_fonts();
+    head = refer = nullptr;
+    total = 0;
+    pnum = 1;
+    if (!newset(16, 16, 382) || !makejamofont()) {
+        state.SkipWithError("no memory");
+        return;
+    }
+    for (auto _ : state) jamoview(190 + 3 * 21);
+    freejamofont();
+    eraseallnode();
+}
+BENCHMARK(workshop_altj_first_page)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -13,8 +13,9 @@
 //
 // The arena and the bits are anonymous mappings: the host gives a page
 // only once it is written, so memory follows what the heap holds, not its
-// capacity. The units above `top` have never been handed out since the
-// last reset (or came back to it) and are in no list.
+// capacity; when the top of what is in use falls far, the pages above it go
+// back. The units above `top` have never been handed out since the last
+// reset (or came back to it) and are in no list.
 #include <sys/mman.h>
 
 #include <bit>
@@ -173,6 +174,19 @@ void zero(void* p, unsigned long bytes, unsigned long whole) {
     std::memset(p, 0, n);
 }
 
+// What the top gives back to the host once it has fallen this far below
+// the highest it reached: enough kept that a set dropped and built again
+// (Alt+N, Alt+L) finds its pages still there.
+constexpr uint32_t SLACK = (64ul << 20) / PARA;
+
+void trim() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    if (peak - top <= SLACK) return;
+    uint64_t from = (uint64_t(top + SLACK) * PARA + 4095) / 4096 * 4096, to = uint64_t(peak) * PARA;
+    if (to > from && madvise(arena + from, to - from, MADV_DONTNEED) == 0) peak = uint32_t(from / PARA);
+#endif
+}
+
 }  // namespace
 
 // A request of 0 bytes gets no block, as with the DOS compilers.
@@ -228,6 +242,7 @@ void farfree(void* block) {
     uint32_t after = off + size;
     if (after == top) {
         top = off;
+        trim();
         return;
     }
     if (!bit(starts, after)) {

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <vector>
 
 #include "machine_fixture.h"
 
@@ -179,12 +180,34 @@ TEST_F(FarHeap, MemoryFollowsUseNotCapacity) {
     auto* p = static_cast<uint8_t*>(farmalloc(1 << 20));
     ASSERT_NE(p, nullptr);
     std::memset(p, 0xA5, 1 << 20);
-    if (!kAsan) EXPECT_LT(resident_kib() - before, 32 * 1024);
+    if (!kAsan) {
+        EXPECT_LT(resident_kib() - before, 32 * 1024);
+    }
     pc::reset(big);
     auto* q = static_cast<uint8_t*>(farmalloc(1 << 20));
     ASSERT_EQ(q, p);
     for (int i = 0; i < 1 << 20; i += 4093) ASSERT_EQ(q[i], 0) << i;
-    if (!kAsan) EXPECT_LT(resident_kib() - before, 32 * 1024);
+    if (!kAsan) {
+        EXPECT_LT(resident_kib() - before, 32 * 1024);
+    }
+    // A large set and then its end: what it took goes back but for a slack.
+    std::vector<uint8_t*> set;
+    for (int i = 0; i < 300; i++) {
+        set.push_back(static_cast<uint8_t*>(farmalloc(1 << 20)));
+        ASSERT_NE(set.back(), nullptr);
+        std::memset(set.back(), 0x5A, 1 << 20);
+    }
+    if (!kAsan) {
+        EXPECT_GT(resident_kib() - before, 256 * 1024);
+    }
+    for (uint8_t* b : set) farfree(b);
+    if (!kAsan) {
+        EXPECT_LT(resident_kib() - before, 128 * 1024);
+    }
+    auto* again = static_cast<uint8_t*>(farmalloc(200 << 20));
+    ASSERT_NE(again, nullptr);
+    for (long i = 0; i < 200l << 20; i += 1 << 20) ASSERT_TRUE(again[i] == 0 || again[i] == 0x5A) << i;
+    EXPECT_TRUE(pc::heap_consistent());
     pc::reset(config());
 }
 

@@ -2,7 +2,7 @@
 #  - with the page's front-end, into a static folder for the browser;
 #  - with the headless player, as glyphed-node.js for node (the browser
 #    test's reference and the benchmark's).
-# No tests, no SDL, no libpng, no zlib. The page's folder (GLYPHED_WEB_OUT) holds only
+# No tests, no SDL, no libpng, no zlib (gzip comes from the browser or node). The page's folder (GLYPHED_WEB_OUT) holds only
 # what a static web server hosts.
 set(WEB ${CMAKE_SOURCE_DIR}/platform/front/web)
 set(GLYPHED_WEB_OUT ${CMAKE_SOURCE_DIR}/build-web CACHE PATH "The page's static folder")
@@ -28,7 +28,7 @@ set(WEB_INCLUDES ${CMAKE_SOURCE_DIR}/platform ${CMAKE_SOURCE_DIR}/platform/inclu
 add_executable(glyphed_web ${CMAKE_SOURCE_DIR}/platform/front/web.cpp ${CMAKE_SOURCE_DIR}/platform/front/keymap.cpp
                ${WEB}/no_png.cpp ${WEB_PLATFORM_SRC} ${WEB_HANGUL_SRC} ${WEB_APP_SRC})
 target_include_directories(glyphed_web PRIVATE ${WEB_INCLUDES})
-target_compile_definitions(glyphed_web PRIVATE GLYPHED_SOURCE_FONTS="/fonts")
+target_compile_definitions(glyphed_web PRIVATE GLYPHED_SOURCE_FONTS="/fonts" GLYPHED_PAGE)
 set_target_properties(glyphed_web PROPERTIES OUTPUT_NAME glyphed SUFFIX ".js"
                       RUNTIME_OUTPUT_DIRECTORY ${GLYPHED_WEB_OUT})
 target_link_options(glyphed_web PRIVATE
