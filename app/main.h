@@ -10,6 +10,7 @@ typedef struct node {
     struct node* prev;
     struct node* next;
     uint8_t* image;
+    int32_t code;  // the character code the glyph came with from a font file, -1 none
 } NODE;
 
 typedef struct Size {
@@ -110,8 +111,8 @@ int16_t newset(int16_t x, int16_t y, int16_t n);
 // or redraws the main screen for null.
 uint8_t* savedialog(void);
 void putdialog(uint8_t* block);
-// A message window over the dialog area that waits for one key.
-void notice(const char* text);
+// A message window over the dialog area that waits for one key, and gives it.
+int16_t notice(const char* text);
 // Puts the cursor on glyph n, with cx, cy and page to match.
 void setcursor(int16_t n);
 // Glyph num's bytes become a copy of `bytes`, as one undo step.
@@ -128,8 +129,12 @@ void recoveryreset(void);
 enum { LOAD_MISSING = 0, LOAD_OK = 1, LOAD_BAD, LOAD_NOMEM, LOAD_CANCEL, LOAD_UNREADABLE };
 void save(void);
 int16_t load(void);
-int16_t saveset(const char* name);  // 1 when the file was written whole
-int16_t loadset(const char* name);  // one of the LOAD_ codes
+int16_t saveset(const char* name);     // 1 when the file was written whole
+int16_t loadset(const char* name);     // one of the LOAD_ codes
+void exportset(void);                  // Alt+W: the set in the format its name's extension asks for
+extern int32_t loadleft;               // glyphs the last load left out past 32767
+extern char codereg[24], codeenc[16];  // the charset of the glyphs' codes ("" none)
+void nocodes(void);                    // a new set: no charset
 
 // List view (main_list.cpp).
 void imagelist(void);
@@ -193,3 +198,4 @@ extern const char* const msg_nosave;
 extern const char* const msg_noread;
 extern const char* const msg_nomem;
 extern const char* const msg_nojamo;
+extern const char* const msg_noformat;

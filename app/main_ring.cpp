@@ -110,6 +110,7 @@ static NODE* linknode(NODE* at) {
         return nullptr;
     }
     p->image = block;
+    p->code = -1;  // a new glyph has no code; a loader gives it one
     link(p, at);
     return p;
 }
