@@ -117,7 +117,7 @@ uninstall: build
 # the edit room's actual-size preview cut out of the shot.
 icon: build
 	@tmp=$$(mktemp -d) && trap 'rm -rf "$$tmp"' EXIT && \
-	(cd "$$tmp" && $(CURDIR)/$(BUILD)/glyphed --headless --script $(CURDIR)/desktop/icon.txt --phosphor amber) ; \
+	(cd "$$tmp" && XDG_STATE_HOME="$$tmp" $(CURDIR)/$(BUILD)/glyphed --headless --script $(CURDIR)/desktop/icon.txt --phosphor amber) ; \
 	convert "$$tmp/icon-screen.png" -crop 32x32+0+90 +repage -strip desktop/glyphed.png
 
 # Built from a copy of the tree, so the package tools write nothing beside it.

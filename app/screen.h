@@ -22,6 +22,6 @@ int16_t promptline(char* text, int16_t len);
 // The same with the modes shown from (x, y).
 int16_t promptlineat(char* text, int16_t len, int16_t x, int16_t y);
 // Waits for any key with the cursor at the active point.
-void waitkey(void);
+int16_t waitkey(void);
 void hbox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t color);
 void status(void);

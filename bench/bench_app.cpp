@@ -222,37 +222,46 @@ BENCHMARK_CAPTURE(OneBlockAmongHoles, farmalloc_after_holes_vs_fresh_den, false)
 // ---- Whole processes ------------------------------------------------------------------
 
 // The editor binary beside this one, run headless on a script that leaves
-// at once. The child's peak resident size in KiB, or -1.
-long run_editor(const char* heap) {
+// at once; with peak, through this binary's --peak-kib. The peak resident
+// size in KiB with peak, 0 without; -1 when it did not run.
+long run_editor(const char* heap, bool peak) {
     static const std::string script = [] {
         std::string s = tempname("exit.txt");
-        std::ofstream(s) << "key Alt+x\n";
+        std::ofstream(s) << "key Alt+n\nkey Esc\nkey Alt+x\n";
         return s;
     }();
     char self[4096];
     ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
     if (len <= 0) return -1;
     self[len] = 0;
-    std::string exe(self);
-    exe = exe.substr(0, exe.rfind('/') + 1) + "glyphed";
+    std::string exe = std::string(self).substr(0, std::string(self).rfind('/') + 1) + "glyphed";
     std::string heaparg = std::string("--heap=") + heap;
-    const char* argv[] = {exe.c_str(), "--headless", "--script", script.c_str(), heaparg.c_str(), nullptr};
+    std::vector<const char*> argv = {exe.c_str(),    "--headless",    "--script",
+                                     script.c_str(), heaparg.c_str(), nullptr};
+    if (peak) argv.insert(argv.begin(), {self, "--peak-kib"});
+    int out[2];
+    if (pipe(out) != 0) return -1;
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    posix_spawn_file_actions_addclose(&fa, out[0]);
     posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid;
-    int rc = posix_spawn(&pid, exe.c_str(), &fa, nullptr, const_cast<char* const*>(argv), environ);
+    int rc = posix_spawn(&pid, argv[0], &fa, nullptr, const_cast<char* const*>(argv.data()), environ);
     posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) return -1;
+    close(out[1]);
+    std::string text;
+    char buf[64];
+    for (ssize_t n; rc == 0 && (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
+    close(out[0]);
     int status;
-    rusage use;
-    if (wait4(pid, &status, 0, &use) != pid || !WIFEXITED(status)) return -1;
-    return use.ru_maxrss;
+    if (rc != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return peak ? (WEXITSTATUS(status) == 0 ? std::atol(text.c_str()) : -1) : 0;
 }
 
 void StartUp(benchmark::State& state, const char* heap) {
     for (auto _ : state)
-        if (run_editor(heap) < 0) state.SkipWithError("glyphed did not run");
+        if (run_editor(heap, false) < 0) state.SkipWithError("glyphed did not run");
 }
 BENCHMARK_CAPTURE(StartUp, startup_heap_1G_vs_8M_num, "1073741824")
     ->Name("startup_heap_1G_vs_8M/num")
@@ -265,7 +274,7 @@ BENCHMARK_CAPTURE(StartUp, startup_heap_1G_vs_8M_den, "8388608")
 // --heap 1G that makes no set.
 void Resident(benchmark::State& state) {
     long kib = 0;
-    for (auto _ : state) kib = run_editor("1073741824");
+    for (auto _ : state) kib = run_editor("1073741824", true);
     if (kib < 0) state.SkipWithError("glyphed did not run");
     state.counters["value_rss_MB_heap_1G_empty_set"] = double(kib) / 1024;
 }

@@ -6,11 +6,16 @@
 // by den's. A counter named "value_NAME" is a measured number of its own:
 //   value NAME VALUE
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -61,7 +66,22 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 }  // namespace
 
+// glyphed_bench --peak-kib PROGRAM ARGS...: runs the program and prints
+// its peak resident size in KiB. A benchmark runs itself this way so that
+// the count starts from a small process: a child spawned straight from a
+// benchmark holding a large set would be charged with its pages too.
+int peak_kib(char** argv) {
+    pid_t pid;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0) return 1;
+    int status;
+    rusage use;
+    if (wait4(pid, &status, 0, &use) != pid || !WIFEXITED(status)) return 1;
+    std::printf("%ld\n", use.ru_maxrss);
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc > 2 && std::string(argv[1]) == "--peak-kib") return peak_kib(argv + 2);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

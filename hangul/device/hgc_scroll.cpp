@@ -117,16 +117,18 @@ void HGC_spritenarrow(uint8_t* fb, uint16_t a, int32_t rows, const uint8_t* imag
         const int s = int(p & 7) - int(bit);
         const uint64_t w8 = width / 8;
         const unsigned r = a >> 13;
-        uint16_t d[4];
-        for (unsigned k = 0; k < 4; k++) d[k] = uint16_t(0x2000 * k - (r + k >= 4 ? 0x8000 - bpsl : 0));
+        const uint16_t wrap = uint16_t(bpsl - 0x8000);  // bank 3 to bank 0 of the next line
+        const uint16_t d1 = uint16_t(0x2000 + (r >= 3 ? wrap : 0)),
+                       d2 = uint16_t(0x4000 + (r >= 2 ? wrap : 0)),
+                       d3 = uint16_t(0x6000 + (r >= 1 ? wrap : 0)), top = uint16_t(0x2000 * (3 - r));
         const uint8_t* m8 = mask + (p >> 3);
         const uint8_t* v8 = image + (p >> 3);
-        for (; fast >= 4 && a < HGC_FBSIZE && (a & 0x1FFF) + bpsl < 0x2000 && a + d[3 - r] <= HGC_FBSIZE - 8;
+        for (; fast >= 4 && a < HGC_FBSIZE && (a & 0x1FFF) + bpsl < 0x2000 && a + top <= HGC_FBSIZE - 8;
              fast -= 4, a = uint16_t(a + bpsl), m8 += 4 * w8, v8 += 4 * w8, p += 4 * width) {
-            HGC_spritemerge(fb + uint16_t(a + d[0]), m8, v8, s, keep);
-            HGC_spritemerge(fb + uint16_t(a + d[1]), m8 + w8, v8 + w8, s, keep);
-            HGC_spritemerge(fb + uint16_t(a + d[2]), m8 + 2 * w8, v8 + 2 * w8, s, keep);
-            HGC_spritemerge(fb + uint16_t(a + d[3]), m8 + 3 * w8, v8 + 3 * w8, s, keep);
+            HGC_spritemerge(fb + a, m8, v8, s, keep);
+            HGC_spritemerge(fb + uint16_t(a + d1), m8 + w8, v8 + w8, s, keep);
+            HGC_spritemerge(fb + uint16_t(a + d2), m8 + 2 * w8, v8 + 2 * w8, s, keep);
+            HGC_spritemerge(fb + uint16_t(a + d3), m8 + 3 * w8, v8 + 3 * w8, s, keep);
         }
     }
     for (; fast > 0; --fast, p += width, a = HGC_down(a, bpsl))

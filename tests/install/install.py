@@ -8,6 +8,7 @@ package.
 """
 
 import argparse
+import atexit
 import os
 import re
 import shutil
@@ -214,7 +215,7 @@ def case_man_page():
                     "EXIT STATUS", "EXAMPLES"):
         if not re.search(rf"^{section}$", p.stdout, re.M):
             fail(f"no section {section}")
-    for needle in ("--headless", "convert", "Alt+S", "HANKOP.FNT", "124"):
+    for needle in ("--headless", "convert", "Alt+S", "Alt+U", "HANKOP.FNT", "recovery.gly", "124"):
         if needle not in p.stdout:
             fail(f"the page never mentions {needle}")
     # Every option of --help is on the page.
@@ -338,6 +339,7 @@ def main():
     global SOURCE, BUILD
     # Every run keeps its recovery file in a folder of its own, never the user's.
     os.environ["XDG_STATE_HOME"] = tempfile.mkdtemp(prefix="glyphed-state-")
+    atexit.register(shutil.rmtree, os.environ["XDG_STATE_HOME"], True)
     ap = argparse.ArgumentParser()
     ap.add_argument("--source")
     ap.add_argument("--build")
