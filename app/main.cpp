@@ -1,4 +1,5 @@
 // Start-up, the command loop over the key states, and the commands.
+#include <cstdio>
 #include <cstring>
 
 #include "keyboard.h"
@@ -14,6 +15,7 @@ const char* const msg_badfile = "올바른 글꼴 화일이 아닙니다. "_jh;
 const char* const msg_nosave = "화일을 저장할 수 없습니다. "_jh;
 const char* const msg_noread = "화일을 읽을 수 없습니다. "_jh;
 const char* const msg_nomem = "메모리가 부족합니다. "_jh;
+const char* const msg_noformat = "그런 형식으로는 내보낼 수 없습니다. "_jh;
 
 // Enough for the dialog area on every adapter, so that a dialog or a
 // message opens whatever the heap has left: a set in memory can always be
@@ -54,15 +56,16 @@ void putdialog(uint8_t* block) {
         farfree(block);
 }
 
-void notice(const char* text) {
+int16_t notice(const char* text) {
     int16_t hooked = kbdinstalled;
     if (hooked) setoldkbdint();  // hgetch reads through the BIOS
     uint8_t* block = savedialog();
     massagewindow(MESSAGE_AREA.x1, MESSAGE_AREA.y1, MESSAGE_AREA.x2, MESSAGE_AREA.y2, text, 1);
     hgotopxy(115 + 8 * (int16_t)strlen(text), 115);
-    waitkey();
+    int16_t key = waitkey();
     putdialog(block);
     if (hooked) setnewkbdint();
+    return key;
 }
 
 int16_t askline(const char* prompt, char* text) {
@@ -104,6 +107,7 @@ int16_t newset(int16_t x, int16_t y, int16_t n) {
         return 0;
     }
     discard(&kept);
+    nocodes();
     setcursor(1);
     status();
     imagelist();
@@ -179,6 +183,11 @@ static void cmd_load(void) {
         imagelist();
         imagewindow(0);
         status();
+        if (loadleft > 0) {
+            char text[64];
+            snprintf(text, sizeof text, "%ld 글자는 불러오지 못했습니다. "_jh, (long)loadleft);
+            notice(text);
+        }
         break;
     case LOAD_MISSING: notice(msg_nofile); break;
     case LOAD_BAD: notice(msg_badfile); break;
@@ -289,6 +298,7 @@ static const command commands[] = {
     {0, SC_END,   0, 1, cmd_end},
     {1, SC_G,     1, 1, cmd_goto},
     {1, SC_J,     1, 1, keyalt_j},
+    {1, SC_W,     1, 1, exportset},
 };
 // clang-format on
 

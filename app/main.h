@@ -10,6 +10,7 @@ typedef struct node {
     struct node* prev;
     struct node* next;
     uint8_t* image;
+    int32_t code;  // the character code the glyph came with from a font file, -1 none
 } NODE;
 
 typedef struct Size {
@@ -34,11 +35,15 @@ int16_t makeallnode(void);
 void eraseallnode(void);
 uint16_t blocksize(int16_t x, int16_t y);  // glyph block bytes for x by y pixels
 uint8_t* newblock(void);                   // a cleared block of the current glyph block size
-NODE* walk(int16_t steps);                 // `steps` along next from head, through refer
-void dropring(void);                       // frees every node, whatever total says
-void givenode(NODE* p, int16_t num);       // links p in where addnode(.., num) would put a copy
-NODE* takenode(int16_t num);               // unlinks glyph num and hands it over
-void freenode(NODE* p);                    // a node out of the ring, and its block
+// A glyph block's pixels (1 set, 0 clear), at the block's own bit phase.
+int16_t glyphpixel(const uint8_t* block, int16_t x, int16_t y);
+void setglyphpixel(uint8_t* block, int16_t x, int16_t y, int16_t on);
+int16_t samepixels(const uint8_t* a, const uint8_t* b);  // of the current size
+NODE* walk(int16_t steps);                               // `steps` along next from head, through refer
+void dropring(void);                                     // frees every node, whatever total says
+void givenode(NODE* p, int16_t num);                     // links p in where addnode(.., num) would put a copy
+NODE* takenode(int16_t num);                             // unlinks glyph num and hands it over
+void freenode(NODE* p);                                  // a node out of the ring, and its block
 
 // A set put aside while a new one is built, so that a failed build can
 // give it back whole.
@@ -52,8 +57,29 @@ void discard(KEPT* kept);   // the new set stays, the kept one goes to the undo 
 void swapset(KEPT* kept);   // the kept set and the one in use change places
 void freeset(KEPT* kept);   // frees a kept set, touching no global
 
-// Undo history (main_undo.cpp). Each call records a change of the set as
-// one step, with the current glyph before and after it.
+// A history of steps, oldest to newest; `done` is the newest not undone
+// (null: all undone). A step is a record that starts with a HISTITEM;
+// release frees it and what it keeps.
+typedef struct histitem {
+    struct histitem* older;
+    struct histitem* newer;
+} HISTITEM;
+typedef struct {
+    HISTITEM* oldest;
+    HISTITEM* newest;
+    HISTITEM* done;
+    int16_t count;
+    void (*release)(HISTITEM* item);
+} HISTORY;
+void hist_add(HISTORY* h, HISTITEM* item);  // the newest step, after the undone ones went
+int16_t hist_dropredo(HISTORY* h);          // 1 when undone steps went
+int16_t hist_dropoldest(HISTORY* h);        // 1 when a step went
+void hist_clear(HISTORY* h);
+HISTITEM* hist_undo(HISTORY* h);  // the step to undo now, or null
+HISTITEM* hist_redo(HISTORY* h);  // the step to redo now, or null
+
+// Undo history of the set (main_undo.cpp). Each call records a change of
+// the set as one step, with the current glyph before and after it.
 enum { UNDO_DEPTH = 1000 };
 // Names the set's content: a new value with every change, the old one back
 // with its undo. 0 at start (no set).
@@ -61,13 +87,15 @@ extern uint32_t setversion;
 // farmalloc for the set: gives up undo history, oldest first, before it
 // fails. History never costs the set an allocation.
 void* setalloc(unsigned long nbytes);
-void undo_put(int16_t num, uint8_t* block);  // glyph num takes block (a fresh one) as its bytes
-void undo_insert(int16_t num);               // after a node went in as glyph num
-void undo_erase(int16_t num);                // takes glyph num out of the set
-void undo_set(KEPT* old);                    // after a whole new set replaced `old`
-void undo_forget(void);                      // a change no step records: no undo past it
-int16_t undo_back(void);                     // 1 when a step was undone
-int16_t undo_again(void);                    // 1 when a step was redone
+void undo_put(
+    int16_t num,
+    uint8_t* block);  // glyph num takes block (a fresh one) as its bytes; a step if it looks different
+void undo_insert(int16_t num);  // after a node went in as glyph num
+void undo_erase(int16_t num);   // takes glyph num out of the set
+void undo_set(KEPT* old);       // after a whole new set replaced `old`
+void undo_forget(void);         // a change no step records: no undo past it
+int16_t undo_back(void);        // 1 when a step was undone
+int16_t undo_again(void);       // 1 when a step was redone
 int16_t undo_steps(void);
 void undo_reset(void);
 
@@ -83,8 +111,8 @@ int16_t newset(int16_t x, int16_t y, int16_t n);
 // or redraws the main screen for null.
 uint8_t* savedialog(void);
 void putdialog(uint8_t* block);
-// A message window over the dialog area that waits for one key.
-void notice(const char* text);
+// A message window over the dialog area that waits for one key, and gives it.
+int16_t notice(const char* text);
 // Puts the cursor on glyph n, with cx, cy and page to match.
 void setcursor(int16_t n);
 // Glyph num's bytes become a copy of `bytes`, as one undo step.
@@ -101,8 +129,12 @@ void recoveryreset(void);
 enum { LOAD_MISSING = 0, LOAD_OK = 1, LOAD_BAD, LOAD_NOMEM, LOAD_CANCEL, LOAD_UNREADABLE };
 void save(void);
 int16_t load(void);
-int16_t saveset(const char* name);  // 1 when the file was written whole
-int16_t loadset(const char* name);  // one of the LOAD_ codes
+int16_t saveset(const char* name);     // 1 when the file was written whole
+int16_t loadset(const char* name);     // one of the LOAD_ codes
+void exportset(void);                  // Alt+W: the set in the format its name's extension asks for
+extern int32_t loadleft;               // glyphs the last load left out past 32767
+extern char codereg[24], codeenc[16];  // the charset of the glyphs' codes ("" none)
+void nocodes(void);                    // a new set: no charset
 
 // List view (main_list.cpp).
 void imagelist(void);
@@ -166,3 +198,4 @@ extern const char* const msg_nosave;
 extern const char* const msg_noread;
 extern const char* const msg_nomem;
 extern const char* const msg_nojamo;
+extern const char* const msg_noformat;

@@ -1,13 +1,17 @@
-// The glyph-set file: the glyphs' image blocks back to back, glyph 1 first.
+// The glyph-set file (the glyphs' image blocks back to back, glyph 1
+// first), and the font files of other programs, read and written through
+// the font formats.
 #include <cstdio>
 #include <cstring>
 
+#include "fontfile.h"
 #include "keyboard.h"
 #include "main.h"
 #include "screen.h"
 
 static const char* const prompt_save = "저장할 화일 이름은 ? "_jh;
 static const char* const prompt_load = "불러올 화일 이름은 ? "_jh;
+static const char* const prompt_export = "내보낼 화일 이름은 ? "_jh;
 
 int16_t saveset(const char* name) {
     // The file takes the old one's place only when every byte is out, so a
@@ -36,34 +40,10 @@ void save(void) {
     if (failed) notice(msg_nosave);
 }
 
-static int16_t word(const uint8_t* p) { return _blockword(p); }
+int32_t loadleft;
+char codereg[24], codeenc[16];
 
-// A record is drawn as its own header says, so nothing is taken whose
-// header does not describe exactly a glyph of the file's size.
-static int16_t goodrecord(const uint8_t* rec, int16_t x, int16_t y) {
-    int16_t phase = word(rec + 4);
-    return word(rec) == x && word(rec + 2) == y && phase >= 0 && phase <= 7 &&
-           word(rec + 6) == (phase + x - 1) / 8 + 1;
-}
-
-// Reads the file's whole records from its start straight into new glyphs
-// at the end of the ring, checking each; a part record at the end is left.
-// The count of records, or -1 for a bad file, -2 when memory ran out, -3
-// when a read failed.
-static int32_t readrecords(FILE* f, uint16_t r, int16_t x, int16_t y) {
-    if (fseek(f, 0, SEEK_END) != 0) return -3;
-    long length = ftell(f);
-    if (length < 0 || fseek(f, 0, SEEK_SET) != 0) return -3;
-    long count = length / r;
-    if (count > 32767) return -1;
-    for (long i = 0; i < count; i++) {
-        uint8_t* rec = appendnode();
-        if (rec == nullptr) return -2;
-        if (fread(rec, r, 1, f) != 1) return ferror(f) ? -3 : -1;  // -1: the file shrank
-        if (!goodrecord(rec, x, y)) return -1;
-    }
-    return (int32_t)count;
-}
+void nocodes(void) { codereg[0] = codeenc[0] = 0; }
 
 static int16_t openerror(void) {
     switch (dos_error()) {
@@ -73,29 +53,48 @@ static int16_t openerror(void) {
     }
 }
 
-int16_t loadset(const char* name) {
+// The whole file into the font reader, which tells its format by content.
+static int16_t readfont(const char* name, FONTINFO* info) {
     FILE* f = dos_fopen(name, "rb");
     if (f == nullptr) return openerror();
-    uint8_t first[4];
-    if (fread(first, 4, 1, f) != 1) {
-        int16_t code = ferror(f) ? LOAD_UNREADABLE : LOAD_BAD;
-        fclose(f);
+    fontin_begin();
+    static uint8_t chunk[4096];
+    size_t n;
+    int16_t code = LOAD_OK;
+    while (code == LOAD_OK && (n = fread(chunk, 1, sizeof chunk, f)) > 0)
+        if (!fontin_add(chunk, (uint16_t)n)) code = LOAD_NOMEM;
+    if (code == LOAD_OK && ferror(f)) code = LOAD_UNREADABLE;
+    fclose(f);
+    if (code == LOAD_OK && !fontin_read(name, info)) code = LOAD_BAD;
+    // A glyph larger than the editor takes is no set for it.
+    if (code == LOAD_OK && (info->width < 1 || info->height < 1)) code = LOAD_BAD;
+    return code;
+}
+
+int16_t loadset(const char* name) {
+    FONTINFO info;
+    loadleft = 0;
+    int16_t code = readfont(name, &info);
+    if (code != LOAD_OK) {
+        fontin_end();
         return code;
     }
-    SIZE size = {word(first), word(first + 2)};
-    if (size.fontx < 1 || size.fontx > 300 || size.fonty < 1 || size.fonty > 300) {
-        fclose(f);
-        return LOAD_BAD;
-    }
-    // The file is read once, into a new ring beside the old set, which
-    // stays until the new one is whole and every record has been checked.
+    // A set larger than the editor's count loads its first 32767 glyphs.
+    int32_t count = info.count > 32767 ? 32767 : info.count;
+    // The new ring is built beside the old set, which stays until the new
+    // one is whole.
     KEPT kept;
     setaside(&kept);
-    fontx = size.fontx;
-    fonty = size.fonty;
-    int32_t count = readrecords(f, blocksize(fontx, fonty), fontx, fonty);
-    fclose(f);
-    int16_t code = count > 0 ? LOAD_OK : count == -2 ? LOAD_NOMEM : count == -3 ? LOAD_UNREADABLE : LOAD_BAD;
+    fontx = info.width;
+    fonty = info.height;
+    for (int32_t i = 0; i < count && code == LOAD_OK; i++) {
+        uint8_t* rec = appendnode();
+        if (rec == nullptr)
+            code = LOAD_NOMEM;
+        else
+            head->prev->code = fontin_glyph(i, rec);
+    }
+    fontin_end();
     if (code == LOAD_OK) {
         // The template, a blank glyph from the cleared list area, goes first.
         clearlist();
@@ -109,12 +108,17 @@ int16_t loadset(const char* name) {
     }
     if (code == LOAD_OK) {
         total = (int16_t)count;
+        loadleft = info.count - count;
         discard(&kept);
+        strcpy(codereg, info.coded ? info.registry : "");
+        strcpy(codeenc, info.coded ? info.encoding : "");
+        if (info.coded && !codereg[0]) strcpy(codereg, "?");
     } else {
         putback(&kept);
-        if (count > 0) {  // the list area was cleared
+        clearlist();
+        if (head != nullptr) {
             imagelist();
-            if (head != nullptr) imagewindow(0);
+            imagewindow(0);
         }
     }
     return code;
@@ -129,4 +133,58 @@ int16_t load(void) {
     setnewkbdint();
     putdialog(block);
     return code;
+}
+
+// What the target cannot hold, said before anything is written.
+static const char* losstext(int16_t kind) {
+    switch (kind) {
+    case FONTLOSS_DROPPED: return "%ld 글자가 빠집니다. "_jh;
+    case FONTLOSS_PADDED: return "빈 글자 %ld 개를 덧붙입니다. "_jh;
+    case FONTLOSS_RESIZED: return "%ld 글자의 크기가 바뀝니다. "_jh;
+    case FONTLOSS_CODES: return "%ld 글자의 코드가 없어집니다. "_jh;
+    case FONTLOSS_UNCODED: return "코드 없는 %ld 글자가 빠집니다. "_jh;
+    case FONTLOSS_RENUMBERED: return "%ld 글자의 코드가 바뀝니다. "_jh;
+    case FONTLOSS_UNICODE: return "%ld 글자의 유니코드가 줄어듭니다. "_jh;
+    default: return "유니코드 %ld 개가 빠집니다. "_jh;
+    }
+}
+
+// The set as the name asks: each loss shown first, Esc there abandons;
+// then the file through the same safe save as Alt+S.
+static int16_t exportto(const char* name) {
+    fontout_begin(fontx, fonty, codereg[0] == '?' ? "" : codereg, codeenc);
+    refer = head;
+    for (int32_t i = 1; i <= total; i++) {
+        refer = refer->next;
+        if (!fontout_add(refer->image, refer->code)) return 0;
+    }
+    if (!fontout_format(name)) {
+        notice(msg_noformat);
+        return 1;
+    }
+    int16_t losses = fontout_losses(name);
+    for (int16_t i = 0; i < losses; i++) {
+        FONTLOSS l = fontout_loss(i);
+        char text[64];
+        snprintf(text, sizeof text, losstext(l.kind), (long)l.count);
+        if (notice(text) == 27) return 1;  // Esc
+    }
+    const uint8_t* bytes;
+    uint32_t size;
+    if (!fontout_make(name, &bytes, &size)) return 0;
+    FILE* f = dos_fcreate(name);
+    if (f == nullptr) return 0;
+    int16_t ok = fwrite(bytes, 1, size, f) == size;
+    return dos_fcommit(f, ok) == 0 && ok;
+}
+
+void exportset(void) {
+    char name[31];
+    uint8_t* block = savedialog();
+    setoldkbdint();
+    int16_t asked = askline(prompt_export, name);
+    setnewkbdint();
+    putdialog(block);  // the prompt goes before the messages come
+    if (asked && !exportto(name)) notice(msg_nosave);
+    fontout_end();
 }

@@ -2,6 +2,9 @@
 // highlight box and the status panel.
 #include "screen.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "main.h"
 
 struct label {
@@ -21,6 +24,7 @@ static const label mainlabels[] = {
 // The font workshop's commands, in a second column.
 static const label sidelabels[] = {
     {140, "ALT_J 쓰이는 글자"_jh},
+    {160, "ALT_W 내보내기"_jh},
 };
 
 void screen1(void) {
@@ -78,9 +82,9 @@ int16_t promptline(char* text, int16_t len) {
 
 // Any key closes a message, a jamo or the Hangul toggle too: the wait takes
 // the key as it comes instead of composing it.
-void waitkey(void) {
+int16_t waitkey(void) {
     static uint8_t none[3] = {JAMO_NOINITIAL, JAMO_NOMEDIAL, JAMO_NOFINAL};
-    _hwaitkey(0, 0, none, "", 0);
+    return _hwaitkey(0, 0, none, "", 0);
 }
 
 void hbox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t color) {
@@ -96,5 +100,17 @@ void status(void) {
     hprintfpxy(10, 60, "가로 크기 : %-10d"_jh, fontx);
     hprintfpxy(10, 85, "세로 크기 : %-10d"_jh, fonty);
     hprintfpxy(10, 105, "전체 갯수 : %-10d"_jh, total);
+    // A glyph from a font file shows its code: Unicode as U+, any other
+    // charset's own code in hex; the line stays blank for a set without.
+    char code[12] = "";
+    NODE* kept = refer;  // the callers' place in the ring stays
+    NODE* p = codereg[0] && head != nullptr && pnum >= 1 && pnum <= total ? walk(pnum) : nullptr;
+    refer = kept;
+    if (p != nullptr && p->code >= 0)
+        snprintf(code, sizeof code, strcmp(codereg, "ISO10646") == 0 ? "U+%04lX" : "0x%04lX", (long)p->code);
+    if (codereg[0])
+        hprintfpxy(10, 122, "글자 코드 : %-10s"_jh, code);
+    else
+        hprintfpxy(10, 122, "%-22s", "");
     hsetreverse(0);
 }

@@ -2,6 +2,8 @@
 //   formats_unifont_hex_to_bdf: all of GNU Unifont's .hex to BDF, against hex2bdf;
 //   formats_console_bdf_to_psf: an X11 console-size font BDF to PSF, against bdf2psf.
 // Ours is the converter's whole path (read, convert, read back, write the file).
+// And the editor's Alt+L of the 8226-glyph Korean BDF, after its dialog
+// (wanted: under 50 ms).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -11,6 +13,9 @@
 #include <string>
 
 #include "convert.h"
+#include "library_start.h"
+#include "main.h"
+#include "screen.h"
 
 namespace {
 
@@ -79,5 +84,39 @@ void formats_console_bdf_to_psf_ref(benchmark::State& state) {
 BENCHMARK(formats_console_bdf_to_psf_ref)
     ->Name("formats_console_bdf_to_psf/ref")
     ->Unit(benchmark::kMillisecond);
+
+// The editor on its default heap, from the main screen with no set.
+void editor_up() {
+    const unsigned long heap = pc::Config{}.heap_bytes;
+    if (pc::heap_capacity() != heap || _CW == nullptr) {
+        pc::Config cfg;
+        cfg.heap_bytes = heap;
+        libstart::boot(cfg);
+        loadhanfont(1, "HANKOP.FNT", &_hinfo10x4x4);
+        loadengfont(1, "ENGKOP.FNT");
+        head = nullptr;
+    }
+    if (head != nullptr) eraseallnode();
+    head = refer = nullptr;
+    fontx = fonty = total = 0;
+    pnum = 1;
+    screen1();
+}
+
+void formats_editor_load_korean_bdf(benchmark::State& state) {
+    std::string bdf = temp("gulim16.bdf");
+    if (!run("pcf2bdf -o " + bdf + " /usr/share/fonts/X11/75dpi/gulim16.pcf.gz")) {
+        state.SkipWithError("pcf2bdf or xfonts-baekmuk missing");
+        return;
+    }
+    editor_up();
+    for (auto _ : state)
+        if (loadset(bdf.c_str()) != LOAD_OK || total != 8226) state.SkipWithError("load failed");
+    if (head != nullptr) eraseallnode();
+    head = nullptr;
+    total = 0;
+    remove(bdf.c_str());
+}
+BENCHMARK(formats_editor_load_korean_bdf)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -14,6 +14,23 @@ void put_word(uint8_t* p, int v) {
 }
 }  // namespace
 
+// A block's pixels, at whatever bit phase it was captured, as rows of
+// (width + 7) div 8 bytes; bits past the width are 0.
+void block_to_bits(const uint8_t* rec, int width, int height, uint8_t* bits) {
+    int phase = word(rec + 4) & 7, nb = word(rec + 6);
+    size_t stride = size_t(width + 7) / 8;
+    for (int row = 0; row < height; row++) {
+        const uint8_t* src = rec + 8 + size_t(row) * nb;
+        uint8_t* dst = bits + size_t(row) * stride;
+        // Byte b of the glyph row is bits 8b + phase .. of the block row.
+        for (size_t b = 0; b < stride; b++) {
+            unsigned hi = src[b], lo = int(b) + 1 < nb ? src[b + 1] : 0;
+            dst[b] = uint8_t((hi << phase | lo >> (8 - phase)) & 0xFF);
+        }
+        if (width % 8) dst[stride - 1] &= uint8_t(0xFF << (8 - width % 8));
+    }
+}
+
 size_t glyphset_record_size(int width, int height) { return 8 + size_t(height) * size_t((width + 14) / 8); }
 
 size_t glyphset_records(const uint8_t* d, size_t n, int* width, int* height) {
@@ -42,23 +59,12 @@ bool read_glyphset(const uint8_t* d, size_t n, GlyphSet* out, std::string* error
     GlyphSet s;
     s.width = x;
     s.height = y;
-    size_t r = glyphset_record_size(x, y), stride = s.stride();
+    size_t r = glyphset_record_size(x, y);
     s.glyphs.resize(count);
     for (size_t k = 0; k < count; k++) {
         const uint8_t* rec = d + k * r;
-        int phase = word(rec + 4), nb = word(rec + 6);
-        Glyph& g = s.glyphs[k];
-        g.bits.assign(s.glyph_bytes(), 0);
-        for (int row = 0; row < y; row++) {
-            const uint8_t* src = rec + 8 + size_t(row) * nb;
-            uint8_t* dst = g.bits.data() + size_t(row) * stride;
-            // Byte b of the glyph row is bits 8b + phase .. of the block row.
-            for (size_t b = 0; b < stride; b++) {
-                unsigned hi = src[b], lo = int(b) + 1 < nb ? src[b + 1] : 0;
-                dst[b] = uint8_t((hi << phase | lo >> (8 - phase)) & 0xFF);
-            }
-            if (x % 8) dst[stride - 1] &= uint8_t(0xFF << (8 - x % 8));
-        }
+        s.glyphs[k].bits.assign(s.glyph_bytes(), 0);
+        block_to_bits(rec, x, y, s.glyphs[k].bits.data());
     }
     *out = std::move(s);
     return true;

@@ -16,6 +16,9 @@ void write_hex(const GlyphSet& s, std::vector<uint8_t>* out);
 bool write_sheet(const GlyphSet& s, int columns, int32_t first, std::vector<uint8_t>* out);
 void write_libfont(const LibFont& kind, const GlyphSet& s, std::vector<uint8_t>* out);
 
+// An image block's pixels (any bit phase) as rows of (width + 7) div 8 bytes.
+void block_to_bits(const uint8_t* rec, int width, int height, uint8_t* bits);
+
 // Every code of s in Unicode (-1 where its charset has none); false for a
 // charset we cannot convert.
 bool unicode_codes(const GlyphSet& s, std::vector<int32_t>* out);

@@ -1,14 +1,17 @@
-// Arbitrary file contents into the glyph-set loader: it must never crash or
-// read past a block, and the set afterwards is either the file's (every
-// record checked, one glyph per whole record) or the one it had before.
+// Arbitrary file contents into the editor's loader: it must never crash or
+// read past a block, and the set afterwards is either the file's (a
+// glyph-set file: every record checked, one glyph per whole record; another
+// font file: its reader's glyphs) or the one it had before.
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "library_start.h"
+#include "formats.h"
 #include "main.h"
 
 namespace {
@@ -55,7 +58,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (f == nullptr || fwrite(data, 1, size, f) != size || fclose(f) != 0) abort();
 
     int16_t code = loadset(path.c_str());
-    if (code == LOAD_OK) {
+    int gw, gh;
+    if (code == LOAD_OK && formats::glyphset_records(data, size, &gw, &gh) == 0) {
+        // Another font format: the set is what its reader gives.
+        formats::GlyphSet s;
+        std::string error;
+        if (!formats::read_any(data, size, {}, &s, &error)) abort();
+        if (s.width != fontx || s.height != fonty ||
+            size_t(total) != std::min<size_t>(s.glyphs.size(), 32767))
+            abort();
+        if (nodes() != total + 1) abort();
+    } else if (code == LOAD_OK) {
         // Only a file that starts with a good size and holds whole, checked records.
         if (size < 4) abort();
         int16_t x = word(data), y = word(data + 2);

@@ -63,7 +63,7 @@ int kbd_held(uint8_t code);
 // of their keypad twins, right Ctrl and right Alt those of the left ones.
 // clang-format off
 enum : uint8_t {
-    SC_ESC = 0x01, SC_E = 0x12, SC_I = 0x17, SC_ENTER = 0x1C, SC_CTRL = 0x1D,
+    SC_ESC = 0x01, SC_W = 0x11, SC_E = 0x12, SC_I = 0x17, SC_ENTER = 0x1C, SC_CTRL = 0x1D,
     SC_S = 0x1F, SC_D = 0x20, SC_J = 0x24, SC_K = 0x25, SC_L = 0x26,
     SC_LSHIFT = 0x2A, SC_X = 0x2D, SC_C = 0x2E, SC_V = 0x2F, SC_N = 0x31,
     SC_M = 0x32, SC_RSHIFT = 0x36, SC_ALT = 0x38, SC_UP = 0x48, SC_LEFT = 0x4B,

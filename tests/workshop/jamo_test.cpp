@@ -68,7 +68,9 @@ TEST(Jamo, SyllablesOfEachPieceFromTheTable) {
             int chosen = kind == 0 ? table[0][f > 0][m] : kind == 1 ? table[1][f > 0][i] : table[2][1][m];
             ASSERT_EQ(own, jamo) << piece << " " << s;
             ASSERT_EQ(chosen, set) << piece << " " << s;
-            if (k) ASSERT_LT(uses[size_t(k - 1)], s);
+            if (k) {
+                ASSERT_LT(uses[size_t(k - 1)], s);
+            }
         }
     }
     EXPECT_EQ(all, 11172 * 2 + 11172 / 28 * 27);  // each syllable once a piece it has

@@ -1,0 +1,145 @@
+// The editor's door: image blocks to and from the glyph-set record.
+#include "fontfile.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "internal.h"
+
+namespace {
+
+struct In {
+    std::vector<uint8_t> bytes;
+    formats::GlyphSet set;
+    bool glyphset = false;
+    int width = 0, height = 0;
+} in;
+
+struct Out {
+    formats::GlyphSet set;
+    std::vector<formats::Loss> losses;
+    std::vector<uint8_t> file;
+} out;
+
+void copy(char* to, size_t n, const std::string& from) {
+    size_t k = std::min(n - 1, from.size());
+    memcpy(to, from.data(), k);
+    to[k] = 0;
+}
+
+void put_word(uint8_t* p, int v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+
+formats::WriteOptions options(const char* name) {
+    formats::WriteOptions o;
+    o.name = name;
+    return o;
+}
+
+}  // namespace
+
+void fontin_begin(void) { in = In(); }
+
+int16_t fontin_add(const uint8_t* bytes, uint16_t n) {
+    try {
+        in.bytes.insert(in.bytes.end(), bytes, bytes + n);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    return 1;
+}
+
+int16_t fontin_read(const char* name, FONTINFO* info) {
+    memset(info, 0, sizeof *info);
+    const uint8_t* d = in.bytes.data();
+    size_t n = in.bytes.size();
+    size_t records = formats::glyphset_records(d, n, &in.width, &in.height);
+    if (records > 0) {
+        // The editor's own file: its records, phases and all, are glyphs as they are.
+        in.glyphset = true;
+        info->glyphset = 1;
+        info->width = int16_t(in.width);
+        info->height = int16_t(in.height);
+        info->count = int32_t(std::min<size_t>(records, 0x7FFFFFFF));
+        return 1;
+    }
+    formats::ReadOptions o;
+    o.name = name;
+    std::string why;
+    if (!formats::read_any(d, n, o, &in.set, &why)) return 0;
+    std::vector<uint8_t>().swap(in.bytes);
+    in.width = in.set.width;
+    in.height = in.set.height;
+    info->width = int16_t(in.width > 300 || in.height > 300 ? 0 : in.width);
+    info->height = int16_t(in.width > 300 || in.height > 300 ? 0 : in.height);
+    info->count = int32_t(std::min<size_t>(in.set.glyphs.size(), 0x7FFFFFFF));
+    for (const formats::Glyph& g : in.set.glyphs) info->coded |= g.code >= 0;
+    copy(info->registry, sizeof info->registry, in.set.registry);
+    copy(info->encoding, sizeof info->encoding, in.set.encoding);
+    return 1;
+}
+
+int32_t fontin_glyph(int32_t i, uint8_t* block) {
+    size_t r = formats::glyphset_record_size(in.width, in.height);
+    if (in.glyphset) {
+        memcpy(block, in.bytes.data() + size_t(i) * r, r);
+        return -1;
+    }
+    const formats::Glyph& g = in.set.glyphs[size_t(i)];
+    memset(block, 0, r);
+    size_t stride = in.set.stride();
+    put_word(block, in.width);
+    put_word(block + 2, in.height);
+    put_word(block + 4, 0);
+    put_word(block + 6, int(stride));
+    memcpy(block + 8, g.bits.data(), in.set.glyph_bytes());
+    return g.code;
+}
+
+void fontin_end(void) { in = In(); }
+
+void fontout_begin(int16_t width, int16_t height, const char* registry, const char* encoding) {
+    out = Out();
+    out.set.width = width;
+    out.set.height = height;
+    out.set.registry = registry;
+    out.set.encoding = encoding;
+}
+
+int16_t fontout_add(const uint8_t* block, int32_t code) {
+    try {
+        formats::Glyph g = formats::blank(out.set);
+        formats::block_to_bits(block, out.set.width, out.set.height, g.bits.data());
+        g.code = code;
+        out.set.glyphs.push_back(std::move(g));
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    return 1;
+}
+
+static formats::Format target(const char* name) { return formats::format_for_name(name); }
+
+int16_t fontout_format(const char* name) { return target(name) != formats::Format::none; }
+
+int16_t fontout_losses(const char* name) {
+    out.losses = formats::losses(out.set, target(name), options(name));
+    return int16_t(std::min<size_t>(out.losses.size(), 100));
+}
+
+FONTLOSS fontout_loss(int16_t i) {
+    const formats::Loss& l = out.losses[size_t(i)];
+    return FONTLOSS{int16_t(l.kind), int32_t(std::min<long>(l.count, 0x7FFFFFFF))};
+}
+
+int16_t fontout_make(const char* name, const uint8_t** bytes, uint32_t* size) {
+    std::string why;
+    if (!formats::write(out.set, target(name), options(name), &out.file, &why)) return 0;
+    *bytes = out.file.data();
+    *size = uint32_t(out.file.size());
+    return 1;
+}
+
+void fontout_end(void) { out = Out(); }

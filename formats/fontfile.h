@@ -1,0 +1,51 @@
+// The editor's way to the font formats: plain records and calls over image
+// blocks, so the editor sees no library types. It reads a file through
+// the DOS calls and hands its bytes over; it gets a file's bytes back to
+// write through its own safe save. One font in and one out at a time.
+#pragma once
+
+#include <cstdint>
+
+typedef struct {
+    int16_t width, height;            // the glyph size (0 past 300: more than the editor takes)
+    int32_t count;                    // glyphs in the file
+    int16_t glyphset;                 // 1: a glyph-set file, its records taken as they are
+    int16_t coded;                    // 1 when a glyph has a code
+    char registry[24], encoding[16];  // the codes' charset ("ISO10646", "1" for Unicode)
+} FONTINFO;
+
+void fontin_begin(void);
+int16_t fontin_add(const uint8_t* bytes, uint16_t n);  // 0 when memory ran out
+// The bytes read by content (the name tells the library's font files).
+// 1 with *info filled, 0 when they are no font file.
+int16_t fontin_read(const char* name, FONTINFO* info);
+// Glyph i into block (at least 8 + height x ((width + 14) div 8) bytes) as
+// an image block; its code, -1 for none.
+int32_t fontin_glyph(int32_t i, uint8_t* block);
+void fontin_end(void);
+
+typedef struct {
+    int16_t kind;  // FONTLOSS_ below
+    int32_t count;
+} FONTLOSS;
+enum {
+    FONTLOSS_DROPPED,     // glyphs past the target's count left out
+    FONTLOSS_PADDED,      // blank glyphs added to a fixed count
+    FONTLOSS_RESIZED,     // glyphs cut or padded to the target's size
+    FONTLOSS_CODES,       // codes the target cannot hold
+    FONTLOSS_UNCODED,     // glyphs without a code left out
+    FONTLOSS_RENUMBERED,  // codes changed to the target's own
+    FONTLOSS_UNICODE,     // Unicode table entries past a glyph's code
+    FONTLOSS_SEQUENCES    // code points or sequences the target cannot hold
+};
+
+void fontout_begin(int16_t width, int16_t height, const char* registry, const char* encoding);
+int16_t fontout_add(const uint8_t* block, int32_t code);  // a block at any bit phase; 0 when memory ran out
+// 1 when the name's extension names a format the set can go to.
+int16_t fontout_format(const char* name);
+// What writing under name would lose: the count, and loss i.
+int16_t fontout_losses(const char* name);
+FONTLOSS fontout_loss(int16_t i);
+// The file's bytes, already read back and compared; 0 when it cannot be made.
+int16_t fontout_make(const char* name, const uint8_t** bytes, uint32_t* size);
+void fontout_end(void);

@@ -1,0 +1,191 @@
+#!/usr/bin/env python3
+"""The editor with fonts of other programs, end to end through the headless
+player: Alt+L by content, Alt+W by the name's extension, checked with the
+peers' own tools (bdftopcf, pcf2bdf, kbd's psfxtable).
+
+    editor.py --glyphed PATH CASE     run one case
+    editor.py --glyphed PATH --list   the case names
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import e2e  # noqa: E402
+from e2e import Skip, answer, load, message_shown, newset, paint, records, save, session  # noqa: E402
+
+CASES = {}
+GULIM = "/usr/share/fonts/X11/75dpi/gulim16.pcf.gz"
+LATIN = "/usr/share/fonts/X11/misc/8x16.pcf.gz"
+UNIFONT = "/usr/share/unifont/unifont.hex"
+
+
+def case(fn):
+    CASES[fn.__name__] = fn
+    return fn
+
+
+def need(*tools):
+    for t in tools:
+        if shutil.which(t) is None:
+            raise Skip(f"{t} missing")
+
+
+def export(name, *then):
+    return ["key Alt+w", f"type {name}", "key Enter", *then]
+
+
+def bdf_glyphs(text):
+    """code -> set of ink pixels on the FONTBOUNDINGBOX cell, read plainly."""
+    out, fbb, code, bbx = {}, None, None, None
+    lines = iter(text.splitlines())
+    for line in lines:
+        w = line.split()
+        if not w:
+            continue
+        if w[0] == "FONTBOUNDINGBOX":
+            fbb = list(map(int, w[1:5]))
+        elif w[0] == "ENCODING":
+            code = int(w[1])
+        elif w[0] == "BBX":
+            bbx = list(map(int, w[1:5]))
+        elif w[0] == "BITMAP":
+            ink = set()
+            for r in range(bbx[1]):
+                row = int(next(lines), 16)
+                digits = (bbx[0] + 7) // 8 * 8
+                for c in range(bbx[0]):
+                    if row >> (digits - 1 - c) & 1:
+                        x = bbx[2] - fbb[2] + c
+                        y = (fbb[3] + fbb[1] - 1) - (bbx[3] + bbx[1] - 1 - r)
+                        ink.add((x, y))
+            out[code] = ink
+    return out
+
+
+def x11_bdf(folder, pcf, name):
+    need("pcf2bdf", "bdftopcf", "psfxtable")
+    if not os.path.exists(pcf):
+        raise Skip(f"{pcf} missing")
+    path = os.path.join(folder, name)
+    subprocess.run(["pcf2bdf", "-o", path, pcf], check=True)
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def gulim_bdf(folder):
+    return x11_bdf(folder, GULIM, "gulim.bdf")
+
+
+@case
+def bdf_in_edit_export_bdf_psf_hex():
+    folder = tempfile.mkdtemp(prefix="glyphed-formats-")
+    src = gulim_bdf(folder)
+    latin = x11_bdf(folder, LATIN, "latin.bdf")
+    # Glyph 1 is K+2121 (blank): a pixel set at (2, 3); the .hex export says
+    # the 18 rows become 16 and goes on after a key. kbd takes console-size
+    # fonts only: the Latin one goes to PSF.
+    lines = [*load("gulim.bdf"), *paint([(2, 3)]), "dump loaded.bin",
+             *export("out.bdf"), *export("out.hex", "dump loss.bin", "key Enter"), *save("set.gly"),
+             *load("latin.bdf"), *paint([(0, 0)]), *export("out.psf"), "key Alt+x"]
+    r = session(lines, folder=folder)
+    assert r.rc == 1, r.stderr
+    message_shown(r.dump("loss.bin"), r.dump("loaded.bin"))
+    # The status panel shows the glyph's code under the count.
+    assert any(0 in row for row in r.dump("loaded.bin").area(10, 122, 200, 137)), "no code shown"
+    # BDF: the same glyphs and codes but the painted one, and the X tools take it.
+    ours, theirs = bdf_glyphs(r.file("out.bdf").decode()), bdf_glyphs(src.decode())
+    assert sorted(ours) == sorted(theirs) and len(ours) == 8226
+    assert ours[0x2121] == {(2, 3)}, sorted(ours[0x2121])
+    assert all(ours[c] == theirs[c] for c in theirs if c != 0x2121)
+    subprocess.run(["bdftopcf", "-o", r.path("out.pcf"), r.path("out.bdf")], check=True)
+    back = subprocess.run(["pcf2bdf", r.path("out.pcf")], check=True, capture_output=True).stdout.decode()
+    assert bdf_glyphs(back) == ours
+    # PSF2: kbd reads it, each glyph at its ISO 8859-1 code's Unicode, glyph 1 painted.
+    subprocess.run(["psfxtable", "-i", r.path("out.psf"), "-ot", r.path("table.txt"), "-o", r.path("plain.psf")],
+                   check=True, capture_output=True)
+    with open(r.path("table.txt")) as f:
+        entries = [l.split() for l in f if not l.startswith("#")]
+    latin_glyphs = bdf_glyphs(latin.decode())
+    assert [int(e[1][2:], 16) for e in entries] == list(latin_glyphs), entries[:5]
+    plain = r.file("plain.psf")
+    first = list(latin_glyphs)[0]
+    assert plain[32] & 0x80 and (0, 0) not in latin_glyphs[first]
+    assert plain[33:48] == bytes(sum(1 << (7 - x) for x, y in latin_glyphs[first] if y == r) for r in range(1, 16))
+    # .hex: every glyph, 가 (KS X 1001 0x3021) at U+AC00, 16 rows.
+    hexlines = r.file("out.hex").decode().splitlines()
+    assert len(hexlines) == 8226 and "AC00" in {l.split(":")[0] for l in hexlines}
+    # The glyph-set file holds the whole set.
+    assert len(records(r.file("set.gly"), 16, 18, 8226)) == 8226
+
+
+@case
+def escape_at_a_loss_abandons_the_export():
+    folder = tempfile.mkdtemp(prefix="glyphed-formats-")
+    lines = [*newset(8, 8, 3), "dump new.bin", *export("out.hex", "key Esc"), *export("out.png"), "key Alt+x"]
+    r = session(lines, folder=folder)
+    assert all(all(row) for row in r.dump("new.bin").area(10, 122, 200, 137)), "a new set has no codes"
+    assert not os.path.exists(r.path("out.hex")), "Esc did not abandon"
+    assert os.path.exists(r.path("out.png"))
+
+
+@case
+def bad_font_files_say_so_and_keep_the_set():
+    folder = tempfile.mkdtemp(prefix="glyphed-formats-")
+    src = gulim_bdf(folder)
+    files = {"cut.bdf": src[: len(src) // 2], "bad.hex": b"0041:XYZ\n", "bad.psf": b"\x72\xb5\x4a\x86" + b"\xff" * 28,
+             "bad.gly": b"\x10\x00\x10"}
+    lines = [*newset(16, 16, 2), *paint([(1, 1)]), "dump before.bin"]
+    for name in files:
+        lines += [*load(name), f"dump msg-{name}.bin", "key Space"]
+    lines += [*save("kept.gly"), "key Alt+x"]
+    r = session(lines, files=files, folder=folder)
+    before = r.dump("before.bin")
+    shown = [message_shown(r.dump(f"msg-{n}.bin"), before) for n in files]
+    assert all(s == shown[-1] for s in shown), "one message, the glyph-set file's, for every bad font file"
+    assert [rec.pixels() for rec in records(r.file("kept.gly"), 16, 16, 2)] == [{(1, 1)}, set()]
+
+
+@case
+def a_set_past_32767_glyphs_loads_its_first():
+    if not os.path.exists(UNIFONT):
+        raise Skip("unifont missing")
+    folder = tempfile.mkdtemp(prefix="glyphed-formats-")
+    shutil.copy(UNIFONT, os.path.join(folder, "u.hex"))
+    lines = [*load("u.hex"), "dump msg.bin", "key Enter", "dump after.bin", *save("u.gly"), "key Alt+x"]
+    r = session(lines, folder=folder, timeout=300)
+    message_shown(r.dump("msg.bin"), r.dump("after.bin"))
+    assert len(r.file("u.gly")) == 32767 * (8 + 16 * 3)
+
+
+def main():
+    import argparse
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--glyphed", required=True)
+    ap.add_argument("--list", action="store_true")
+    ap.add_argument("case", nargs="?")
+    a = ap.parse_args()
+    e2e.GLYPHED = os.path.abspath(a.glyphed)
+    if a.list:
+        print("\n".join(CASES))
+        return 0
+    failed = skipped = 0
+    names = [a.case] if a.case else list(CASES)
+    for name in names:
+        try:
+            CASES[name]()
+            print(f"ok   {name}")
+        except Skip as e:
+            skipped += 1
+            print(f"skip {name}: {e}")
+        except AssertionError as e:
+            failed += 1
+            print(f"FAIL {name}: {e}")
+    return 1 if failed else 77 if skipped == len(names) else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
