@@ -305,7 +305,9 @@ static const command commands[] = {
 void keycheck(void) {
     while (!(_KS[SC_ALT] & _KS[SC_X])) {
         hsetreverse(1);
-        hprintfpxy(270, 380, "남아 있는 메모리 : %7ld Byte"_jh, (long)farcoreleft());
+        // Blanks after it: a --heap above 9999999 bytes makes a longer line,
+        // and a shorter one must cover it.
+        hprintfpxy(270, 380, "남아 있는 메모리 : %7ld Byte   "_jh, (long)farcoreleft());
         hsetreverse(0);
         retitle();
         pc_idle();

@@ -435,6 +435,17 @@ def status_numbers_are_blanked():
 
 
 @case
+def free_memory_line_is_blanked():
+    # A large heap: the free bytes drop from ten digits to nine with a new
+    # set, and nothing stays right of the shorter line.
+    def band(heap):
+        r = session([*newset(300, 300, 200), "dump m.bin", "key Alt+x"], args=["--heap", str(heap)])
+        assert r.rc == 1, (r.rc, r.stderr)
+        return r.dump("m.bin").area(270 + 8 * (19 + 9 + 5), 376, 639, 399)
+    assert band(1001000000) == band(999000000), "a leftover right of the free-memory line"
+
+
+@case
 def list_moves_and_pages():
     # 200 glyphs of 16 x 16, 121 a page. Glyph 1 gets a mark and is copied;
     # pasting it after each move shows in the saved file where the cursor was.
