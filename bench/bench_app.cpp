@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "editor_steps.h"
 #include "library_start.h"
 #include "machine.h"
 #include "main.h"
@@ -42,7 +43,9 @@ void startlib() {
         loadengfont(1, "ENGKOP.FNT");
         up = true;
         head = nullptr;
+        undo_reset();  // what it held went with the heap
     }
+    undo_forget();
     if (head != nullptr) eraseallnode();
     head = refer = nullptr;
     fontx = fonty = total = 0;
@@ -50,7 +53,9 @@ void startlib() {
     screen1();
 }
 
+// The set and the undo history, which keeps every set a new one replaced.
 void dropset() {
+    undo_forget();
     if (head != nullptr) eraseallnode();
     head = nullptr;
     total = 0;
@@ -93,13 +98,8 @@ void AltL(benchmark::State& state, int16_t x, int16_t y, int16_t n) {
     newset(x, y, n);
     std::string name = tempname("l.gly");
     saveset(name.c_str());
-    for (auto _ : state) {
-        if (loadset(name.c_str()) != LOAD_OK) state.SkipWithError("load failed");
-        setcursor(1);
-        imagelist();
-        imagewindow(0);
-        status();
-    }
+    for (auto _ : state)
+        if (loadshown(name.c_str()) != LOAD_OK) state.SkipWithError("load failed");
     remove(name.c_str());
     dropset();
 }
