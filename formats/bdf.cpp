@@ -238,7 +238,7 @@ void read_sections(Lines l, const Cell& c, size_t most_glyphs, std::vector<Secti
             std::string& m = (*parts)[i].error;
             if (m.compare(0, 9, "BDF line ") == 0) {
                 size_t colon = m.find(':');
-                m = "BDF line " + std::to_string(std::stol(m.substr(9, colon - 9)) + before - l.number) +
+                m = "BDF line " + std::to_string(std::stol(m.substr(9, colon - 9)) + before) +
                     m.substr(colon);
             }
         }
