@@ -299,13 +299,16 @@ static const command commands[] = {
     {1, SC_G,     1, 1, cmd_goto},
     {1, SC_J,     1, 1, keyalt_j},
     {1, SC_W,     1, 1, exportset},
+    {1, SC_P,     1, 1, keyalt_p},
 };
 // clang-format on
 
 void keycheck(void) {
     while (!(_KS[SC_ALT] & _KS[SC_X])) {
         hsetreverse(1);
-        hprintfpxy(270, 380, "남아 있는 메모리 : %7ld Byte"_jh, (long)farcoreleft());
+        // Blanks after it: a --heap above 9999999 bytes makes a longer line,
+        // and a shorter one must cover it.
+        hprintfpxy(270, 380, "남아 있는 메모리 : %7ld Byte   "_jh, (long)farcoreleft());
         hsetreverse(0);
         retitle();
         pc_idle();

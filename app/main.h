@@ -35,11 +35,15 @@ int16_t makeallnode(void);
 void eraseallnode(void);
 uint16_t blocksize(int16_t x, int16_t y);  // glyph block bytes for x by y pixels
 uint8_t* newblock(void);                   // a cleared block of the current glyph block size
-NODE* walk(int16_t steps);                 // `steps` along next from head, through refer
-void dropring(void);                       // frees every node, whatever total says
-void givenode(NODE* p, int16_t num);       // links p in where addnode(.., num) would put a copy
-NODE* takenode(int16_t num);               // unlinks glyph num and hands it over
-void freenode(NODE* p);                    // a node out of the ring, and its block
+// A glyph block's pixels (1 set, 0 clear), at the block's own bit phase.
+int16_t glyphpixel(const uint8_t* block, int16_t x, int16_t y);
+void setglyphpixel(uint8_t* block, int16_t x, int16_t y, int16_t on);
+int16_t samepixels(const uint8_t* a, const uint8_t* b);  // of the current size
+NODE* walk(int16_t steps);                               // `steps` along next from head, through refer
+void dropring(void);                                     // frees every node, whatever total says
+void givenode(NODE* p, int16_t num);                     // links p in where addnode(.., num) would put a copy
+NODE* takenode(int16_t num);                             // unlinks glyph num and hands it over
+void freenode(NODE* p);                                  // a node out of the ring, and its block
 
 // A set put aside while a new one is built, so that a failed build can
 // give it back whole.
@@ -53,8 +57,29 @@ void discard(KEPT* kept);   // the new set stays, the kept one goes to the undo 
 void swapset(KEPT* kept);   // the kept set and the one in use change places
 void freeset(KEPT* kept);   // frees a kept set, touching no global
 
-// Undo history (main_undo.cpp). Each call records a change of the set as
-// one step, with the current glyph before and after it.
+// A history of steps, oldest to newest; `done` is the newest not undone
+// (null: all undone). A step is a record that starts with a HISTITEM;
+// release frees it and what it keeps.
+typedef struct histitem {
+    struct histitem* older;
+    struct histitem* newer;
+} HISTITEM;
+typedef struct {
+    HISTITEM* oldest;
+    HISTITEM* newest;
+    HISTITEM* done;
+    int16_t count;
+    void (*release)(HISTITEM* item);
+} HISTORY;
+void hist_add(HISTORY* h, HISTITEM* item);  // the newest step, after the undone ones went
+int16_t hist_dropredo(HISTORY* h);          // 1 when undone steps went
+int16_t hist_dropoldest(HISTORY* h);        // 1 when a step went
+void hist_clear(HISTORY* h);
+HISTITEM* hist_undo(HISTORY* h);  // the step to undo now, or null
+HISTITEM* hist_redo(HISTORY* h);  // the step to redo now, or null
+
+// Undo history of the set (main_undo.cpp). Each call records a change of
+// the set as one step, with the current glyph before and after it.
 enum { UNDO_DEPTH = 1000 };
 // Names the set's content: a new value with every change, the old one back
 // with its undo. 0 at start (no set).
@@ -62,13 +87,15 @@ extern uint32_t setversion;
 // farmalloc for the set: gives up undo history, oldest first, before it
 // fails. History never costs the set an allocation.
 void* setalloc(unsigned long nbytes);
-void undo_put(int16_t num, uint8_t* block);  // glyph num takes block (a fresh one) as its bytes
-void undo_insert(int16_t num);               // after a node went in as glyph num
-void undo_erase(int16_t num);                // takes glyph num out of the set
-void undo_set(KEPT* old);                    // after a whole new set replaced `old`
-void undo_forget(void);                      // a change no step records: no undo past it
-int16_t undo_back(void);                     // 1 when a step was undone
-int16_t undo_again(void);                    // 1 when a step was redone
+void undo_put(
+    int16_t num,
+    uint8_t* block);  // glyph num takes block (a fresh one) as its bytes; a step if it looks different
+void undo_insert(int16_t num);  // after a node went in as glyph num
+void undo_erase(int16_t num);   // takes glyph num out of the set
+void undo_set(KEPT* old);       // after a whole new set replaced `old`
+void undo_forget(void);         // a change no step records: no undo past it
+int16_t undo_back(void);        // 1 when a step was undone
+int16_t undo_again(void);       // 1 when a step was redone
 int16_t undo_steps(void);
 void undo_reset(void);
 
@@ -163,6 +190,15 @@ int16_t jamooverlap(int16_t s, uint16_t* rows);
 // jamofont; keyalt_j then runs its keys.
 void jamoview(int16_t piece);
 void keyalt_j(void);
+// Alt+P: what the set in memory can be previewed as, the last line shown
+// (up to PREVIEW_LINE bytes), and the preview screen for a text from
+// PREVIEW_Y down (0 when memory ran out).
+enum { PREVIEW_NONE, PREVIEW_JAMO, PREVIEW_LATIN, PREVIEW_CODED };
+enum { PREVIEW_LINE = 76, PREVIEW_Y = 28 };
+extern char previewline[PREVIEW_LINE + 1];
+int16_t previewkind(void);
+int16_t previewshow(const char* text);
+void keyalt_p(void);
 
 // The editor's own texts.
 extern const char* const msg_nofile;
@@ -172,3 +208,4 @@ extern const char* const msg_noread;
 extern const char* const msg_nomem;
 extern const char* const msg_nojamo;
 extern const char* const msg_noformat;
+extern const char* const msg_nopreview;

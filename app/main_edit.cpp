@@ -67,19 +67,6 @@ static int16_t ax, ay, px, py, lx, ly;
 static uint8_t* bit;
 
 // ---- The preview as a block ---------------------------------------------------
-// Captured from x = 0, so bit phase 0: pixel x of row y is bit x of the row.
-
-static uint16_t rowbytes(void) { return (uint16_t)((fontx - 1) / 8 + 1); }
-
-static int16_t blockpixel(const uint8_t* b, int16_t x, int16_t y) {
-    return (b[8 + y * rowbytes() + x / 8] >> (7 - x % 8)) & 1;
-}
-
-static void setblockpixel(uint8_t* b, int16_t x, int16_t y, int16_t on) {
-    uint8_t* at = &b[8 + y * rowbytes() + x / 8];
-    uint8_t m = (uint8_t)(0x80 >> (x % 8));
-    *at = on ? (uint8_t)(*at | m) : (uint8_t)(*at & ~m);
-}
 
 static void capture(uint8_t* b) { hgetimage(0, 90, -fontx, -fonty, b); }
 
@@ -88,8 +75,8 @@ static void capture(uint8_t* b) { hgetimage(0, 90, -fontx, -fonty, b); }
 static void showchange(const uint8_t* from, const uint8_t* to) {
     for (int16_t y = 0; y < fonty; y++)
         for (int16_t x = 0; x < fontx; x++) {
-            int16_t on = blockpixel(to, x, y);
-            if (on == blockpixel(from, x, y)) continue;
+            int16_t on = glyphpixel(to, x, y);
+            if (on == glyphpixel(from, x, y)) continue;
             hputpixel(x, 90 + y, on);
             int16_t i = x - px, j = y - py;
             if (i >= 0 && i <= lx && j >= 0 && j <= ly) hsolidbarpxy(311 + 10 * i, 41 + 10 * j, -8, -8, on);
@@ -101,76 +88,48 @@ static void showchange(const uint8_t* from, const uint8_t* to) {
 // undo and redo swap it with the screen's, drawing only the difference.
 
 typedef struct stroke {
-    struct stroke* older;
-    struct stroke* newer;
+    HISTITEM link;  // first: a stroke is a history item
     uint8_t* block;
 } STROKE;
 
-static STROKE* oldest;
-static STROKE* newest;
-static STROKE* done;    // the newest stroke not undone
+static void freestroke(HISTITEM* item) {
+    farfree(((STROKE*)item)->block);
+    farfree(item);
+}
+
+static HISTORY strokes = {nullptr, nullptr, nullptr, 0, freestroke};
 static uint8_t* spare;  // a block for the preview now, so that undo allocates nothing
 static uint8_t* open;   // the preview before the stroke that D or E is making
-
-static void dropstroke(STROKE* s) {
-    if (s->older != nullptr)
-        s->older->newer = s->newer;
-    else
-        oldest = s->newer;
-    if (s->newer != nullptr)
-        s->newer->older = s->older;
-    else
-        newest = s->older;
-    if (done == s) done = s->older;
-    farfree(s->block);
-    farfree(s);
-}
-
-static void dropstrokes(void) {
-    while (oldest != nullptr) dropstroke(oldest);
-}
 
 // A block of the glyph size; the room's oldest strokes go if the set's
 // history could not make room. Every stroke keeps a whole preview, so any
 // of them can go without spoiling the others.
 static uint8_t* roomblock(void) {
     uint8_t* b = newblock();
-    while (b == nullptr && oldest != nullptr) {
-        dropstroke(oldest);
-        b = newblock();
-    }
+    while (b == nullptr && hist_dropoldest(&strokes)) b = newblock();
     return b;
 }
 
 // The change from `before` to the screen becomes the newest stroke; with no
 // room for its record the strokes before it can no longer be undone.
 static void addstroke(uint8_t* before) {
-    while (done != newest) dropstroke(newest);
+    hist_dropredo(&strokes);
     STROKE* s = (STROKE*)setalloc(sizeof(STROKE));
-    while (s == nullptr && oldest != nullptr) {
-        dropstroke(oldest);
-        s = (STROKE*)setalloc(sizeof(STROKE));
-    }
+    while (s == nullptr && hist_dropoldest(&strokes)) s = (STROKE*)setalloc(sizeof(STROKE));
     if (s == nullptr) {
         farfree(before);
-        dropstrokes();
+        hist_clear(&strokes);
         return;
     }
     s->block = before;
-    s->newer = nullptr;
-    s->older = newest;
-    if (newest != nullptr)
-        newest->newer = s;
-    else
-        oldest = s;
-    newest = done = s;
+    hist_add(&strokes, &s->link);
 }
 
 // The stroke D or E made ends when both are up.
 static void closestroke(void) {
     if (open == nullptr) return;
     capture(spare);
-    if (memcmp(open, spare, blocksize(fontx, fonty)) == 0)
+    if (samepixels(open, spare))
         farfree(open);
     else
         addstroke(open);
@@ -193,16 +152,11 @@ static void swapstroke(STROKE* s) {
 
 static void undostroke(void) {
     closestroke();
-    if (done == nullptr) return;
-    swapstroke(done);
-    done = done->older;
+    if (STROKE* s = (STROKE*)hist_undo(&strokes)) swapstroke(s);
 }
 
 static void redostroke(void) {
-    STROKE* s = done != nullptr ? done->newer : oldest;
-    if (s == nullptr) return;
-    swapstroke(s);
-    done = s;
+    if (STROKE* s = (STROKE*)hist_redo(&strokes)) swapstroke(s);
 }
 
 // ---- Whole-glyph transforms, each one stroke -----------------------------------
@@ -216,8 +170,8 @@ static void transform(pixelmap map) {
     capture(spare);
     memcpy(after, spare, blocksize(fontx, fonty));
     for (int16_t y = 0; y < fonty; y++)
-        for (int16_t x = 0; x < fontx; x++) setblockpixel(after, x, y, map(spare, x, y));
-    if (memcmp(after, spare, blocksize(fontx, fonty)) == 0) {
+        for (int16_t x = 0; x < fontx; x++) setglyphpixel(after, x, y, map(spare, x, y));
+    if (samepixels(after, spare)) {
         farfree(after);
         return;
     }
@@ -230,7 +184,7 @@ static void transform(pixelmap map) {
 static int16_t shiftdx, shiftdy;
 static int16_t shifted(const uint8_t* b, int16_t x, int16_t y) {
     int16_t sx = x - shiftdx, sy = y - shiftdy;
-    return sx >= 0 && sx < fontx && sy >= 0 && sy < fonty ? blockpixel(b, sx, sy) : 0;
+    return sx >= 0 && sx < fontx && sy >= 0 && sy < fonty ? glyphpixel(b, sx, sy) : 0;
 }
 static void shiftby(int16_t dx, int16_t dy) {
     shiftdx = dx;
@@ -242,9 +196,9 @@ static void shiftleft(void) { shiftby(-1, 0); }
 static void shiftright(void) { shiftby(1, 0); }
 static void shiftdown(void) { shiftby(0, 1); }
 
-static int16_t mirrored(const uint8_t* b, int16_t x, int16_t y) { return blockpixel(b, fontx - 1 - x, y); }
-static int16_t flipped(const uint8_t* b, int16_t x, int16_t y) { return blockpixel(b, x, fonty - 1 - y); }
-static int16_t inverted(const uint8_t* b, int16_t x, int16_t y) { return !blockpixel(b, x, y); }
+static int16_t mirrored(const uint8_t* b, int16_t x, int16_t y) { return glyphpixel(b, fontx - 1 - x, y); }
+static int16_t flipped(const uint8_t* b, int16_t x, int16_t y) { return glyphpixel(b, x, fonty - 1 - y); }
+static int16_t inverted(const uint8_t* b, int16_t x, int16_t y) { return !glyphpixel(b, x, y); }
 static int16_t cleared(const uint8_t*, int16_t, int16_t) { return 0; }
 static void mirror(void) { transform(mirrored); }
 static void flip(void) { transform(flipped); }
@@ -346,7 +300,7 @@ static const editkey editkeys[] = {
 static void leaveroom(void) {
     if (open != nullptr) farfree(open);
     open = nullptr;
-    dropstrokes();
+    hist_clear(&strokes);
     farfree(spare);
     spare = nullptr;
     farfree(bit);
@@ -354,6 +308,10 @@ static void leaveroom(void) {
 }
 
 void Editkeycheck(void) {
+    // A run that ended in the room left these behind on a heap now gone.
+    strokes.oldest = strokes.newest = strokes.done = nullptr;
+    strokes.count = 0;
+    open = spare = nullptr;
     ax = ay = px = py = 0;
     lx = lastcell(fontx);
     ly = lastcell(fonty);

@@ -22,6 +22,32 @@ uint8_t* newblock(void) {
     return block;
 }
 
+// Pixel (x, y) of a glyph block, at whatever bit phase it was captured.
+static uint8_t* pixelbyte(const uint8_t* block, int16_t x, int16_t y, uint8_t* mask) {
+    int16_t b = _blockword(block + 4) + x;
+    *mask = (uint8_t)(0x80 >> (b % 8));
+    return (uint8_t*)block + 8 + y * _blockword(block + 6) + b / 8;
+}
+
+int16_t glyphpixel(const uint8_t* block, int16_t x, int16_t y) {
+    uint8_t mask;
+    return (*pixelbyte(block, x, y, &mask) & mask) != 0;
+}
+
+void setglyphpixel(uint8_t* block, int16_t x, int16_t y, int16_t on) {
+    uint8_t mask;
+    uint8_t* at = pixelbyte(block, x, y, &mask);
+    *at = on ? (uint8_t)(*at | mask) : (uint8_t)(*at & ~mask);
+}
+
+// The same glyph, whatever the bits around it and the phases hold.
+int16_t samepixels(const uint8_t* a, const uint8_t* b) {
+    for (int16_t y = 0; y < fonty; y++)
+        for (int16_t x = 0; x < fontx; x++)
+            if (glyphpixel(a, x, y) != glyphpixel(b, x, y)) return 0;
+    return 1;
+}
+
 // The node the last walk reached and its number, so that a walk near it
 // (the next page, the current glyph) takes as many steps as it moves rather
 // than as many as its number. Every change to the ring goes through this

@@ -7,11 +7,68 @@
 
 #include "main.h"
 
+// ---- A history: steps oldest to newest, and how far they are undone ----------
+
+void hist_add(HISTORY* h, HISTITEM* item) {
+    hist_dropredo(h);
+    item->newer = nullptr;
+    item->older = h->newest;
+    if (h->newest != nullptr)
+        h->newest->newer = item;
+    else
+        h->oldest = item;
+    h->newest = h->done = item;
+    h->count++;
+}
+
+static void unlinkitem(HISTORY* h, HISTITEM* item) {
+    if (item->older != nullptr)
+        item->older->newer = item->newer;
+    else
+        h->oldest = item->newer;
+    if (item->newer != nullptr)
+        item->newer->older = item->older;
+    else
+        h->newest = item->older;
+    if (h->done == item) h->done = item->older;
+    h->count--;
+    h->release(item);
+}
+
+int16_t hist_dropredo(HISTORY* h) {
+    if (h->newest == h->done) return 0;
+    while (h->newest != h->done) unlinkitem(h, h->newest);
+    return 1;
+}
+
+int16_t hist_dropoldest(HISTORY* h) {
+    if (h->oldest == nullptr) return 0;
+    unlinkitem(h, h->oldest);
+    return 1;
+}
+
+void hist_clear(HISTORY* h) {
+    while (hist_dropoldest(h)) {}
+}
+
+HISTITEM* hist_undo(HISTORY* h) {
+    HISTITEM* item = h->done;
+    if (item != nullptr) h->done = item->older;
+    return item;
+}
+
+HISTITEM* hist_redo(HISTORY* h) {
+    HISTITEM* item = h->done != nullptr ? h->done->newer : h->oldest;
+    if (item != nullptr) h->done = item;
+    return item;
+}
+
+// ---- The set's history ------------------------------------------------------------
+
 enum { STEP_GLYPH, STEP_NODE, STEP_SET };
 
 typedef struct step {
-    struct step* older;
-    struct step* newer;
+    HISTITEM link;  // first: a step is a history item
     int16_t kind;
     int16_t num;            // the glyph the step is about
     int16_t before, after;  // the current glyph before and after the change
@@ -21,15 +78,9 @@ typedef struct step {
     KEPT set;               // STEP_SET: the other set
 } STEP;
 
-static STEP* oldest;
-static STEP* newest;
-static STEP* done;  // the newest step not undone; null: all undone
-static int16_t nsteps;
-static uint32_t lastid;
-uint32_t setversion;
-
 // What the step keeps is given back to the heap.
-static void freestep(STEP* s) {
+static void freestep(HISTITEM* item) {
+    STEP* s = (STEP*)item;
     switch (s->kind) {
     case STEP_GLYPH: farfree(s->block); break;
     case STEP_NODE:
@@ -40,37 +91,12 @@ static void freestep(STEP* s) {
     farfree(s);
 }
 
-// The steps that were undone: first to go, since a new change ends them.
-static int16_t dropredo(void) {
-    STEP* s = done != nullptr ? done->newer : oldest;
-    if (s == nullptr) return 0;
-    newest = s->older;
-    if (newest != nullptr)
-        newest->newer = nullptr;
-    else
-        oldest = nullptr;
-    while (s != nullptr) {
-        STEP* next = s->newer;
-        freestep(s);
-        nsteps--;
-        s = next;
-    }
-    return 1;
-}
+static HISTORY steps = {nullptr, nullptr, nullptr, 0, freestep};
+static uint32_t lastid;
+uint32_t setversion;
 
-static int16_t dropoldest(void) {
-    STEP* s = oldest;
-    if (s == nullptr) return 0;
-    oldest = s->newer;
-    if (oldest != nullptr)
-        oldest->older = nullptr;
-    else
-        newest = nullptr;
-    if (done == s) done = nullptr;
-    freestep(s);
-    nsteps--;
-    return 1;
-}
+static int16_t dropredo(void) { return hist_dropredo(&steps); }
+static int16_t dropoldest(void) { return hist_dropoldest(&steps); }
 
 // One step of history given up: the redo steps, then the oldest. With no
 // redo steps left, the oldest is never one of them.
@@ -103,24 +129,16 @@ static STEP* record(int16_t kind, int16_t num, int16_t before, int16_t after) {
     s->after = after;
     s->from = setversion;
     s->to = setversion = ++lastid;
-    s->older = newest;
-    if (newest != nullptr)
-        newest->newer = s;
-    else
-        oldest = s;
-    newest = done = s;
-    if (++nsteps > UNDO_DEPTH) dropoldest();
+    hist_add(&steps, &s->link);
+    if (steps.count > UNDO_DEPTH) dropoldest();
     return s;
 }
 
 void undo_put(int16_t num, uint8_t* block) {
     NODE* p = walk(num);
-    uint16_t size = blocksize(fontx, fonty);
-    if (memcmp(p->image, block, size) == 0) {
-        farfree(block);
-        return;
-    }
-    STEP* s = record(STEP_GLYPH, num, pnum, pnum);
+    // The block goes in whatever it holds (a store takes the preview's bit
+    // phase), but only a change to see is a step to undo.
+    STEP* s = samepixels(p->image, block) ? nullptr : record(STEP_GLYPH, num, pnum, pnum);
     if (s != nullptr)
         s->block = p->image;
     else
@@ -181,31 +199,29 @@ static void putcursor(int16_t n) {
 }
 
 int16_t undo_back(void) {
-    if (done == nullptr) return 0;
-    STEP* s = done;
+    STEP* s = (STEP*)hist_undo(&steps);
+    if (s == nullptr) return 0;
     toggle(s);
     setversion = s->from;
-    done = s->older;
     putcursor(s->before);
     return 1;
 }
 
 int16_t undo_again(void) {
-    STEP* s = done != nullptr ? done->newer : oldest;
+    STEP* s = (STEP*)hist_redo(&steps);
     if (s == nullptr) return 0;
     toggle(s);
     setversion = s->to;
-    done = s;
     putcursor(s->after);
     return 1;
 }
 
-int16_t undo_steps(void) { return nsteps; }
+int16_t undo_steps(void) { return steps.count; }
 
 // A fresh run on a fresh heap: whatever the pointers held is gone already.
 void undo_reset(void) {
-    oldest = newest = done = nullptr;
-    nsteps = 0;
+    steps.oldest = steps.newest = steps.done = nullptr;
+    steps.count = 0;
     lastid = 0;
     setversion = 0;
 }

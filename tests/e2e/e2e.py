@@ -435,6 +435,17 @@ def status_numbers_are_blanked():
 
 
 @case
+def free_memory_line_is_blanked():
+    # A large heap: the free bytes drop from ten digits to nine with a new
+    # set, and nothing stays right of the shorter line.
+    def band(heap):
+        r = session([*newset(300, 300, 200), "dump m.bin", "key Alt+x"], args=["--heap", str(heap)])
+        assert r.rc == 1, (r.rc, r.stderr)
+        return r.dump("m.bin").area(270 + 8 * (19 + 9 + 5), 376, 639, 399)
+    assert band(1001000000) == band(999000000), "a leftover right of the free-memory line"
+
+
+@case
 def list_moves_and_pages():
     # 200 glyphs of 16 x 16, 121 a page. Glyph 1 gets a mark and is copied;
     # pasting it after each move shows in the saved file where the cursor was.
@@ -1250,6 +1261,20 @@ def edit_room_scrolls_by_eight():
     # px 16 (48 - 32), py 8: the first pixel; then px 8, py 9.
     assert records(r.file("a.gly"), 48, 44, 1)[0].pixels() == {(16, 8), (8, 9)}
     grid_matches_preview(r.dump("v.bin"), 48, 44, (0, 0), px=8, py=9)
+
+
+
+@case
+def undo_keeps_a_thousand_steps():
+    # A new set, a stored glyph and 1000 inserts are 1002 steps: the last
+    # 1000 undo, back to the stored glyph, and no further.
+    lines = [*newset(8, 8, 1), *paint([(3, 3)]), *save("a.gly"),
+             *["key Alt+i"] * 1000, *["key Alt+u"] * 1000, *save("b.gly"),
+             "key Alt+u", *save("c.gly"), "key Alt+x"]
+    r = session(lines)
+    assert r.rc == 1, r.stderr
+    assert [rec.pixels() for rec in records(r.file("b.gly"), 8, 8, 1)] == [{(3, 3)}]
+    assert [rec.pixels() for rec in records(r.file("c.gly"), 8, 8, 1)] == [{(3, 3)}]
 
 
 
