@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "editor_steps.h"
 #include "library_start.h"
 #include "machine.h"
 #include "main.h"
@@ -93,13 +94,8 @@ void AltL(benchmark::State& state, int16_t x, int16_t y, int16_t n) {
     newset(x, y, n);
     std::string name = tempname("l.gly");
     saveset(name.c_str());
-    for (auto _ : state) {
-        if (loadset(name.c_str()) != LOAD_OK) state.SkipWithError("load failed");
-        setcursor(1);
-        imagelist();
-        imagewindow(0);
-        status();
-    }
+    for (auto _ : state)
+        if (loadshown(name.c_str()) != LOAD_OK) state.SkipWithError("load failed");
     remove(name.c_str());
     dropset();
 }

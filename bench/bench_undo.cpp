@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "editor_steps.h"
 #include "keyboard.h"
 #include "library_start.h"
 #include "machine.h"
@@ -52,13 +53,8 @@ std::string setfile(int16_t x, int16_t y, int16_t n) {
 void LoadStep(benchmark::State& state) {
     startlib();
     std::string name = setfile(16, 16, 30000);
-    for (auto _ : state) {
-        if (loadset(name.c_str()) != LOAD_OK) state.SkipWithError("load failed");
-        setcursor(1);
-        imagelist();
-        imagewindow(0);
-        status();
-    }
+    for (auto _ : state)
+        if (loadshown(name.c_str()) != LOAD_OK) state.SkipWithError("load failed");
     remove(name.c_str());
     done();
 }
@@ -72,9 +68,7 @@ void UndoLoad(benchmark::State& state) {
     loadset(name.c_str());
     for (auto _ : state) {
         undo_back();
-        imagelist();
-        imagewindow(0);
-        status();
+        shownow();
         state.PauseTiming();
         undo_again();
         state.ResumeTiming();

@@ -99,23 +99,20 @@ void HGC_spriterows(uint8_t* fb, uint16_t row, int32_t rows, const uint8_t* imag
 }
 
 // The pointer's case, at most 56 - bit columns: one 8-byte merge per row,
-// everything in registers. Rows whose eight stream bytes would pass the
-// streams' end read the last eight bytes instead, in a loop of their own.
+// everything in registers.
 void HGC_spritenarrow(uint8_t* fb, uint16_t a, int32_t rows, const uint8_t* image, const uint8_t* mask,
                       uint64_t bytes, uint64_t p, uint64_t width, unsigned bit, int64_t count) {
     const uint64_t keep = (~uint64_t(0) << (64 - count)) >> bit;
     const uint16_t bpsl = uint16_t(_bpsl);          // read once: the frame-buffer writes may alias it
     const uint64_t lastfast = 8 * (bytes - 8) + 7;  // a row from bit p > this one reads the end
-    int32_t fast = p > lastfast ? 0 : int32_t(std::min<uint64_t>(uint64_t(rows), (lastfast - p) / width + 1));
-    rows -= fast;
     if (width % 8 == 0 && a < HGC_FBSIZE) {
         // Rows of whole stream bytes all shift alike. Four rows from bank r
         // on lie at fixed steps from the first while the wrap to bank 0 stays
         // inside bank 0 (and so the next four start in bank r again, one
         // line lower); the highest, in bank 3, must end inside the frame
-        // buffer.
+        // buffer, the lowest inside the streams.
         const int s = int(p & 7) - int(bit);
-        const uint64_t w8 = width / 8;
+        const uint64_t w8 = width / 8, w3 = 3 * width;
         const unsigned r = a >> 13;
         const uint16_t wrap = uint16_t(bpsl - 0x8000);  // bank 3 to bank 0 of the next line
         const uint16_t d1 = uint16_t(0x2000 + (r >= 3 ? wrap : 0)),
@@ -123,18 +120,21 @@ void HGC_spritenarrow(uint8_t* fb, uint16_t a, int32_t rows, const uint8_t* imag
                        d3 = uint16_t(0x6000 + (r >= 1 ? wrap : 0)), top = uint16_t(0x2000 * (3 - r));
         const uint8_t* m8 = mask + (p >> 3);
         const uint8_t* v8 = image + (p >> 3);
-        for (; fast >= 4 && a < HGC_FBSIZE && (a & 0x1FFF) + bpsl < 0x2000 && a + top <= HGC_FBSIZE - 8;
-             fast -= 4, a = uint16_t(a + bpsl), m8 += 4 * w8, v8 += 4 * w8, p += 4 * width) {
+        for (; rows >= 4 && p + w3 <= lastfast && a < HGC_FBSIZE && (a & 0x1FFF) + bpsl < 0x2000 &&
+               a + top <= HGC_FBSIZE - 8;
+             rows -= 4, a = uint16_t(a + bpsl), m8 += 4 * w8, v8 += 4 * w8, p += 4 * width) {
             HGC_spritemerge(fb + a, m8, v8, s, keep);
             HGC_spritemerge(fb + uint16_t(a + d1), m8 + w8, v8 + w8, s, keep);
             HGC_spritemerge(fb + uint16_t(a + d2), m8 + 2 * w8, v8 + 2 * w8, s, keep);
             HGC_spritemerge(fb + uint16_t(a + d3), m8 + 3 * w8, v8 + 3 * w8, s, keep);
         }
     }
-    for (; fast > 0; --fast, p += width, a = HGC_down(a, bpsl))
-        HGC_spriterow(fb, a, image, mask, p >> 3, int(p & 7) - int(bit), keep);
-    for (const uint64_t from = bytes - 8; rows > 0; --rows, p += width, a = HGC_down(a, bpsl))
+    // One row at a time; those whose eight stream bytes would pass the
+    // streams' end read the last eight bytes.
+    for (; rows > 0; --rows, p += width, a = HGC_down(a, bpsl)) {
+        const uint64_t from = p <= lastfast ? p >> 3 : bytes - 8;
         HGC_spriterow(fb, a, image, mask, from, int(p - 8 * from) - int(bit), keep);
+    }
 }
 
 }  // namespace

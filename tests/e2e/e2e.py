@@ -1294,6 +1294,20 @@ def edit_room_scrolls_by_eight():
 
 
 
+@case
+def undo_keeps_a_thousand_steps():
+    # A new set, a stored glyph and 1000 inserts are 1002 steps: the last
+    # 1000 undo, back to the stored glyph, and no further.
+    lines = [*newset(8, 8, 1), *paint([(3, 3)]), *save("a.gly"),
+             *["key Alt+i"] * 1000, *["key Alt+u"] * 1000, *save("b.gly"),
+             "key Alt+u", *save("c.gly"), "key Alt+x"]
+    r = session(lines)
+    assert r.rc == 1, r.stderr
+    assert [rec.pixels() for rec in records(r.file("b.gly"), 8, 8, 1)] == [{(3, 3)}]
+    assert [rec.pixels() for rec in records(r.file("c.gly"), 8, 8, 1)] == [{(3, 3)}]
+
+
+
 def main():
     global GLYPHED
     ap = argparse.ArgumentParser()
