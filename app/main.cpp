@@ -299,6 +299,7 @@ static const command commands[] = {
     {1, SC_G,     1, 1, cmd_goto},
     {1, SC_J,     1, 1, keyalt_j},
     {1, SC_W,     1, 1, exportset},
+    {1, SC_P,     1, 1, keyalt_p},
 };
 // clang-format on
 

@@ -191,6 +191,15 @@ int16_t jamooverlap(int16_t s, uint16_t* rows);
 // jamofont; keyalt_j then runs its keys.
 void jamoview(int16_t piece);
 void keyalt_j(void);
+// Alt+P: what the set in memory can be previewed as, the last line shown
+// (up to PREVIEW_LINE bytes), and the preview screen for a text from
+// PREVIEW_Y down (0 when memory ran out).
+enum { PREVIEW_NONE, PREVIEW_JAMO, PREVIEW_LATIN, PREVIEW_CODED };
+enum { PREVIEW_LINE = 76, PREVIEW_Y = 28 };
+extern char previewline[PREVIEW_LINE + 1];
+int16_t previewkind(void);
+int16_t previewshow(const char* text);
+void keyalt_p(void);
 
 // The editor's own texts.
 extern const char* const msg_nofile;
@@ -200,3 +209,4 @@ extern const char* const msg_noread;
 extern const char* const msg_nomem;
 extern const char* const msg_nojamo;
 extern const char* const msg_noformat;
+extern const char* const msg_nopreview;

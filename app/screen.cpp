@@ -25,6 +25,7 @@ static const label mainlabels[] = {
 static const label sidelabels[] = {
     {140, "ALT_J 쓰이는 글자"_jh},
     {160, "ALT_W 내보내기"_jh},
+    {180, "ALT_P 미리보기"_jh},
 };
 
 void screen1(void) {
@@ -67,11 +68,19 @@ void massagewindow(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const char* s
 // window the 30 cells leave free. The modes carry over from one dialog to
 // the next, so the line editor's hooks tell them when an edit starts and
 // whenever one changes.
-static void showhangulmode(int16_t mode) { hprintfpxy(424, 160, "%s", mode ? "한"_jh : "영"_jh); }
+static int16_t modex, modey;
 
-static void showinsertmode(int16_t mode) { hprintfpxy(448, 160, "%s", mode ? "삽입"_jh : "수정"_jh); }
+static void showhangulmode(int16_t mode) { hprintfpxy(modex, modey, "%s", mode ? "한"_jh : "영"_jh); }
 
-int16_t promptline(char* text, int16_t len) {
+static void showinsertmode(int16_t mode) {
+    hprintfpxy(modex + 24, modey, "%s", mode ? "삽입"_jh : "수정"_jh);
+}
+
+int16_t promptline(char* text, int16_t len) { return promptlineat(text, len, 424, 160); }
+
+int16_t promptlineat(char* text, int16_t len, int16_t x, int16_t y) {
+    modex = x;
+    modey = y;
     _hookhangulmodetoggle = showhangulmode;
     _hookinsertmodetoggle = showinsertmode;
     int16_t key = hgetln(text, len);

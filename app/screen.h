@@ -19,6 +19,8 @@ void screen2(int16_t x, int16_t y);
 void massagewindow(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const char* string, int16_t op);
 // The prompt window's line edit, with the input modes shown beside it.
 int16_t promptline(char* text, int16_t len);
+// The same with the modes shown from (x, y).
+int16_t promptlineat(char* text, int16_t len, int16_t x, int16_t y);
 // Waits for any key with the cursor at the active point.
 int16_t waitkey(void);
 void hbox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t color);

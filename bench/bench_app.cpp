@@ -43,7 +43,9 @@ void startlib() {
         loadengfont(1, "ENGKOP.FNT");
         up = true;
         head = nullptr;
+        undo_reset();  // what it held went with the heap
     }
+    undo_forget();
     if (head != nullptr) eraseallnode();
     head = refer = nullptr;
     fontx = fonty = total = 0;
@@ -51,7 +53,9 @@ void startlib() {
     screen1();
 }
 
+// The set and the undo history, which keeps every set a new one replaced.
 void dropset() {
+    undo_forget();
     if (head != nullptr) eraseallnode();
     head = nullptr;
     total = 0;

@@ -32,7 +32,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
             for (const auto& [counter, c] : r.counters)
                 if (counter.rfind("value_", 0) == 0) values_[counter.substr(6)] = c.value;
             std::string name = r.benchmark_name();
-            if (name.ends_with("/manual_time")) name.resize(name.size() - 12);
+            // suffixes the library adds for fixed iterations and manual timing
+            for (const char* tail : {"/manual_time", "/iterations:"}) {
+                size_t at = name.rfind(tail);
+                if (at != std::string::npos && at > 0) name.resize(at);
+            }
             size_t slash = name.rfind('/');
             if (slash == std::string::npos) continue;
             std::string base = name.substr(0, slash), side = name.substr(slash + 1);

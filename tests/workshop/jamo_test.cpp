@@ -28,6 +28,7 @@ const int table[3][2][22] = {
 
 void startset() {
     libstart::boot();
+    undo_reset();  // the machine's heap is new
     head = refer = nullptr;
     total = 0;
     pnum = 1;

@@ -1,0 +1,131 @@
+// Alt+P: the preview of a jamo set is the text the library draws from the
+// same font as a file, at every size; a Latin set is the Latin font; a
+// character with no glyph is an empty box.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "../formats/helpers.h"
+#include "library_start.h"
+#include "machine.h"
+#include "main.h"
+
+namespace {
+
+std::vector<uint8_t> screen() {
+    std::vector<uint8_t> s(size_t(pc::screen_w) * pc::screen_h);
+    pc::screen_bitmap(s.data());
+    return s;
+}
+
+// Rows [y0, y1) of the screen.
+std::vector<uint8_t> rows(const std::vector<uint8_t>& s, int y0, int y1) {
+    return std::vector<uint8_t>(s.begin() + long(y0) * pc::screen_w, s.begin() + long(y1) * pc::screen_w);
+}
+
+// One machine a process, as on the PC: the library comes up once.
+void start() {
+    static bool up = false;
+    if (!up) libstart::boot();
+    up = true;
+    // A new set each test; the last one's (maybe of another heap) stays where it is.
+    undo_reset();
+    head = refer = nullptr;
+}
+
+// A set of the file's glyphs (w x 16, w of 8 or 16) in the ring.
+void setfromfile(const std::vector<uint8_t>& file, int w) {
+    total = 0;
+    pnum = 1;
+    int n = int(file.size()) / (2 * w);
+    ASSERT_TRUE(newset(int16_t(w), 16, int16_t(n)));
+    for (int k = 0; k < n; k++) {
+        uint8_t* b = walk(int16_t(k + 1))->image;
+        int per = b[6] | b[7] << 8;  // bytes a row; phase 0
+        for (int r = 0; r < 16; r++)
+            memcpy(b + 8 + r * per, &file[size_t(k * 2 * w + r * w / 8)], size_t(w / 8));
+    }
+}
+
+// The text as the library draws it with the fonts of the window, at the
+// preview's places: 1x, 2x and 4x, one line each.
+void reference(const char* text) {
+    hsolidbarpxy(0, 0, _CW->width - 1, _CW->height - 1, 0);
+    int y = PREVIEW_Y;
+    for (int mag : {1, 2, 4}) {
+        hputfont_t *hf = _CW->hputfont, *ef = _CW->eputfont;
+        if (mag > 1) _CW->hputfont = &_hputfont16nx16m, _CW->eputfont = &_hputfont8nx16m;
+        hsetenlarge(int16_t(mag), int16_t(mag));
+        hputspxy(0, int16_t(y), text);
+        _CW->hputfont = hf, _CW->eputfont = ef;
+        hsetenlarge(1, 1);
+        y += 16 * mag + 8;
+    }
+}
+
+const int text_end = PREVIEW_Y + 16 + 8 + 32 + 8 + 64;
+
+TEST(Preview, JamoSetIsTheLibrarysTextFromTheFile) {
+    start();
+    std::vector<uint8_t> han = fmttest::slurp(GLYPHED_SOURCE_DIR "/fonts/HANKOP.FNT"),
+                         eng = fmttest::slurp(GLYPHED_SOURCE_DIR "/fonts/ENGKOP.FNT");
+    ASSERT_EQ(han.size(), 12224u);
+    registerengfont(eng.data());
+    setfromfile(han, 16);
+    ASSERT_EQ(previewkind(), PREVIEW_JAMO);
+    // No Hangul font of the window's own: what shows is the set's.
+    registerhanfont(nullptr);
+    const char* text = "똠방각하 ㄱㅏ 힣 Az"_jh;
+    ASSERT_TRUE(previewshow(text));
+    std::vector<uint8_t> shown = screen();
+    EXPECT_EQ(_CW->HAN1, nullptr);  // the window's fonts are given back
+    ASSERT_EQ(loadhanfont(1, GLYPHED_SOURCE_DIR "/fonts/HANKOP.FNT", &_hinfo10x4x4), 0);
+    reference(text);
+    std::vector<uint8_t> want = screen();
+    EXPECT_EQ(rows(shown, PREVIEW_Y, text_end), rows(want, PREVIEW_Y, text_end));
+    long ink = 0;
+    for (uint8_t p : rows(want, PREVIEW_Y, text_end)) ink += p;
+    EXPECT_GT(ink, 1000);
+}
+
+TEST(Preview, LatinSetIsTheLatinFont) {
+    start();
+    std::vector<uint8_t> eng = fmttest::slurp(GLYPHED_SOURCE_DIR "/fonts/ENGKOP.FNT"),
+                         egr = fmttest::slurp(GLYPHED_SOURCE_DIR "/fonts/EGRKOP.FNT");
+    std::vector<uint8_t> both = eng;
+    both.insert(both.end(), egr.begin(), egr.end());
+    // Upside down, so that no glyph is the window's own.
+    for (size_t g = 0; g < both.size(); g += 16)
+        std::reverse(both.begin() + long(g), both.begin() + long(g + 16));
+    libstart::register_host_fonts();
+    engfont_t own = _CW->ENG;
+    setfromfile(both, 8);
+    ASSERT_EQ(previewkind(), PREVIEW_LATIN);
+    const char* text = "Quick brown fox, 0123 ~!";
+    ASSERT_TRUE(previewshow(text));
+    std::vector<uint8_t> shown = screen();
+    EXPECT_EQ(_CW->ENG, own);
+    registerengfont(both.data());
+    reference(text);
+    EXPECT_EQ(rows(shown, PREVIEW_Y, text_end), rows(screen(), PREVIEW_Y, text_end));
+}
+
+// A symbol code with no symbol font: the box, 14 x 14 inside its cell.
+TEST(Preview, MissingGlyphIsAnEmptyBox) {
+    start();
+    libstart::register_host_fonts();
+    std::vector<uint8_t> han = fmttest::slurp(GLYPHED_SOURCE_DIR "/fonts/HANKOP.FNT");
+    setfromfile(han, 16);
+    _CW->KSS = nullptr;  // an earlier run's in this process may be left
+    const char text[] = {char(0xD9), char(0x31), 0};
+    ASSERT_TRUE(previewshow(text));
+    std::vector<uint8_t> s = screen();
+    for (int y = 0; y < 16; y++)
+        for (int x = 0; x < 16; x++) {
+            bool edge = (x == 1 || x == 14 || y == 1 || y == 14) && x >= 1 && x <= 14 && y >= 1 && y <= 14;
+            EXPECT_EQ(s[size_t(PREVIEW_Y + y) * pc::screen_w + size_t(x)], edge) << x << "," << y;
+        }
+}
+
+}  // namespace
