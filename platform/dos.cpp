@@ -175,13 +175,18 @@ int stream_seek(void* c, off64_t* offset, int whence) {
 }
 
 // The staged content into the old file itself, which keeps its inode and
-// with it its links and owner.
+// with it its links and owner. The room for it is taken first, so a full
+// disk or a size limit refuses the save before a byte of the old file goes.
 bool copy_over(int from, int to, char* buf) {
-    if (lseek(from, 0, SEEK_SET) != 0 || ftruncate(to, 0) != 0) return false;
+    off_t size = lseek(from, 0, SEEK_END);
+    if (size < 0 || lseek(from, 0, SEEK_SET) != 0 || lseek(to, 0, SEEK_SET) != 0) return false;
+    int e = posix_fallocate(to, 0, size);
+    if (e != 0 && e != EINVAL && e != EOPNOTSUPP) return false;
     for (;;) {
         ssize_t n = read(from, buf, stream_buffer);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return n == 0;
+        if (n < 0) return false;
+        if (n == 0) return ftruncate(to, size) == 0;  // a shorter set drops the old tail
         if (write_all(to, buf, size_t(n)) != size_t(n)) return false;
     }
 }

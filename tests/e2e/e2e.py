@@ -761,6 +761,36 @@ def save_keeps_links_and_other_files():
 
 
 @case
+def full_disk_keeps_a_file_written_in_place():
+    # A file with another hard link is written in place; on a disk without
+    # room for the new set it stays as it was (both names), and the save
+    # says it failed.
+    folder = tempfile.mkdtemp(prefix="glyphed-e2e-")
+    if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", folder],
+                      capture_output=True).returncode != 0:
+        raise Skip("cannot mount a small tmpfs here")
+    try:
+        old = os.urandom(10000)
+        with open(os.path.join(folder, "hard1"), "wb") as f:
+            f.write(old)
+        os.link(os.path.join(folder, "hard1"), os.path.join(folder, "hard2"))
+        with open(os.path.join(folder, "filler"), "wb") as f:
+            f.write(bytes(30000))
+        out = tempfile.mkdtemp(prefix="glyphed-e2e-")  # the dumps find no room on the small disk
+        lines = [*newset(300, 300, 4), f"dump {out}/before.bin", *save("hard1"), f"dump {out}/msg.bin",
+                 "key Space", "key Alt+x"]
+        r = session(lines, folder=folder, timeout=30)
+        assert r.rc == 1, (r.rc, r.stderr)
+        assert r.file("hard1") == old, f"the old file is now {len(r.file('hard1'))} other bytes"
+        assert os.path.samefile(r.path("hard1"), r.path("hard2"))
+        shots = Run(out, 0, b"")
+        message_shown(shots.dump("msg.bin"), shots.dump("before.bin"))
+    finally:
+        subprocess.run(["umount", folder])
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+@case
 def ordinary_user_gets_what_a_plain_open_gives():
     # Run as nobody: a read-only file and another user's file in a sticky
     # folder are not replaced; a file in a folder that takes no new files

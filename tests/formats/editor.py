@@ -161,31 +161,8 @@ def a_set_past_32767_glyphs_loads_its_first():
     assert len(r.file("u.gly")) == 32767 * (8 + 16 * 3)
 
 
-def main():
-    import argparse
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--glyphed", required=True)
-    ap.add_argument("--list", action="store_true")
-    ap.add_argument("case", nargs="?")
-    a = ap.parse_args()
-    e2e.GLYPHED = os.path.abspath(a.glyphed)
-    if a.list:
-        print("\n".join(CASES))
-        return 0
-    failed = skipped = 0
-    names = [a.case] if a.case else list(CASES)
-    for name in names:
-        try:
-            CASES[name]()
-            print(f"ok   {name}")
-        except Skip as e:
-            skipped += 1
-            print(f"skip {name}: {e}")
-        except AssertionError as e:
-            failed += 1
-            print(f"FAIL {name}: {e}")
-    return 1 if failed else 77 if skipped == len(names) else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    # e2e.py's runner, over these cases.
+    e2e.CASES.clear()
+    e2e.CASES.update(CASES)
+    sys.exit(e2e.main())
