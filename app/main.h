@@ -162,8 +162,6 @@ int16_t answer(const char* text);  // low 16 bits of the number, read as atol re
 // The font workshop (main_jamo.cpp, main_preview.cpp).
 // A set of the library's Hangul font layout: 382 pieces of 16 x 16.
 int16_t isjamoset(void);
-// A glyph block's pixels as rows of (width + 7) / 8 bytes, bit 7 leftmost.
-void blockbits(const uint8_t* block, uint8_t* bits);
 // The jamo set in memory as the library's Hangul font (jamofont, its
 // pieces in the file's order, and setfont over them); 0 when memory ran
 // out. freejamofont gives the memory back.
@@ -193,9 +191,9 @@ void jamoview(int16_t piece);
 void keyalt_j(void);
 // Alt+P: what the set in memory can be previewed as, the last line shown
 // (up to PREVIEW_LINE bytes), and the preview screen for a text from
-// PREVIEW_Y down (0 when memory ran out).
+// PREVIEW_Y down to PREVIEW_END (0 when memory ran out).
 enum { PREVIEW_NONE, PREVIEW_JAMO, PREVIEW_LATIN, PREVIEW_CODED };
-enum { PREVIEW_LINE = 76, PREVIEW_Y = 28 };
+enum { PREVIEW_LINE = 76, PREVIEW_Y = 28, PREVIEW_END = 380 };
 extern char previewline[PREVIEW_LINE + 1];
 int16_t previewkind(void);
 int16_t previewshow(const char* text);

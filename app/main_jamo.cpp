@@ -4,6 +4,7 @@
 // the pixels two pieces ink at once in a checker.
 #include <cstring>
 
+#include "fontfile.h"
 #include "jamofit.h"
 #include "keyboard.h"
 #include "main.h"
@@ -16,19 +17,6 @@ const char* const msg_nojamo = "한글 낱자 글꼴이 아닙니다. "_jh;
 
 int16_t isjamoset(void) { return fontx == 16 && fonty == 16 && total == jamofit::piece_count(layout); }
 
-void blockbits(const uint8_t* block, uint8_t* bits) {
-    int16_t w = _blockword(block), h = _blockword(block + 2);
-    int16_t phase = _blockword(block + 4), n = _blockword(block + 6);
-    const uint8_t* row = block + 8;
-    int16_t stride = (w + 7) / 8;
-    memset(bits, 0, (size_t)stride * h);
-    for (int16_t y = 0; y < h; y++, row += n)
-        for (int16_t x = 0; x < w; x++) {
-            int16_t b = phase + x;
-            if (row[b >> 3] >> (7 - (b & 7)) & 1) bits[y * stride + x / 8] |= (uint8_t)(0x80 >> (x & 7));
-        }
-}
-
 uint8_t* jamofont;
 linkedin_hanfont_t setfont;
 
@@ -38,7 +26,7 @@ int16_t makejamofont(void) {
     refer = head;
     for (int16_t k = 0; k < total; k++) {
         refer = refer->next;
-        blockbits(refer->image, jamofont + 32 * k);
+        fontblock_bits(refer->image, 16, 16, jamofont + 32 * k);
     }
     setfont.HAN1 = jamofont;
     setfont.HAN2 = jamofont + 32 * jamofit::medial_base(layout);
