@@ -148,6 +148,7 @@ void ImageEdit(void);
 void Editkeycheck(void);
 void Point(int16_t ax, int16_t ay, int16_t px, int16_t py, int16_t color, uint8_t* bitimage);
 void Zoomin(int16_t x, int16_t y);
+void keepeditroom(void);  // at an end inside the room: the preview into the glyph
 
 // Prompt window with an input line; 0 when Esc (or a failed line editor)
 // ended it. text gets 31 bytes.
