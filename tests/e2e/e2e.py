@@ -1308,6 +1308,29 @@ def undo_keeps_a_thousand_steps():
 
 
 
+@case
+def undo_of_a_font_load_gives_back_the_charset():
+    # A set of codes loaded over one without: undo takes the codes' charset
+    # away with the set (the status panel's code line goes blank), redo
+    # brings both back.
+    bdf = "\n".join(["STARTFONT 2.1", "FONT test", "SIZE 8 75 75", "FONTBOUNDINGBOX 8 8 0 0",
+                     "STARTPROPERTIES 2", 'CHARSET_REGISTRY "ISO10646"', 'CHARSET_ENCODING "1"',
+                     "ENDPROPERTIES", "CHARS 1", "STARTCHAR A", "ENCODING 65", "SWIDTH 500 0",
+                     "DWIDTH 8 0", "BBX 8 8 0 0", "BITMAP", *["80"] * 8, "ENDCHAR", "ENDFONT", ""])
+    lines = [*newset(8, 8, 3), "dump before.bin", *load("a.bdf"), "dump loaded.bin",
+             "key Alt+u", "dump undone.bin", *save("u.gly"), "key Alt+r", "dump redone.bin",
+             "key Alt+x"]
+    r = session(lines, files={"a.bdf": bdf.encode()})
+    assert r.rc == 1, r.stderr
+    line = (10, 122, 260, 138)
+    loaded, undone = r.dump("loaded.bin").area(*line), r.dump("undone.bin").area(*line)
+    assert loaded != undone, "the code line stayed"
+    assert undone == r.dump("before.bin").area(*line)
+    assert r.dump("redone.bin").area(*line) == loaded
+    assert len(records(r.file("u.gly"), 8, 8, 3)) == 3
+
+
+
 def main():
     global GLYPHED
     ap = argparse.ArgumentParser()
