@@ -1324,8 +1324,9 @@ def go_to_a_code():
     # A set with codes: Alt+G asks for a code, as the status panel shows it
     # or in decimal; one that no glyph has is said so.
     font = unicode_bdf({65: 0x80, 0x4E00: 0x40, 66: 0x20})
+    # (Saved, the codes are lost, which a message says first: Space goes on.)
     lines = [*load("a.bdf"), "key Alt+g", "type U+4E00", "key Enter", "key Alt+e", *save("b.gly"),
-             "key Alt+g", "type 66", "key Enter", "key Alt+e", *save("c.gly"),
+             "key Space", "key Alt+g", "type 66", "key Enter", "key Alt+e", *save("c.gly"), "key Space",
              "dump before.bin", "key Alt+g", "type 0x9999", "key Enter", "dump none.bin", "key Esc",
              "key Alt+x"]
     r = session(lines, files={"a.bdf": font})
