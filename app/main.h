@@ -50,6 +50,7 @@ void freenode(NODE* p);                                  // a node out of the ri
 typedef struct {
     NODE* head;
     int16_t fontx, fonty, total;
+    char codereg[24], codeenc[16];  // the charset of its codes
 } KEPT;
 void setaside(KEPT* kept);  // no set afterwards; the caller builds one
 void putback(KEPT* kept);   // frees what was built, the kept set returns
