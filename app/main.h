@@ -190,6 +190,10 @@ int16_t jamooverlap(int16_t s, uint16_t* rows);
 // jamofont; keyalt_j then runs its keys.
 void jamoview(int16_t piece);
 void keyalt_j(void);
+// Alt+W of a syllable font to HANKOP.FNT: the pieces fitted in the set's
+// place for the export, with the fit shown; 0 when Esc there abandoned it.
+// 1 with nothing done for any other export.
+int16_t fitreport(const char* name);
 // Alt+P: what the set in memory can be previewed as, the last line shown
 // (up to PREVIEW_LINE bytes), and the preview screen for a text from
 // PREVIEW_Y down to PREVIEW_END (0 when memory ran out).

@@ -175,6 +175,7 @@ static int16_t exportto(const char* name) {
         refer = refer->next;
         if (!fontout_add(refer->image, refer->code)) return 0;
     }
+    if (!fitreport(name)) return 1;  // a syllable font to HANKOP.FNT: the fit, Esc there ends it
     if (!fontout_format(name)) {
         notice(msg_noformat);
         return 1;

@@ -163,4 +163,7 @@ void fontblock_bits(const uint8_t* block, int16_t width, int16_t height, uint8_t
     formats::block_to_bits(block, width, height, bits);
 }
 
-const formats::GlyphSet& formats::fontout_set(void) { return out.set; }
+formats::GlyphSet& formats::fontout_set(void) {
+    out.mapped = false;
+    return out.set;
+}

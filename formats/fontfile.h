@@ -60,7 +60,7 @@ void fontblock_bits(const uint8_t* block, int16_t width, int16_t height, uint8_t
 #ifdef __cplusplus
 namespace formats {
 struct GlyphSet;
-// The set given to fontout_add, for the jamo fit.
-const GlyphSet& fontout_set(void);
+// The set given to fontout_add, for the jamo fit to put its pieces in.
+GlyphSet& fontout_set(void);
 }  // namespace formats
 #endif
