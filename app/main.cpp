@@ -1,5 +1,6 @@
 // Start-up, the command loop over the key states, and the commands.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "keyboard.h"
@@ -253,19 +254,47 @@ static void cmd_home(void) { imagegoto(1); }
 
 static void cmd_end(void) { imagegoto(total); }
 
+// A code as the status panel shows it (U+4E00, 0x41) or in decimal; -1
+// for anything else.
+static int32_t codeof(const char* text) {
+    while (*text == ' ') text++;
+    int base = 10;
+    if ((text[0] == 'U' || text[0] == 'u' || text[0] == '0') &&
+        (text[1] == '+' || text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text += 2;
+    }
+    char* end;
+    long code = strtol(text, &end, base);
+    while (*end == ' ') end++;
+    return end == text || *end != 0 || code < 0 || code > 0x7FFFFFFF ? -1 : (int32_t)code;
+}
+
+// The first glyph with the code, 0 for none.
+static int16_t glyphwithcode(int32_t code) {
+    refer = head;
+    for (int16_t i = 1; code >= 0 && i <= total; i++) {
+        refer = refer->next;
+        if (refer->code == code) return i;
+    }
+    return 0;
+}
+
+// A number, or a code for a set that has codes.
 static void cmd_goto(void) {
     char text[31];
+    int16_t coded = codereg[0] != 0;
     uint8_t* block = savedialog();
-    if (block == nullptr) {
-        notice(msg_nomem);
-        return;
-    }
     setoldkbdint();
-    int16_t ok = askline("찾아갈 글자 번호는 ? "_jh, text);
+    int16_t ok = askline(coded ? "찾아갈 글자 코드는 ? "_jh : "찾아갈 글자 번호는 ? "_jh, text);
     setnewkbdint();
     putdialog(block);
-    int16_t n = ok ? answer(text) : 0;
-    if (n >= 1) imagegoto(n);
+    if (!ok) return;
+    int16_t n = coded ? glyphwithcode(codeof(text)) : answer(text);
+    if (n >= 1)
+        imagegoto(n);
+    else if (coded)
+        notice("그런 코드의 글자는 없습니다. "_jh);
 }
 
 struct command {

@@ -50,6 +50,7 @@ void freenode(NODE* p);                                  // a node out of the ri
 typedef struct {
     NODE* head;
     int16_t fontx, fonty, total;
+    char codereg[24], codeenc[16];  // the charset of its codes
 } KEPT;
 void setaside(KEPT* kept);  // no set afterwards; the caller builds one
 void putback(KEPT* kept);   // frees what was built, the kept set returns
@@ -148,6 +149,7 @@ void ImageEdit(void);
 void Editkeycheck(void);
 void Point(int16_t ax, int16_t ay, int16_t px, int16_t py, int16_t color, uint8_t* bitimage);
 void Zoomin(int16_t x, int16_t y);
+void keepeditroom(void);  // at an end inside the room: the preview into the glyph
 
 // Prompt window with an input line; 0 when Esc (or a failed line editor)
 // ended it. text gets 31 bytes.
@@ -161,8 +163,6 @@ int16_t answer(const char* text);  // low 16 bits of the number, read as atol re
 // The font workshop (main_jamo.cpp, main_preview.cpp).
 // A set of the library's Hangul font layout: 382 pieces of 16 x 16.
 int16_t isjamoset(void);
-// A glyph block's pixels as rows of (width + 7) / 8 bytes, bit 7 leftmost.
-void blockbits(const uint8_t* block, uint8_t* bits);
 // The jamo set in memory as the library's Hangul font (jamofont, its
 // pieces in the file's order, and setfont over them); 0 when memory ran
 // out. freejamofont gives the memory back.
@@ -190,11 +190,15 @@ int16_t jamooverlap(int16_t s, uint16_t* rows);
 // jamofont; keyalt_j then runs its keys.
 void jamoview(int16_t piece);
 void keyalt_j(void);
+// Alt+W of a syllable font to HANKOP.FNT: the pieces fitted in the set's
+// place for the export, with the fit shown; 0 when Esc there abandoned it.
+// 1 with nothing done for any other export.
+int16_t fitreport(const char* name);
 // Alt+P: what the set in memory can be previewed as, the last line shown
 // (up to PREVIEW_LINE bytes), and the preview screen for a text from
-// PREVIEW_Y down (0 when memory ran out).
+// PREVIEW_Y down to PREVIEW_END (0 when memory ran out).
 enum { PREVIEW_NONE, PREVIEW_JAMO, PREVIEW_LATIN, PREVIEW_CODED };
-enum { PREVIEW_LINE = 76, PREVIEW_Y = 28 };
+enum { PREVIEW_LINE = 76, PREVIEW_Y = 28, PREVIEW_END = 380 };
 extern char previewline[PREVIEW_LINE + 1];
 int16_t previewkind(void);
 int16_t previewshow(const char* text);

@@ -98,8 +98,8 @@ static void freestroke(HISTITEM* item) {
 }
 
 static HISTORY strokes = {nullptr, nullptr, nullptr, 0, freestroke};
-static uint8_t* spare;  // a block for the preview now, so that undo allocates nothing
-static uint8_t* open;   // the preview before the stroke that D or E is making
+static uint8_t* spare;    // a block for the preview now, so that undo allocates nothing
+static uint8_t* started;  // the preview before the stroke that D or E is making
 
 // A block of the glyph size; the room's oldest strokes go if the set's
 // history could not make room. Every stroke keeps a whole preview, so any
@@ -127,19 +127,19 @@ static void addstroke(uint8_t* before) {
 
 // The stroke D or E made ends when both are up.
 static void closestroke(void) {
-    if (open == nullptr) return;
+    if (started == nullptr) return;
     capture(spare);
-    if (samepixels(open, spare))
-        farfree(open);
+    if (samepixels(started, spare))
+        farfree(started);
     else
-        addstroke(open);
-    open = nullptr;
+        addstroke(started);
+    started = nullptr;
 }
 
 static void openstroke(void) {
-    if (open != nullptr) return;
-    open = roomblock();
-    if (open != nullptr) capture(open);
+    if (started != nullptr) return;
+    started = roomblock();
+    if (started != nullptr) capture(started);
 }
 
 static void swapstroke(STROKE* s) {
@@ -229,7 +229,7 @@ static void setpixel(void) { paint(15); }
 static void clearpixel(void) { paint(0); }
 
 // The preview becomes the glyph, as one undo step of the main screen.
-static void store(void) {
+static void storepreview(void) {
     uint8_t* block = newblock();
     if (block != nullptr) {
         capture(block);
@@ -238,7 +238,20 @@ static void store(void) {
         capture(walk(pnum)->image);
         undo_forget();
     }
+}
+
+static void store(void) {
+    storepreview();
     _KS[SC_ESC] = 1;  // the loop ends after this pass
+}
+
+static int16_t inroom;  // Editkeycheck is running
+
+// The program ends while the room is started: its edits go into the set, so
+// that the recovery file keeps them too.
+void keepeditroom(void) {
+    if (inroom) storepreview();
+    inroom = 0;
 }
 
 // The view's top left pixel moves by d, kept inside the glyph.
@@ -298,8 +311,8 @@ static const editkey editkeys[] = {
 // clang-format on
 
 static void leaveroom(void) {
-    if (open != nullptr) farfree(open);
-    open = nullptr;
+    if (started != nullptr) farfree(started);
+    started = nullptr;
     hist_clear(&strokes);
     farfree(spare);
     spare = nullptr;
@@ -309,9 +322,10 @@ static void leaveroom(void) {
 
 void Editkeycheck(void) {
     // A run that ended in the room left these behind on a heap now gone.
+    inroom = 0;
     strokes.oldest = strokes.newest = strokes.done = nullptr;
     strokes.count = 0;
-    open = spare = nullptr;
+    started = spare = nullptr;
     ax = ay = px = py = 0;
     lx = lastcell(fontx);
     ly = lastcell(fonty);
@@ -323,6 +337,7 @@ void Editkeycheck(void) {
         return;
     }
     save_under(ax, ay, bit);
+    inroom = 1;
     while (_KS[SC_ESC] == 0) {
         hprintfpxy(150, 40, "%3d", ax + px);
         hprintfpxy(150, 60, "%3d", ay + py);
@@ -340,6 +355,7 @@ void Editkeycheck(void) {
         // A stroke runs while D or E is held.
         if (!_KS[SC_D] && !_KS[SC_E]) closestroke();
     }
+    inroom = 0;
     _KS[SC_ESC] = 0;
     leaveroom();
 }

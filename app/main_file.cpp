@@ -28,11 +28,28 @@ int16_t saveset(const char* name) {
     return dos_fcommit(f, ok) == 0 && ok;
 }
 
+static const char* losstext(int16_t kind);
+
+// The glyphs that carry a code, which the glyph-set file cannot hold.
+static int32_t codedglyphs(void) {
+    int32_t n = 0;
+    NODE* p = head;
+    for (int32_t i = 1; i <= total; i++) n += (p = p->next)->code >= 0;
+    return n;
+}
+
 void save(void) {
     char name[31];
     uint8_t* block = savedialog();
     setoldkbdint();
     int16_t asked = askline(prompt_save, name);
+    int32_t coded = asked ? codedglyphs() : 0;
+    if (coded > 0) {
+        // Said before the file is written; Esc there abandons the save.
+        char text[64];
+        snprintf(text, sizeof text, losstext(FONTLOSS_CODES), (long)coded);
+        if (notice(text) == 27) asked = 0;
+    }
     int16_t failed = asked && !saveset(name);
     if (asked && !failed) setclean(name);
     setnewkbdint();
@@ -158,6 +175,7 @@ static int16_t exportto(const char* name) {
         refer = refer->next;
         if (!fontout_add(refer->image, refer->code)) return 0;
     }
+    if (!fitreport(name)) return 1;  // a syllable font to HANKOP.FNT: the fit, Esc there ends it
     if (!fontout_format(name)) {
         notice(msg_noformat);
         return 1;

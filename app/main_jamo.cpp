@@ -2,8 +2,10 @@
 // Hangul font, and Alt+J, every syllable the set selection composes with
 // the current piece, each with an overlap of pieces framed and, enlarged,
 // the pixels two pieces ink at once in a checker.
+#include <cstdio>
 #include <cstring>
 
+#include "fontfile.h"
 #include "jamofit.h"
 #include "keyboard.h"
 #include "main.h"
@@ -16,19 +18,6 @@ const char* const msg_nojamo = "한글 낱자 글꼴이 아닙니다. "_jh;
 
 int16_t isjamoset(void) { return fontx == 16 && fonty == 16 && total == jamofit::piece_count(layout); }
 
-void blockbits(const uint8_t* block, uint8_t* bits) {
-    int16_t w = _blockword(block), h = _blockword(block + 2);
-    int16_t phase = _blockword(block + 4), n = _blockword(block + 6);
-    const uint8_t* row = block + 8;
-    int16_t stride = (w + 7) / 8;
-    memset(bits, 0, (size_t)stride * h);
-    for (int16_t y = 0; y < h; y++, row += n)
-        for (int16_t x = 0; x < w; x++) {
-            int16_t b = phase + x;
-            if (row[b >> 3] >> (7 - (b & 7)) & 1) bits[y * stride + x / 8] |= (uint8_t)(0x80 >> (x & 7));
-        }
-}
-
 uint8_t* jamofont;
 linkedin_hanfont_t setfont;
 
@@ -38,7 +27,7 @@ int16_t makejamofont(void) {
     refer = head;
     for (int16_t k = 0; k < total; k++) {
         refer = refer->next;
-        blockbits(refer->image, jamofont + 32 * k);
+        fontblock_bits(refer->image, 16, 16, jamofont + 32 * k);
     }
     setfont.HAN1 = jamofont;
     setfont.HAN2 = jamofont + 32 * jamofit::medial_base(layout);
@@ -295,4 +284,44 @@ void keyalt_j(void) {
     imagelist();
     imagewindow(0);
     status();
+}
+
+// ---- Alt+W of a syllable font to HANKOP.FNT -------------------------------------
+// The pieces are fitted to the set's syllables before the export goes on,
+// and the fit shown first: Esc there abandons the export.
+int16_t fitreport(const char* name) {
+    massagewindow(0, 100, _CW->width - 1, 150, "글자 모양을 맞추고 있습니다. "_jh, 1);
+    jamofit::Report r;
+    int16_t fitted = (int16_t)jamofit::fit_export(name, layout, &r);
+    if (!fitted) {
+        screen1();
+        imagelist();
+        imagewindow(0);
+        status();
+        return 1;
+    }
+    long mean = r.known ? (r.differing * 100 + r.known / 2) / r.known : 0;
+    char figures[96], worst[96];
+    snprintf(figures, sizeof figures, "음절 %d자 중 %d자가 똑같고, 평균 %ld.%02ld점 다릅니다. "_jh, r.known,
+             r.identical, mean / 100, mean % 100);
+    int16_t n = (int16_t)strlen(strcpy(worst, "가장 다른 글자 :"_jh));
+    for (const jamofit::Worst& w : r.worst) {
+        uint16_t code = syllablecode((int16_t)w.syllable);
+        worst[n++] = ' ';
+        worst[n++] = (char)(code >> 8);
+        worst[n++] = (char)code;
+    }
+    worst[n] = 0;
+    massagewindow(0, 100, _CW->width - 1, 150, figures, 2);
+    hprintfpxy(15, 160, "%s", worst);
+    hgotopxy((int16_t)(15 + 8 * n), 160);  // the key reader's cursor goes after the text
+    int16_t hooked = kbdinstalled;
+    if (hooked) setoldkbdint();
+    int16_t key = waitkey();
+    if (hooked) setnewkbdint();
+    screen1();
+    imagelist();
+    imagewindow(0);
+    status();
+    return key != 27;
 }

@@ -1,10 +1,12 @@
 // The font workshop's preview (Alt+P): a line of text set in the glyphs of
 // the set in memory, at actual size and enlarged two and four times by the
-// library's own enlargement. A jamo set is lent to the library as its
+// library's own enlargement. A set whose glyphs came with codes shows each
+// character by its code point; a jamo set is lent to the library as its
 // Hangul font and composes every syllable; an 8 x 16 set of 128 or 256
 // glyphs is its Latin font. A character with no glyph shows an empty box.
 #include <cstring>
 
+#include "fontfile.h"
 #include "keyboard.h"
 #include "main.h"
 #include "screen.h"
@@ -19,8 +21,10 @@ static const char* const help_preview = "아무 글쇠나 누르면 돌아갑니
 char previewline[PREVIEW_LINE + 1];
 
 static uint8_t* latinfont;
+static uint8_t glyphbits[300 * 38];  // one glyph of the largest size
 
 int16_t previewkind(void) {
+    if (codereg[0]) return PREVIEW_CODED;
     if (isjamoset()) return PREVIEW_JAMO;
     if (fontx == 8 && fonty == 16 && (total == 128 || total == 256)) return PREVIEW_LATIN;
     return PREVIEW_NONE;
@@ -53,7 +57,7 @@ static int16_t lendset(int16_t kind, FONTS* kept) {
     refer = head;
     for (int16_t k = 0; k < total; k++) {
         refer = refer->next;
-        blockbits(refer->image, latinfont + 16 * k);
+        fontblock_bits(refer->image, 8, 16, latinfont + 16 * k);
     }
     _CW->ENG = latinfont;
     if (total == 256) _CW->EGR = latinfont + 128 * 16;
@@ -100,6 +104,101 @@ static int16_t setlines(const char* text, int16_t y, int16_t mag, int16_t lines)
     return y;
 }
 
+// ---- A set with codes -----------------------------------------------------------
+// Each glyph is drawn in tiles of 16 x 16 through the library's glyph
+// primitives, enlarged by its own primitive and factors, so a glyph of any
+// size shows whole.
+
+// The glyph whose code point is cp, its number from 0; -1 for none.
+static int32_t glyphof(uint32_t cp) {
+    for (int32_t i = 0; i < total; i++)
+        if (fontout_unicode(i) == (int32_t)cp) return i;
+    return -1;
+}
+
+// ORed onto the black screen, so that the blank part of a tile takes
+// nothing away from its neighbours.
+static void puttile(int16_t x, int16_t y, const uint8_t* tile, int16_t mag) {
+    if (mag > 1)
+        _hputORfont16nx16m(x, y, tile, _CW->forecolor, _CW->backcolor);
+    else
+        _hputORfont16x16(x, y, tile, _CW->forecolor, _CW->backcolor);
+}
+
+// Glyph bits of w x h (rows of (w + 7) / 8 bytes) from (x, y).
+static void putglyph(int16_t x, int16_t y, const uint8_t* bits, int16_t w, int16_t h, int16_t mag) {
+    int16_t stride = (w + 7) / 8;
+    for (int16_t ty = 0; ty < h; ty += 16)
+        for (int16_t tx = 0; tx < w; tx += 16) {
+            uint8_t tile[32];
+            memset(tile, 0, sizeof tile);
+            for (int16_t r = 0; r < 16 && ty + r < h; r++)
+                for (int16_t c = 0; c < 16 && tx + c < w; c++)
+                    if (bits[(ty + r) * stride + (tx + c) / 8] >> (7 - (tx + c) % 8) & 1)
+                        tile[2 * r + c / 8] |= (uint8_t)(0x80 >> (c % 8));
+            puttile((int16_t)(x + tx * mag), (int16_t)(y + ty * mag), tile, mag);
+        }
+}
+
+// The text in the set's glyphs from (0, y), one glyph cell a character (a
+// single-byte one half as wide when the cell is 16 or more), wrapped at the
+// screen's edge, at most `lines` lines and none past PREVIEW_END; the y
+// below it.
+static int16_t setcoded(const char* text, int16_t y, int16_t mag, int16_t lines) {
+    int16_t tall = (int16_t)((fonty + 15) / 16 * 16 * mag);  // the tiles a line takes
+    if (y + tall > PREVIEW_END) return y;
+    if (lines > (PREVIEW_END - y - tall) / (fonty * mag) + 1)
+        lines = (PREVIEW_END - y - tall) / (fonty * mag) + 1;
+    int16_t xm = _xmag, ym = _ymag;
+    _xmag = _ymag = mag;
+    int16_t x = 0, n = 1;
+    for (const uint8_t* p = (const uint8_t*)text; *p && n <= lines;) {
+        int16_t two = p[0] >= 0x80 && p[1];
+        uint32_t cp = two ? johab::to_unicode((uint16_t)(p[0] << 8 | p[1])) : p[0];
+        p += 1 + two;
+        int16_t w = two || fontx < 16 ? fontx : (int16_t)((fontx + 1) / 2);
+        if (x > 0 && x + w * mag > _CW->width) {
+            x = 0;
+            y += fonty * mag;
+            if (++n > lines) break;
+        }
+        int32_t g = cp ? glyphof(cp) : -1;
+        if (g >= 0) {
+            fontblock_bits(walk((int16_t)(g + 1))->image, fontx, fonty, glyphbits);
+            putglyph(x, y, glyphbits, fontx, fonty, mag);
+        } else if (cp != ' ') {  // a space is blank without a glyph too
+            uint8_t box[32], half[16];
+            emptybox(0, 0, box, 16, 16);
+            if (!two) {
+                emptybox(0, 0, half, 8, 16);
+                for (int16_t r = 0; r < 16; r++) box[2 * r] = half[r], box[2 * r + 1] = 0;
+            }
+            puttile(x, y, box, mag);
+        }
+        x += w * mag;
+    }
+    _xmag = xm;
+    _ymag = ym;
+    return y + fonty * mag;
+}
+
+static int16_t showcoded(const char* text) {
+    fontout_begin(fontx, fonty, codereg[0] == '?' ? "" : codereg, codeenc);
+    refer = head;
+    for (int16_t k = 0; k < total; k++) {
+        refer = refer->next;
+        if (!fontout_add(refer->image, refer->code)) {
+            fontout_end();
+            return 0;
+        }
+    }
+    int16_t y = setcoded(text, PREVIEW_Y, 1, 1);
+    y = setcoded(text, y + 8, 2, 2);
+    setcoded(text, y + 8, 4, 4);
+    fontout_end();
+    return 1;
+}
+
 int16_t previewshow(const char* text) {
     int16_t kind = previewkind();
     FONTS kept;
@@ -107,6 +206,7 @@ int16_t previewshow(const char* text) {
     hsolidbarpxy(0, 0, _CW->width - 1, _CW->height - 1, 0);
     hprintfpxy(10, 4, "%s", "ALT_P 미리보기"_jh);
     hprintfpxy(10, 382, "%s", help_preview);
+    if (kind == PREVIEW_CODED) return showcoded(text);
     if (!lendset(kind, &kept)) {
         giveback(&kept);
         return 0;

@@ -30,6 +30,7 @@ void keeprecovery(void) {
     const char* name = pc_recoveryname();
     if (kept || !settled || name == nullptr) return;
     kept = 1;
+    keepeditroom();
     if (changed())
         saveset(name);
     else

@@ -197,22 +197,35 @@ void dropring(void) {
     while (head != nullptr) dropnode(head->prev);
 }
 
-void setaside(KEPT* kept) {
+// The set in use into a record, and back.
+static void keepset(KEPT* kept) {
     kept->head = head;
     kept->fontx = fontx;
     kept->fonty = fonty;
     kept->total = total;
+    strcpy(kept->codereg, codereg);
+    strcpy(kept->codeenc, codeenc);
+}
+
+static void useset(const KEPT* kept) {
+    head = kept->head;
+    fontx = kept->fontx;
+    fonty = kept->fonty;
+    total = kept->total;
+    strcpy(codereg, kept->codereg);
+    strcpy(codeenc, kept->codeenc);
+    forget();
+}
+
+void setaside(KEPT* kept) {
+    keepset(kept);
     head = nullptr;
     forget();
 }
 
 void putback(KEPT* kept) {
     dropring();
-    head = kept->head;
-    fontx = kept->fontx;
-    fonty = kept->fonty;
-    total = kept->total;
-    forget();
+    useset(kept);
 }
 
 // The kept set becomes the undo step of the change, which frees it when
@@ -223,13 +236,10 @@ void discard(KEPT* kept) {
 }
 
 void swapset(KEPT* kept) {
-    KEPT now = {head, fontx, fonty, total};
-    head = kept->head;
-    fontx = kept->fontx;
-    fonty = kept->fonty;
-    total = kept->total;
+    KEPT now;
+    keepset(&now);
+    useset(kept);
     *kept = now;
-    forget();
 }
 
 // Without touching the globals: a step may go in the middle of a command.

@@ -80,28 +80,34 @@ BENCHMARK_CAPTURE(AltN, 16x16_30000, 16, 16, 30000)->Unit(benchmark::kMillisecon
 BENCHMARK_CAPTURE(AltN, 64x64_32767, 64, 64, 32767)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(AltN, 300x300_3000, 300, 300, 3000)->Unit(benchmark::kMillisecond);
 
+// A blank set of n glyphs of x by y and a file name for it, both gone at
+// the end of the benchmark.
+struct SetAndFile {
+    std::string name;
+    SetAndFile(int16_t x, int16_t y, int16_t n, const char* what) : name(tempname(what)) {
+        startlib();
+        newset(x, y, n);
+    }
+    ~SetAndFile() {
+        remove(name.c_str());
+        dropset();
+    }
+};
+
 void AltS(benchmark::State& state, int16_t x, int16_t y, int16_t n) {
-    startlib();
-    newset(x, y, n);
-    std::string name = tempname("s.gly");
+    SetAndFile set(x, y, n, "s.gly");
     for (auto _ : state)
-        if (!saveset(name.c_str())) state.SkipWithError("save failed");
-    remove(name.c_str());
-    dropset();
+        if (!saveset(set.name.c_str())) state.SkipWithError("save failed");
 }
 BENCHMARK_CAPTURE(AltS, 16x16_30000, 16, 16, 30000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(AltS, 64x64_32767, 64, 64, 32767)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(AltS, 300x300_3000, 300, 300, 3000)->Unit(benchmark::kMillisecond);
 
 void AltL(benchmark::State& state, int16_t x, int16_t y, int16_t n) {
-    startlib();
-    newset(x, y, n);
-    std::string name = tempname("l.gly");
-    saveset(name.c_str());
+    SetAndFile set(x, y, n, "l.gly");
+    saveset(set.name.c_str());
     for (auto _ : state)
-        if (loadshown(name.c_str()) != LOAD_OK) state.SkipWithError("load failed");
-    remove(name.c_str());
-    dropset();
+        if (loadshown(set.name.c_str()) != LOAD_OK) state.SkipWithError("load failed");
 }
 BENCHMARK_CAPTURE(AltL, 16x16_30000, 16, 16, 30000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(AltL, 64x64_32767, 64, 64, 32767)->Unit(benchmark::kMillisecond);

@@ -2,8 +2,6 @@
 // on the font's bounding-box cell by its own BBX offsets.
 #include <algorithm>
 #include <cstdlib>
-#include <system_error>
-#include <thread>
 
 #include "internal.h"
 
@@ -228,35 +226,11 @@ void read_section(Lines l, const Cell& c, size_t most_glyphs, Section* out) {
 // A large font's glyph section is read in a few parts at once, each from a
 // STARTCHAR line on; the parts join in order, as one pass would give them.
 void read_sections(Lines l, const Cell& c, size_t most_glyphs, std::vector<Section>* parts) {
-    size_t size = size_t(l.end - l.p);
-    unsigned k = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
-    if (size < (size_t(1) << 20)) k = 1;
-#ifdef __EMSCRIPTEN__
-    k = 1;  // a browser build has no threads
-#endif
-    std::vector<const char*> cuts = {l.p};
-    for (unsigned i = 1; i < k; i++) {
-        const char* at = l.p + size * i / k;
-        static const char mark[] = "\nSTARTCHAR";
-        const char* found = std::search(std::max(at, cuts.back()), l.end, mark, mark + sizeof mark - 1);
-        if (found == l.end) break;
-        cuts.push_back(found + 1);
-    }
-    cuts.push_back(l.end);
+    std::vector<const char*> cuts = cut_lines(l.p, l.end, parts_for(size_t(l.end - l.p)), "\nSTARTCHAR");
     parts->assign(cuts.size() - 1, Section());
-    std::vector<std::thread> workers;
-    auto part = [&](size_t i) {
-        Lines li{cuts[i], cuts[i + 1], l.number};
-        read_section(li, c, most_glyphs, &(*parts)[i]);
-    };
-    try {
-        for (size_t i = 1; i < parts->size(); i++) workers.emplace_back(part, i);
-    } catch (const std::system_error&) {
-        // No more threads: the rest one after another.
-        for (size_t i = workers.size() + 1; i < parts->size(); i++) part(i);
-    }
-    part(0);
-    for (std::thread& t : workers) t.join();
+    in_parts(parts->size(), [&](size_t i) {
+        read_section(Lines{cuts[i], cuts[i + 1], l.number}, c, most_glyphs, &(*parts)[i]);
+    });
     // Line numbers of a later part count from its own start.
     for (size_t i = 1; i < parts->size(); i++)
         if (!(*parts)[i].ok) {
@@ -264,7 +238,7 @@ void read_sections(Lines l, const Cell& c, size_t most_glyphs, std::vector<Secti
             std::string& m = (*parts)[i].error;
             if (m.compare(0, 9, "BDF line ") == 0) {
                 size_t colon = m.find(':');
-                m = "BDF line " + std::to_string(std::stol(m.substr(9, colon - 9)) + before - l.number) +
+                m = "BDF line " + std::to_string(std::stol(m.substr(9, colon - 9)) + before) +
                     m.substr(colon);
             }
         }

@@ -19,6 +19,8 @@ struct Out {
     formats::GlyphSet set;
     std::vector<formats::Loss> losses;
     std::vector<uint8_t> file;
+    std::vector<int32_t> unicode;  // worked out at the first fontout_unicode
+    bool mapped = false;
 } out;
 
 void copy(char* to, size_t n, const std::string& from) {
@@ -143,3 +145,25 @@ int16_t fontout_make(const char* name, const uint8_t** bytes, uint32_t* size) {
 }
 
 void fontout_end(void) { out = Out(); }
+
+int32_t fontout_unicode(int32_t i) {
+    if (i < 0 || size_t(i) >= out.set.glyphs.size()) return -1;
+    if (!out.mapped) {
+        out.mapped = true;
+        bool own = out.set.registry.empty() || out.set.unicode_codes();
+        if (own || !formats::unicode_codes(out.set, &out.unicode)) {
+            out.unicode.clear();
+            for (const formats::Glyph& g : out.set.glyphs) out.unicode.push_back(own ? g.code : -1);
+        }
+    }
+    return out.unicode[size_t(i)];
+}
+
+void fontblock_bits(const uint8_t* block, int16_t width, int16_t height, uint8_t* bits) {
+    formats::block_to_bits(block, width, height, bits);
+}
+
+formats::GlyphSet& formats::fontout_set(void) {
+    out.mapped = false;
+    return out.set;
+}

@@ -49,3 +49,18 @@ FONTLOSS fontout_loss(int16_t i);
 // The file's bytes, already read back and compared; 0 when it cannot be made.
 int16_t fontout_make(const char* name, const uint8_t** bytes, uint32_t* size);
 void fontout_end(void);
+
+// The code point of glyph i of the set given to fontout_add, through its
+// charset; -1 when it has none.
+int32_t fontout_unicode(int32_t i);
+
+// A block's pixels (at any bit phase) as rows of (width + 7) div 8 bytes.
+void fontblock_bits(const uint8_t* block, int16_t width, int16_t height, uint8_t* bits);
+
+#ifdef __cplusplus
+namespace formats {
+struct GlyphSet;
+// The set given to fontout_add, for the jamo fit to put its pieces in.
+GlyphSet& fontout_set(void);
+}  // namespace formats
+#endif

@@ -1,25 +1,31 @@
 // GNU Unifont's .hex: one glyph a line, CODE:BITMAP, 16 rows of 8, 16, 24 or
 // 32 pixels in hex digits. A set holds the widest; each glyph keeps its own
 // width as its advance.
+#include <algorithm>
+
 #include "internal.h"
 
 namespace formats {
 
-bool read_hex(const uint8_t* d, size_t n, GlyphSet* out, std::string* error) {
-    const char* p = reinterpret_cast<const char*>(d);
-    const char* end = p + n;
-    GlyphSet s;
-    s.height = 16;
-    s.registry = "ISO10646";
-    s.encoding = "1";
-    long line = 0;
-    // Widths first, so the set's width is known before any glyph is placed.
-    struct Raw {
-        const char* digits;
-        int width;
-        int32_t code;
-    };
+namespace {
+
+struct Raw {
+    const char* digits;
+    int width;
+    int32_t code;
+};
+
+// The lines of [p, end): each checked, its digits and width noted. The
+// line of a fault counts from the piece's start.
+struct Piece {
     std::vector<Raw> raws;
+    int width = 0;
+    long bad_line = 0;
+    std::string error;
+};
+
+void check_lines(const char* p, const char* end, Piece* out) {
+    long line = 0;
     while (p < end) {
         const char* q = static_cast<const char*>(memchr(p, '\n', size_t(end - p)));
         const char* e = q ? q : end;
@@ -31,40 +37,69 @@ bool read_hex(const uint8_t* d, size_t n, GlyphSet* out, std::string* error) {
             continue;
         }
         const char* colon = static_cast<const char*>(memchr(p, ':', size_t(e - p)));
-        auto at = [line] { return ".hex line " + std::to_string(line) + ": "; };
-        if (!colon || colon - p < 1 || colon - p > 8) return fail(error, at() + "not CODE:BITMAP");
+        auto bad = [&](const char* why) {
+            out->bad_line = line;
+            out->error = why;
+        };
+        if (!colon || colon - p < 1 || colon - p > 8) return bad("not CODE:BITMAP");
         uint32_t code = 0;
         for (const char* c = p; c < colon; c++) {
             int h = hexval(*c);
-            if (h < 0) return fail(error, at() + "bad code");
+            if (h < 0) return bad("bad code");
             code = code << 4 | uint32_t(h);
         }
-        if (code > 0x7FFFFFFF) return fail(error, at() + "code out of range");
+        if (code > 0x7FFFFFFF) return bad("code out of range");
         size_t len = size_t(e - colon - 1);
-        if (len != 32 && len != 64 && len != 96 && len != 128)
-            return fail(error, at() + "bitmap not 8, 16, 24 or 32 wide");
-        int bad = 0;
-        for (const char* c = colon + 1; c < e; c++) bad |= hexval(*c);
-        if (bad < 0) return fail(error, at() + "bad bitmap digit");
+        if (len != 32 && len != 64 && len != 96 && len != 128) return bad("bitmap not 8, 16, 24 or 32 wide");
+        int digits = 0;
+        for (const char* c = colon + 1; c < e; c++) digits |= hexval(*c);
+        if (digits < 0) return bad("bad bitmap digit");
         int width = int(len / 4);
-        if (width > s.width) s.width = width;
-        raws.push_back({colon + 1, width, int32_t(code)});
+        out->width = std::max(out->width, width);
+        out->raws.push_back({colon + 1, width, int32_t(code)});
         p = next;
     }
-    if (raws.empty()) return fail(error, "empty .hex file");
-    s.glyphs.resize(raws.size());
-    size_t stride = s.stride();
-    for (size_t k = 0; k < raws.size(); k++) {
-        Glyph& g = s.glyphs[k];
-        g.code = raws[k].code;
-        g.advance = raws[k].width;
-        g.bits.assign(s.glyph_bytes(), 0);
-        size_t bytes = size_t(raws[k].width) / 8;
-        const char* c = raws[k].digits;
-        for (size_t r = 0; r < 16; r++)
-            for (size_t b = 0; b < bytes; b++, c += 2)
-                g.bits[r * stride + b] = uint8_t(hexval(c[0]) << 4 | hexval(c[1]));
+}
+
+}  // namespace
+
+bool read_hex(const uint8_t* d, size_t n, GlyphSet* out, std::string* error) {
+    const char* begin = reinterpret_cast<const char*>(d);
+    std::vector<const char*> cuts = cut_lines(begin, begin + n, parts_for(n), "\n");
+    std::vector<Piece> pieces(cuts.size() - 1);
+    // Widths first, so the set's width is known before any glyph is placed.
+    in_parts(pieces.size(), [&](size_t i) { check_lines(cuts[i], cuts[i + 1], &pieces[i]); });
+    GlyphSet s;
+    s.height = 16;
+    s.registry = "ISO10646";
+    s.encoding = "1";
+    std::vector<size_t> first(pieces.size() + 1, 0);
+    for (size_t i = 0; i < pieces.size(); i++) {
+        if (!pieces[i].error.empty()) {
+            long before = long(std::count(begin, cuts[i], '\n'));
+            return fail(error,
+                        ".hex line " + std::to_string(before + pieces[i].bad_line) + ": " + pieces[i].error);
+        }
+        s.width = std::max(s.width, pieces[i].width);
+        first[i + 1] = first[i] + pieces[i].raws.size();
     }
+    if (first.back() == 0) return fail(error, "empty .hex file");
+    s.glyphs.resize(first.back());
+    size_t stride = s.stride(), glyph_bytes = s.glyph_bytes();
+    in_parts(pieces.size(), [&](size_t i) {
+        for (size_t k = 0; k < pieces[i].raws.size(); k++) {
+            const Raw& raw = pieces[i].raws[k];
+            Glyph& g = s.glyphs[first[i] + k];
+            g.code = raw.code;
+            g.advance = raw.width;
+            g.bits.assign(glyph_bytes, 0);
+            size_t bytes = size_t(raw.width) / 8;
+            const char* c = raw.digits;
+            for (size_t r = 0; r < 16; r++)
+                for (size_t b = 0; b < bytes; b++, c += 2)
+                    g.bits[r * stride + b] = uint8_t(hexval(c[0]) << 4 | hexval(c[1]));
+        }
+    });
     *out = std::move(s);
     return true;
 }

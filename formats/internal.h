@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstring>
+#include <functional>
 
 #include "formats.h"
 
@@ -15,6 +16,14 @@ void write_psf2(const GlyphSet& s, std::vector<uint8_t>* out);
 void write_hex(const GlyphSet& s, std::vector<uint8_t>* out);
 bool write_sheet(const GlyphSet& s, int columns, int32_t first, std::vector<uint8_t>* out);
 void write_libfont(const LibFont& kind, const GlyphSet& s, std::vector<uint8_t>* out);
+
+// How many parts a file of so many bytes is read in at once (1: one pass).
+unsigned parts_for(size_t bytes);
+// fn(i) for every i below count, at once where threads are to be had.
+void in_parts(size_t count, const std::function<void(size_t)>& fn);
+// Up to parts pieces of [begin, end), each after the newline of a mark
+// ("\nSTARTCHAR", "\n") but the first: the piece starts, then end.
+std::vector<const char*> cut_lines(const char* begin, const char* end, unsigned parts, const char* mark);
 
 // An image block's pixels (any bit phase) as rows of (width + 7) div 8 bytes.
 void block_to_bits(const uint8_t* rec, int width, int height, uint8_t* bits);

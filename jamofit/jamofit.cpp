@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fontfile.h"
 #include "formats.h"
 
 namespace jamofit {
@@ -332,12 +333,9 @@ bool syllables_of(const formats::GlyphSet& s, std::vector<Cell>* target, std::ve
     return true;
 }
 
-bool fit_set(const Layout& l, const formats::GlyphSet& in, long steps, formats::GlyphSet* out, Report* report,
-             std::string* error) {
-    std::vector<Cell> target;
-    std::vector<uint8_t> known;
-    if (!syllables_of(in, &target, &known, error)) return false;
-    std::vector<Cell> pieces = fit(l, target, known, steps, report);
+namespace {
+
+formats::GlyphSet piece_set(const std::vector<Cell>& pieces) {
     formats::GlyphSet set;
     set.width = set.height = 16;
     std::vector<uint8_t> bytes = font_bytes(pieces);
@@ -346,8 +344,34 @@ bool fit_set(const Layout& l, const formats::GlyphSet& in, long steps, formats::
         glyph.bits.assign(bytes.begin() + long(g * 32), bytes.begin() + long(g * 32 + 32));
         set.glyphs.push_back(std::move(glyph));
     }
-    *out = std::move(set);
+    return set;
+}
+
+}  // namespace
+
+bool fit_set(const Layout& l, const formats::GlyphSet& in, long steps, formats::GlyphSet* out, Report* report,
+             std::string* error) {
+    std::vector<Cell> target;
+    std::vector<uint8_t> known;
+    if (!syllables_of(in, &target, &known, error)) return false;
+    *out = piece_set(fit(l, target, known, steps, report));
     return true;
+}
+
+bool fits(const std::string& name, const formats::GlyphSet& set, std::vector<Cell>* target,
+          std::vector<uint8_t>* known) {
+    const formats::LibFont* lib = formats::libfont_for_name(name);
+    std::string why;
+    return lib && std::string(lib->name) == "HANKOP.FNT" && syllables_of(set, target, known, &why);
+}
+
+int fit_export(const char* name, const Layout& l, Report* report) {
+    formats::GlyphSet& set = formats::fontout_set();
+    std::vector<Cell> target;
+    std::vector<uint8_t> known;
+    if (!fits(name, set, &target, &known)) return 0;
+    set = piece_set(fit(l, target, known, default_steps, report));
+    return 1;
 }
 
 }  // namespace jamofit

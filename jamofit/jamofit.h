@@ -79,4 +79,15 @@ bool syllables_of(const formats::GlyphSet& s, std::vector<Cell>* target, std::ve
 bool fit_set(const Layout& l, const formats::GlyphSet& in, long steps, formats::GlyphSet* out, Report* report,
              std::string* error);
 
+// Writing `set` under `name` means fitting: the name is the library's
+// Hangul font file and the set has whole syllables (then in *target,
+// *known).
+bool fits(const std::string& name, const formats::GlyphSet& set, std::vector<Cell>* target,
+          std::vector<uint8_t>* known);
+
+// The editor's export (Alt+W): when the set given to fontout_add goes to
+// `name` by fitting, the pieces take its place and 1 is returned with the
+// report; 0 when it does not.
+int fit_export(const char* name, const Layout& l, Report* report);
+
 }  // namespace jamofit

@@ -371,12 +371,16 @@ int dos_atexit(void (*fn)(void)) {
 // Each handler is taken off before it runs, so a handler that exits again
 // runs only the ones still left, and none twice.
 void dos_exit(int code) {
-    while (nhandlers > 0) handlers[--nhandlers]();
+    pc::run_exit_handlers();
     if (pc::Frontend* fe = pc::dev::frontend()) fe->ending(code);
     throw pc::ProgramExit{code};
 }
 
 namespace pc {
+
+void run_exit_handlers() {
+    while (nhandlers > 0) handlers[--nhandlers]();
+}
 
 std::string host_name(const char* dos_name) {
     std::string recovery;

@@ -106,6 +106,10 @@ void set_frontend(Frontend* fe);  // null: none (tests)
 // next poll point it ends through dos_exit(1), its exit handlers run.
 // Safe to call from a signal handler.
 void request_end();
+// The program's exit handlers, now, as dos_exit() runs them, for a host that
+// goes away before the program can reach a poll point (a closing page). Run
+// while the program waits at a poll point; it must not run on afterwards.
+void run_exit_handlers();
 // SIGTERM and SIGHUP become request_end().
 void end_on_signals();
 // $XDG_STATE_HOME/glyphed, else ~/.local/state/glyphed; "" with neither.

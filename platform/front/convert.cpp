@@ -178,11 +178,9 @@ int convert_main(const std::vector<std::string>& args, std::ostream& out, std::o
     wo.name = outname;
     // A syllable font becomes the library's Hangul font by fitting, asked
     // for or implied by the name.
-    const formats::LibFont* lib = formats::libfont_for_name(outname);
     std::vector<jamofit::Cell> target;
     std::vector<uint8_t> known;
-    if (!hankop && to.empty() && lib && std::string(lib->name) == "HANKOP.FNT")
-        hankop = jamofit::syllables_of(set, &target, &known, &why);
+    if (!hankop && to.empty()) hankop = jamofit::fits(outname, set, &target, &known);
     if (hankop) {
         const jamofit::Layout layout{_hinfo10x4x4.initial, _hinfo10x4x4.medial, _hinfo10x4x4.final,
                                      _hinfo10x4x4.fontindex};

@@ -36,20 +36,11 @@ void start_watchdog(double timeout_s) {
 #endif
 }
 
-// Under node the environment is a made-up one: no recovery file there.
-std::string state_dir() {
-#ifdef __EMSCRIPTEN__
-    return "";
-#else
-    return pc::default_state_dir();
-#endif
-}
-
 int headless(const front::Options& o) {
     front::PlayOptions p;
     p.config.adapter = o.adapter;
     p.config.heap_bytes = o.heap_bytes;
-    p.config.state_dir = state_dir();
+    p.config.state_dir = pc::default_state_dir();
     p.timeout_s = o.timeout_s;
     p.phosphor = o.phosphor;
     start_watchdog(o.timeout_s);
@@ -80,7 +71,7 @@ int main(int argc, char** argv) {
     front::WindowOptions w;
     w.config.adapter = o.adapter;
     w.config.heap_bytes = o.heap_bytes;
-    w.config.state_dir = state_dir();
+    w.config.state_dir = pc::default_state_dir();
     w.scale = o.scale;
     w.phosphor = o.phosphor;
     return front::run_window(w, pcmain, std::cerr);

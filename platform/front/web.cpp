@@ -16,13 +16,12 @@ namespace {
 
 // clang-format off
 // Takes the next queued key event into code (NUL-ended), or returns 0.
-// Bit 0: pressed, bit 1: the browser's auto-repeat, bit 2: release all,
-// bit 4: the page is going away.
+// Bit 0: pressed, bit 1: the browser's auto-repeat, bit 2: release all.
 EM_JS(int, page_next_key, (char* code, int cap), {
     const ev = Module.glyphedKeys.shift();
     if (!ev) return 0;
     stringToUTF8(ev.code, code, cap);
-    return 8 | (ev.down ? 1 : 0) | (ev.repeat ? 2 : 0) | (ev.releaseAll ? 4 : 0) | (ev.end ? 16 : 0);
+    return 8 | (ev.down ? 1 : 0) | (ev.repeat ? 2 : 0) | (ev.releaseAll ? 4 : 0);
 });
 // Waits until a key event is queued or ms have passed.
 EM_ASYNC_JS(void, page_wait, (int ms), {
@@ -85,10 +84,6 @@ class Page : public pc::Frontend {
         std::vector<uint8_t> bytes;
         while (int ev = page_next_key(code, sizeof code)) {
             any = true;
-            if (ev & 16) {
-                pc::request_end();  // the program ends at its next poll point
-                continue;
-            }
             if (ev & 4) {
                 keys_.release_all(&bytes);
                 continue;
@@ -149,3 +144,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE uint32_t web_phosphor_rgb(int which) {
 
 // Key bytes not yet taken by the program (the browser test paces itself on it).
 extern "C" EMSCRIPTEN_KEEPALIVE int web_keys_pending() { return int(pc::kbd_pending()); }
+
+// The page is closing, and the program waits at a poll point: what its exit
+// handlers keep (a changed set, as the recovery file) is written now, since
+// the program itself will not run again.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_page_closing() { pc::run_exit_handlers(); }

@@ -96,8 +96,11 @@ int run_to(const std::string& how, const fs::path& dir, bool save_last) {
     pc::reset(cfg);
     pc::end_on_signals();
     Typist t;
-    t.bytes = script_bytes(session(save_last) + (how == "alt-x" ? "key Alt+x\n" : ""));
-    t.ending = how;
+    std::string more = how == "alt-x"     ? "key Alt+x\n"
+                       : how == "in-room" ? "key Enter\nkey Right\nkey d\n"
+                                          : "";
+    t.bytes = script_bytes(session(save_last) + more);
+    t.ending = how == "in-room" ? "close" : how;
     pc::set_frontend(&t);
     int rc = pc::run(pcmain);
     pc::set_frontend(nullptr);
@@ -108,8 +111,11 @@ int run_to(const std::string& how, const fs::path& dir, bool save_last) {
 TEST(Recovery, EveryEndKeepsAChangedSet) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     std::string marked = record({0x80, 0, 0, 0, 0, 0, 0, 0});
-    for (const char* how : {"alt-x", "close", "sigterm", "fatal"}) {
+    for (const char* how : {"alt-x", "close", "sigterm", "fatal", "in-room"}) {
         for (bool saved : {false, true}) {
+            // Ended in the edit room, the visit's pixel goes with the set.
+            bool room = std::string(how) == "in-room";
+            if (room && saved) continue;
             // The same folder in the child, which runs this test again.
             fs::path dir = fs::path(::testing::TempDir()) /
                            ("glyphed-recovery-" + std::string(how) + (saved ? "-saved" : ""));
@@ -127,7 +133,7 @@ TEST(Recovery, EveryEndKeepsAChangedSet) {
                 EXPECT_FALSE(fs::exists(kept)) << how << ": a saved set leaves no recovery file";
                 EXPECT_EQ(file(dir / "a.gly"), marked + marked) << how;
             } else {
-                EXPECT_EQ(file(kept), marked + marked) << how;
+                EXPECT_EQ(file(kept), marked + (room ? record({0xC0, 0, 0, 0, 0, 0, 0, 0}) : marked)) << how;
                 EXPECT_EQ(file(dir / "a.gly"), marked + record({0, 0, 0, 0, 0, 0, 0, 0})) << how;
             }
             fs::remove_all(dir);

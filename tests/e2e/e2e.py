@@ -1310,6 +1310,55 @@ def undo_keeps_a_thousand_steps():
 
 
 
+def unicode_bdf(glyphs):
+    """A BDF font of 8 x 8 Unicode glyphs: code -> the byte of every row."""
+    lines = ["STARTFONT 2.1", "FONT test", "SIZE 8 75 75", "FONTBOUNDINGBOX 8 8 0 0",
+             "STARTPROPERTIES 2", 'CHARSET_REGISTRY "ISO10646"', 'CHARSET_ENCODING "1"',
+             "ENDPROPERTIES", f"CHARS {len(glyphs)}"]
+    for code, row in glyphs.items():
+        lines += [f"STARTCHAR U{code:04X}", f"ENCODING {code}", "SWIDTH 500 0", "DWIDTH 8 0",
+                  "BBX 8 8 0 0", "BITMAP", *[f"{row:02X}"] * 8, "ENDCHAR"]
+    return ("\n".join(lines + ["ENDFONT", ""])).encode()
+
+
+@case
+def go_to_a_code():
+    # A set with codes: Alt+G asks for a code, as the status panel shows it
+    # or in decimal; one that no glyph has is said so.
+    font = unicode_bdf({65: 0x80, 0x4E00: 0x40, 66: 0x20})
+    # (Saved, the codes are lost, which a message says first: Space goes on.)
+    lines = [*load("a.bdf"), "key Alt+g", "type U+4E00", "key Enter", "key Alt+e", *save("b.gly"),
+             "key Space", "key Alt+g", "type 66", "key Enter", "key Alt+e", *save("c.gly"), "key Space",
+             "dump before.bin", "key Alt+g", "type 0x9999", "key Enter", "dump none.bin", "key Esc",
+             "key Alt+x"]
+    r = session(lines, files={"a.bdf": font})
+    assert r.rc == 1, r.stderr
+    column = lambda x: {(x, y) for y in range(8)}
+    assert [rec.pixels() for rec in records(r.file("b.gly"), 8, 8, 2)] == [column(0), column(2)]
+    assert [rec.pixels() for rec in records(r.file("c.gly"), 8, 8, 1)] == [column(0)]
+    message_shown(r.dump("none.bin"), r.dump("before.bin"))
+
+
+@case
+def undo_of_a_font_load_gives_back_the_charset():
+    # A set of codes loaded over one without: undo takes the codes' charset
+    # away with the set (the status panel's code line goes blank), redo
+    # brings both back.
+    bdf = unicode_bdf({65: 0x80})
+    lines = [*newset(8, 8, 3), "dump before.bin", *load("a.bdf"), "dump loaded.bin",
+             "key Alt+u", "dump undone.bin", *save("u.gly"), "key Alt+r", "dump redone.bin",
+             "key Alt+x"]
+    r = session(lines, files={"a.bdf": bdf})
+    assert r.rc == 1, r.stderr
+    line = (10, 122, 260, 138)
+    loaded, undone = r.dump("loaded.bin").area(*line), r.dump("undone.bin").area(*line)
+    assert loaded != undone, "the code line stayed"
+    assert undone == r.dump("before.bin").area(*line)
+    assert r.dump("redone.bin").area(*line) == loaded
+    assert len(records(r.file("u.gly"), 8, 8, 3)) == 3
+
+
+
 def main():
     global GLYPHED
     ap = argparse.ArgumentParser()

@@ -129,6 +129,10 @@ def main():
         time.sleep(1.0)
         shot = os.path.join(folder, "window.png")
         subprocess.run(["import", "-window", wid, shot], env=env, check=True)
+        # The title names the saved set, without the * of unsaved changes.
+        title = subprocess.run(["xdotool", "getwindowname", wid], env=env, capture_output=True,
+                               text=True, check=True).stdout.strip()
+        assert title == "x.gly - glyphed", f"window title {title!r}"
         subprocess.run(["xdotool", "key", "alt+x"], env=env, check=True)
         rc = app.wait(timeout=20)
         assert rc == 1, f"window exit code {rc}: {app.stderr.read()}"

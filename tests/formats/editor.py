@@ -89,7 +89,8 @@ def bdf_in_edit_export_bdf_psf_hex():
     # the 18 rows become 16 and goes on after a key. kbd takes console-size
     # fonts only: the Latin one goes to PSF.
     lines = [*load("gulim.bdf"), *paint([(2, 3)]), "dump loaded.bin",
-             *export("out.bdf"), *export("out.hex", "dump loss.bin", "key Enter"), *save("set.gly"),
+             *export("out.bdf"), *export("out.hex", "dump loss.bin", "key Enter"),
+             *save("dropped.gly"), "dump codes.bin", "key Esc", *save("set.gly"), "key Enter",
              *load("latin.bdf"), *paint([(0, 0)]), *export("out.psf"), "key Alt+x"]
     r = session(lines, folder=folder)
     assert r.rc == 1, r.stderr
@@ -118,7 +119,9 @@ def bdf_in_edit_export_bdf_psf_hex():
     # .hex: every glyph, 가 (KS X 1001 0x3021) at U+AC00, 16 rows.
     hexlines = r.file("out.hex").decode().splitlines()
     assert len(hexlines) == 8226 and "AC00" in {l.split(":")[0] for l in hexlines}
-    # The glyph-set file holds the whole set.
+    # Alt+S says the codes go (Esc there abandons), then holds the whole set.
+    message_shown(r.dump("codes.bin"), r.dump("loaded.bin"))
+    assert not os.path.exists(r.path("dropped.gly"))
     assert len(records(r.file("set.gly"), 16, 18, 8226)) == 8226
 
 
@@ -155,37 +158,16 @@ def a_set_past_32767_glyphs_loads_its_first():
         raise Skip("unifont missing")
     folder = tempfile.mkdtemp(prefix="glyphed-formats-")
     shutil.copy(UNIFONT, os.path.join(folder, "u.hex"))
-    lines = [*load("u.hex"), "dump msg.bin", "key Enter", "dump after.bin", *save("u.gly"), "key Alt+x"]
+    lines = [*load("u.hex"), "dump msg.bin", "key Enter", "dump after.bin", *save("u.gly"), "key Enter",
+             "key Alt+x"]
     r = session(lines, folder=folder, timeout=300)
+    assert r.rc == 1, r.stderr
     message_shown(r.dump("msg.bin"), r.dump("after.bin"))
     assert len(r.file("u.gly")) == 32767 * (8 + 16 * 3)
 
 
-def main():
-    import argparse
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--glyphed", required=True)
-    ap.add_argument("--list", action="store_true")
-    ap.add_argument("case", nargs="?")
-    a = ap.parse_args()
-    e2e.GLYPHED = os.path.abspath(a.glyphed)
-    if a.list:
-        print("\n".join(CASES))
-        return 0
-    failed = skipped = 0
-    names = [a.case] if a.case else list(CASES)
-    for name in names:
-        try:
-            CASES[name]()
-            print(f"ok   {name}")
-        except Skip as e:
-            skipped += 1
-            print(f"skip {name}: {e}")
-        except AssertionError as e:
-            failed += 1
-            print(f"FAIL {name}: {e}")
-    return 1 if failed else 77 if skipped == len(names) else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    # e2e.py's runner, over these cases.
+    e2e.CASES.clear()
+    e2e.CASES.update(CASES)
+    sys.exit(e2e.main())

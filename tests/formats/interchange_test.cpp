@@ -215,6 +215,23 @@ TEST(Interchange, UnifontHexThroughBdf) {
     formats::GlyphSet mid = read(bdf);
     std::vector<uint8_t> again = write_as(mid, Format::hex, "u.hex");
     EXPECT_TRUE(again == hex);
+    // A fault deep in a large file (read in parts) is told by its own line.
+    auto line_start = [](const std::vector<uint8_t>& d, long line) {
+        size_t at = 0;
+        for (long k = 1; k < line; k++)
+            at = size_t(std::find(d.begin() + long(at), d.end(), '\n') - d.begin()) + 1;
+        return at;
+    };
+    for (auto [bytes, line] : {std::pair{hex, 40000L}, {bdf, 700001L}}) {
+        std::vector<uint8_t> bad = bytes;
+        size_t at = line_start(bad, line);
+        bad[at] = '%';
+        bad[at + 1] = '%';
+        formats::GlyphSet s2;
+        std::string error;
+        EXPECT_FALSE(formats::read_any(bad.data(), bad.size(), {}, &s2, &error));
+        EXPECT_NE(error.find("line " + std::to_string(line) + ":"), std::string::npos) << error;
+    }
     if (tool("hex2bdf")) {
         std::string dir = tempdir("unifont");
         ASSERT_TRUE(sh(std::string("hex2bdf ") + unifont_hex + " > " + dir + "/ref.bdf"));

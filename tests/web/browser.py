@@ -5,6 +5,9 @@ Plays session.txt through the headless player and, key by key, through the
 browser; then the canvas must equal the player's screen pixel for pixel, and
 the sets saved in the browser (one under a Hangul name typed on the two-set
 layout), once downloaded, must equal the player's files byte for byte.
+Then the page is opened again: the saved sets are still in its folder, a BDF
+uploaded through the page loads (upload.txt), and the changed set it was
+left with when the page closed is offered at the next start (recover.txt).
 
     browser.py --glyphed BUILD-WEB/glyphed-node.js --script-keys PATH --web BUILD-WEB
 Exits 77 (skipped) when chromium is not installed.
@@ -65,6 +68,33 @@ def screen(b):
     return bytes(b.eval("Array.from(Module.glyphedLastBits())"))
 
 
+def play(b, events, ref):
+    """Types the events into the page once it has drawn, and compares each
+    dump with the player's."""
+    b.wait_for("!!Module.glyphedDrawn")
+    b.eval("document.getElementById('screen').focus()")
+    for ev in events:
+        kind, arg = ev.split(" ", 1)
+        if kind in ("down", "up"):
+            b.key(arg, kind == "down")
+            settle(b)
+        elif kind == "wait":
+            time.sleep(float(arg) / 1000)
+        elif kind == "dump":
+            settle(b)
+            with open(os.path.join(ref, arg), "rb") as f:
+                want = dump_bits(f.read())
+            got = screen(b)
+            if got != want:
+                for tag, bits in (("got", got), ("want", want)):
+                    with open(f"/tmp/web-{tag}.pgm", "wb") as f:
+                        f.write(b"P5 640 400 1\n" + bits)
+                diff = sum(1 for i in range(len(want)) if got[i] != want[i])
+                raise AssertionError(f"{arg}: the canvas differs from the player's screen "
+                                     f"in {diff} pixels")
+            print(f"{arg}: canvas equals the player's screen")
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--glyphed", required=True)
@@ -77,47 +107,42 @@ def main():
     if not os.path.exists(os.path.join(a.web, "glyphed.wasm")):
         print(f"no wasm build in {a.web} (make web): skipped")
         return 77
-    script = os.path.join(HERE, "session.txt")
 
-    # The reference: the same script through the headless player.
+    # The reference: the same scripts through the headless player, under node
+    # when it is the wasm build: the same 32-bit program as the page. Its
+    # recovery file stays in the folder, as the page's stays in its storage.
     ref = tempfile.mkdtemp(prefix="glyphed-web-ref-")
-    # Under node when it is the wasm build: the same 32-bit program as the page.
     glyphed = os.path.abspath(a.glyphed)
     player = ["node", glyphed] if glyphed.endswith(".js") else [glyphed]
-    p = subprocess.run([*player, "--headless", "--script", script], cwd=ref,
-                       capture_output=True, timeout=120)
-    assert p.returncode == 1, p.stderr
-    events = subprocess.run([a.script_keys, script], check=True, capture_output=True,
-                            text=True).stdout.splitlines()
+    env = dict(os.environ, XDG_STATE_HOME=os.path.join(ref, "state"))
+    bdf = os.path.join(ref, "eng.bdf")
+    native = os.path.join(os.path.dirname(a.script_keys), "glyphed")
+    subprocess.run([native, "convert", os.path.join(HERE, "..", "..", "fonts", "ENGKOP.FNT"), bdf],
+                   check=True, capture_output=True)
+    for name in ("session.txt", "upload.txt", "recover.txt"):
+        p = subprocess.run([*player, "--headless", "--script", os.path.join(HERE, name)],
+                           cwd=ref, env=env, capture_output=True, timeout=120)
+        assert p.returncode == 1, (name, p.returncode, p.stderr)
+
+    # The player did take the kept set back: its thumbnails are the ones the
+    # closed session left (so the page's equal screen is no empty start).
+    def thumbs(name):
+        with open(os.path.join(ref, name), "rb") as f:
+            bits = dump_bits(f.read())
+        return [bits[y * 640 + 270:y * 640 + 611] for y in range(30, 371)]
+    assert thumbs("recovered.bin") == thumbs("upload.bin"), "the player offered no recovery"
+
+    def events(name):
+        return subprocess.run([a.script_keys, os.path.join(HERE, name)], check=True,
+                              capture_output=True, text=True).stdout.splitlines()
 
     import cdp
     httpd = serve(a.web)
     downloads = tempfile.mkdtemp(prefix="glyphed-web-dl-")
-    b = cdp.Browser(f"http://127.0.0.1:{httpd.server_port}/index.html", downloads=downloads)
+    url = f"http://127.0.0.1:{httpd.server_port}/index.html"
+    b = cdp.Browser(url, downloads=downloads)
     try:
-        b.wait_for("!!Module.glyphedDrawn")
-        b.eval("document.getElementById('screen').focus()")
-        for ev in events:
-            kind, arg = ev.split(" ", 1)
-            if kind in ("down", "up"):
-                b.key(arg, kind == "down")
-                settle(b)
-            elif kind == "wait":
-                time.sleep(float(arg) / 1000)
-            elif kind == "dump":
-                settle(b)
-                with open(os.path.join(ref, arg), "rb") as f:
-                    want = dump_bits(f.read())
-                got = screen(b)
-                if got != want:
-                    for tag, bits in (("got", got), ("want", want)):
-                        with open(f"/tmp/web-{tag}.pgm", "wb") as f:
-                            f.write(b"P5 640 400 1\n" + bits)
-                    print("browser's folder:", b.eval("FS.readdir('/home/glyphed').join(' ')"))
-                    diff = sum(1 for i in range(len(want)) if got[i] != want[i])
-                    raise AssertionError(f"{arg}: the canvas differs from the player's screen "
-                                         f"in {diff} pixels")
-                print(f"{arg}: canvas equals the player's screen")
+        play(b, events("session.txt"), ref)
         for name in SAVED:
             b.eval(f"Module.glyphedDownload({name!r})")
             path = os.path.join(downloads, name)
@@ -128,10 +153,30 @@ def main():
                 got, want = f.read(), g.read()
             assert got == want, f"{name}: {len(got)} bytes downloaded, the player saved {len(want)}"
             print(f"{name}: downloaded file equals the player's, {len(got)} bytes")
+
+        # A reload keeps the folder; an upload lands in it and loads.
+        b.call("Page.navigate", url=url)
+        b.wait_for("!!Module.glyphedDrawn")
+        kept = b.eval("FS.readdir('/home/glyphed').join('/')").split("/")
+        assert all(n in kept for n in SAVED), f"after a reload the folder holds {kept}"
+        doc = b.call("DOM.getDocument")
+        node = b.call("DOM.querySelector", nodeId=doc["root"]["nodeId"], selector="#upload")
+        b.call("DOM.setFileInputFiles", files=[bdf], nodeId=node["nodeId"])
+        b.wait_for("FS.analyzePath('/home/glyphed/eng.bdf').exists")
+        play(b, events("upload.txt")[:-4], ref)  # the page is closed instead of Alt+X
+        # Closing the page keeps the changed set; the next start offers it.
+        b.call("Page.navigate", url="about:blank")
+        b.call("Page.navigate", url=url)
+        play(b, events("recover.txt")[:-4], ref)  # not the Alt+X at the end
         assert not b.errors, b.errors
     finally:
         b.close()
         httpd.shutdown()
+        shutil.rmtree(downloads, ignore_errors=True)
+        if os.environ.get("GLYPHED_KEEP"):
+            print("kept", ref)
+        else:
+            shutil.rmtree(ref, ignore_errors=True)
     print("1 passed, 0 failed")
     return 0
 

@@ -3,6 +3,9 @@
 // character with no glyph is an empty box.
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <vector>
 
@@ -126,6 +129,91 @@ TEST(Preview, MissingGlyphIsAnEmptyBox) {
             bool edge = (x == 1 || x == 14 || y == 1 || y == 14) && x >= 1 && x <= 14 && y >= 1 && y <= 14;
             EXPECT_EQ(s[size_t(PREVIEW_Y + y) * pc::screen_w + size_t(x)], edge) << x << "," << y;
         }
+}
+
+// A font with codes, loaded as the editor loads it: each character of the
+// preview at 1x, 2x and 4x is the source's glyph for its code point, pixel
+// for pixel, found here by the font's own codes (KS X 1001 through iconv).
+struct CodedCase {
+    const char* what;
+    std::string font;     // made by the command, or the file itself
+    std::string command;  // "" for none
+    const char* text;     // Johab
+    int chars;            // characters of the text, all the cell's width
+};
+
+void coded_preview(const CodedCase& c) {
+    start();
+    std::string dir = fmttest::tempdir("preview-coded"), font = c.font;
+    if (!c.command.empty()) {
+        font = dir + "/font.bdf";
+        ASSERT_TRUE(fmttest::sh(c.command + " " + font));
+    }
+    formats::GlyphSet src = fmttest::read(fmttest::slurp(font));
+    ASSERT_GT(src.width, 0) << src.font_name;
+    char old[4096];
+    ASSERT_TRUE(getcwd(old, sizeof old));
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    fmttest::sh("cp " + font + " " + dir + "/font.in");
+    int16_t loaded = loadset("font.in");
+    ASSERT_EQ(chdir(old), 0);
+    ASSERT_EQ(loaded, LOAD_OK);
+    ASSERT_EQ(previewkind(), PREVIEW_CODED);
+    ASSERT_TRUE(previewshow(c.text));
+    std::vector<uint8_t> s = screen();
+    bool ks = src.registry.rfind("KSC5601", 0) == 0;
+    iconv_t cd = iconv_open("EUC-KR", "UTF-32LE");
+    int w = src.width, h = src.height, y0 = PREVIEW_Y;
+    size_t at = 0;
+    const char* t = c.text;
+    for (int mag : {1, 2, 4}) {
+        at = 0;
+        for (int k = 0; k < c.chars; k++) {
+            uint8_t b0 = uint8_t(t[at]);
+            bool two = b0 >= 0x80;
+            uint32_t cp = two ? johab::to_unicode(uint16_t(b0 << 8 | uint8_t(t[at + 1]))) : b0;
+            at += two ? 2 : 1;
+            int32_t code = int32_t(cp);
+            if (ks) {
+                char in[4] = {char(cp), char(cp >> 8), 0, 0}, out[4];
+                char *ip = in, *op = out;
+                size_t il = 4, ol = 4;
+                iconv(cd, nullptr, nullptr, nullptr, nullptr);
+                code = iconv(cd, &ip, &il, &op, &ol) == size_t(-1)
+                           ? -1  // 똠: not in KS X 1001
+                           : (uint8_t(out[0]) << 8 | uint8_t(out[1])) - 0x8080;
+            }
+            const formats::Glyph* g = nullptr;
+            for (size_t i = 0; i < src.glyphs.size() && i < 32767 && !g; i++)  // what the editor holds
+                if (src.glyphs[i].code == code) g = &src.glyphs[i];
+            int x0 = k * w * mag;
+            for (int r = 0; r < h; r++)
+                for (int col = 0; col < w; col++) {
+                    bool want = g ? formats::ink(src, *g, col, r) : false;
+                    for (int d = 0; d < mag * mag; d++) {
+                        int px = x0 + col * mag + d % mag, py = y0 + r * mag + d / mag;
+                        bool want_here = g ? want
+                                           : (col >= 1 && col <= 14 && (r == 1 || r == 14)) ||
+                                                 ((col == 1 || col == 14) && r >= 1 && r <= 14);
+                        ASSERT_EQ(s[size_t(py) * pc::screen_w + size_t(px)], want_here)
+                            << c.what << " " << mag << "x char " << k << " at " << col << "," << r;
+                    }
+                }
+        }
+        y0 += h * mag + 8;
+    }
+    iconv_close(cd);
+    fmttest::sh("rm -rf " + dir);
+}
+
+TEST(Preview, CodedSetsShowTheSourceGlyphs) {
+    const CodedCase cases[] = {
+        {"Baekmuk Gulim 16", "", "pcf2bdf /usr/share/fonts/X11/75dpi/gulim16.pcf.gz -o", "가힝똠방각하"_jh,
+         6},  // 똠: a box
+        // Its first 32767 glyphs: the compatibility jamo but no syllables (한 is a box).
+        {"Unifont", "/usr/share/unifont/unifont.hex", "", "ㄱㅎ한"_jh, 3},
+    };
+    for (const CodedCase& c : cases) coded_preview(c);
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 "use strict";
 
 const HOME = "/home/glyphed";
+// Where the program keeps a changed set when it ends (its state folder).
+const RECOVERY = HOME + "/.state/recovery.gly";
+const PENDING = "glyphed-recovery";
 const FONTS = ["HANKOP.FNT", "HGRKOP.FNT", "KSSKOP.FNT", "ENGKOP.FNT", "EGRKOP.FNT"];
 
 const canvas = document.getElementById("screen");
@@ -180,6 +183,7 @@ var Module = {
     addRunDependency("storage");
     FS.syncfs(true, (err) => {
       if (err) console.warn("storage:", err);
+      takePending();
       removeRunDependency("storage");
     });
   }],
@@ -191,13 +195,42 @@ var Module = {
     listFiles();
   },
 };
-// The program ends as when a window closes, keeping a changed set, if the
-// browser still gives it the time; what is kept by then is stored.
+// The page may be gone before the program runs again, so its exit handlers
+// run here and now (a changed set is kept as the recovery file). The
+// browser's storage is written asynchronously, which a closing page may not
+// live to see, so the recovery file also goes to the synchronous local
+// storage, from where the next start takes it back.
 window.addEventListener("pagehide", () => {
-  if (!ended) {
-    Module.glyphedKeys.push({ code: "", down: false, repeat: false, end: true });
-    if (Module.glyphedWake) Module.glyphedWake();
+  if (!ended && Module._web_page_closing) {
+    ended = true;
+    Module._web_page_closing();
+    try {
+      if (FS.analyzePath(RECOVERY).exists) {
+        const bytes = FS.readFile(RECOVERY);
+        let text = "";
+        for (let i = 0; i < bytes.length; i += 0x8000)
+          text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+        localStorage.setItem(PENDING, btoa(text));
+      }
+    } catch (e) {
+      console.warn("recovery:", e);  // too large for local storage: the folder may still keep it
+    }
   }
   persist();
 });
+window.addEventListener("pageshow", (ev) => { if (ev.persisted) location.reload(); });
+
+function takePending() {
+  const text = localStorage.getItem(PENDING);
+  if (text === null) return;
+  try {
+    const raw = atob(text), bytes = new Uint8Array(raw.length);
+    for (let i = 0; i < raw.length; ++i) bytes[i] = raw.charCodeAt(i);
+    if (!FS.analyzePath(HOME + "/.state").exists) FS.mkdir(HOME + "/.state");
+    FS.writeFile(RECOVERY, bytes);
+  } catch (e) {
+    console.warn("recovery:", e);
+  }
+  localStorage.removeItem(PENDING);
+}
 fit();

@@ -47,7 +47,7 @@ target_include_directories(glyphed_node PRIVATE ${WEB_INCLUDES})
 target_compile_definitions(glyphed_node PRIVATE GLYPHED_SOURCE_FONTS="${CMAKE_SOURCE_DIR}/fonts" GLYPHED_VERSION="${PROJECT_VERSION}")
 target_compile_options(glyphed_node PRIVATE -fexceptions)
 set_target_properties(glyphed_node PROPERTIES OUTPUT_NAME glyphed-node SUFFIX ".js")
-target_link_options(glyphed_node PRIVATE -fexceptions -sENVIRONMENT=node -sNODERAWFS -sEXIT_RUNTIME -sSINGLE_FILE
+target_link_options(glyphed_node PRIVATE --pre-js ${WEB}/node_env.js -fexceptions -sENVIRONMENT=node -sNODERAWFS -sEXIT_RUNTIME -sSINGLE_FILE
   -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=33554432 -sTOTAL_STACK=1048576)
 
 foreach(f index.html page.js)
