@@ -26,15 +26,74 @@ void setclean(const char* name) {
 
 static int16_t changed(void) { return head != nullptr && setversion != cleanstate; }
 
+// The glyph-set file holds no codes: a set with codes keeps them beside
+// it, the charset (24 and 16 bytes) and then every glyph's code (4 bytes,
+// little-endian, -1 for none).
+static void codesname(char* out, const char* name) {
+    strcpy(out, name);
+    strcpy(strrchr(out, '.'), ".COD");
+}
+
+static int16_t keepcodes(const char* name) {
+    FILE* f = dos_fcreate(name);
+    if (f == nullptr) return 0;
+    int16_t ok = fwrite(codereg, sizeof codereg, 1, f) == 1 && fwrite(codeenc, sizeof codeenc, 1, f) == 1;
+    refer = head;
+    for (int32_t i = 1; i <= total && ok; i++) {
+        refer = refer->next;
+        uint8_t b[4] = {(uint8_t)refer->code, (uint8_t)(refer->code >> 8), (uint8_t)(refer->code >> 16),
+                        (uint8_t)(refer->code >> 24)};
+        ok = fwrite(b, 4, 1, f) == 1;
+    }
+    return dos_fcommit(f, ok) == 0 && ok;
+}
+
+// The codes back onto the set just loaded, if there is one for each glyph.
+static void takecodes(const char* name) {
+    FILE* f = dos_fopen(name, "rb");
+    if (f == nullptr) return;
+    char reg[sizeof codereg], enc[sizeof codeenc];
+    int16_t ok = fread(reg, sizeof reg, 1, f) == 1 && fread(enc, sizeof enc, 1, f) == 1;
+    long start = ftell(f);
+    ok = ok && fseek(f, 0, SEEK_END) == 0 && ftell(f) - start == 4L * total && fseek(f, start, SEEK_SET) == 0;
+    refer = head;
+    for (int32_t i = 1; i <= total && ok; i++) {
+        uint8_t b[4];
+        ok = fread(b, 4, 1, f) == 1;
+        refer = refer->next;
+        refer->code =
+            (int32_t)((uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 | (uint32_t)b[3] << 24);
+    }
+    fclose(f);
+    if (ok) {
+        memcpy(codereg, reg, sizeof reg);
+        memcpy(codeenc, enc, sizeof enc);
+        codereg[sizeof codereg - 1] = codeenc[sizeof codeenc - 1] = 0;
+    } else {
+        for (refer = head->next; refer != head; refer = refer->next) refer->code = -1;
+    }
+}
+
+static void dropkept(const char* name) {
+    char codes[32];
+    codesname(codes, name);
+    dos_remove(name);
+    dos_remove(codes);
+}
+
 void keeprecovery(void) {
     const char* name = pc_recoveryname();
     if (kept || !settled || name == nullptr) return;
     kept = 1;
     keepeditroom();
-    if (changed())
-        saveset(name);
-    else
-        dos_remove(name);
+    if (!changed()) {
+        dropkept(name);
+        return;
+    }
+    char codes[32];
+    codesname(codes, name);
+    saveset(name);
+    if (!codereg[0] || !keepcodes(codes)) dos_remove(codes);
 }
 
 void retitle(void) {
@@ -77,12 +136,15 @@ void offerrecovery(void) {
                 return;
             }
             // A set of no file, changed: any end keeps it again.
+            char codes[32];
+            codesname(codes, name);
+            takecodes(codes);
             setcursor(1);
             imagelist();
             imagewindow(0);
             status();
         } else {
-            dos_remove(name);
+            dropkept(name);
         }
     }
     settled = 1;

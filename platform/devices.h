@@ -62,7 +62,8 @@ void dos_reset();
 std::string default_fonts_dir();
 
 // host_services.cpp
-// True for the recovery file's DOS name, with its host path.
+// True for a DOS name of the recovery file's kind (the state folder's),
+// with its host path.
 bool recovery_path(const char* dos_name, std::string* path);
 // At a poll point: a pending end request ends the program (dos_exit(1)).
 void end_if_requested();

@@ -2,6 +2,7 @@
 // a window title, and the host's request to end the program.
 #include <sys/stat.h>
 
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -12,8 +13,10 @@
 
 namespace {
 
-// A DOS name no one types: the line editor takes no control characters.
-constexpr const char recovery_dos_name[] = "\x01RECOVER.GLY";
+// DOS names no one types (the line editor takes no control characters):
+// this prefix, then the file's name in the state folder.
+constexpr char state_prefix = '\x01';
+constexpr const char recovery_dos_name[] = "\x01RECOVERY.GLY";
 
 volatile std::sig_atomic_t end_requested;
 
@@ -74,8 +77,13 @@ void end_on_signals() {
 namespace dev {
 
 bool recovery_path(const char* dos_name, std::string* path) {
-    if (std::strcmp(dos_name, recovery_dos_name) != 0 || config().state_dir.empty()) return false;
-    *path = config().state_dir + "/recovery.gly";
+    if (dos_name[0] != state_prefix || config().state_dir.empty()) return false;
+    std::string name = dos_name + 1;
+    for (char& c : name) {
+        if (c == '/' || c == '\\' || c == state_prefix) c = '_';  // a name, never a path
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    *path = config().state_dir + "/" + name;
     return true;
 }
 

@@ -132,7 +132,8 @@ unsigned long farcoreleft(void);  // exact free bytes
 // without saving it: a file in the host's state directory
 // ($XDG_STATE_HOME/glyphed/, else ~/.local/state/glyphed/), outside the
 // user's folders. dos_fopen, dos_fcreate and dos_remove take it like any
-// name. Null when the host gives no such place.
+// name, and the same name with another extension names another file
+// there. Null when the host gives no such place.
 const char* pc_recoveryname(void);
 // The window's title, Johab text; a front-end without a title ignores it.
 void pc_title(const char* text);

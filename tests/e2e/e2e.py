@@ -1357,6 +1357,23 @@ def undo_of_a_font_load_gives_back_the_charset():
 
 
 
+@case
+def recovery_keeps_codes():
+    # A set with codes comes back with them: Alt+G finds a glyph by its code.
+    state = tempfile.mkdtemp(prefix="glyphed-state-")
+    font = unicode_bdf({65: 0x80, 0x4E00: 0x40, 66: 0x20})
+    first = session([*load("a.bdf"), "key Alt+e", "key Alt+x"], state=state, files={"a.bdf": font})
+    assert first.rc == 1
+    assert sorted(os.listdir(os.path.join(state, "glyphed"))) == ["recovery.cod", "recovery.gly"]
+    again = session(["key y", "key Alt+g", "type 66", "key Enter", "key Alt+e", *save("b.gly"), "key Space",
+                     "key Alt+x"], state=state)
+    assert again.rc == 1
+    column = lambda x: {(x, y) for y in range(8)}
+    assert [rec.pixels() for rec in records(again.file("b.gly"), 8, 8, 1)] == [column(1)]
+    assert os.listdir(os.path.join(state, "glyphed")) == [], "saved: nothing kept"
+
+
+
 def main():
     global GLYPHED
     ap = argparse.ArgumentParser()
