@@ -116,7 +116,7 @@ static int16_t askrecovery(void) {
     hprintfpxy(120, 160, "%s", "되살릴까요? (Y/N) "_jh);
     hgotopxy(264, 160);
     int16_t key;
-    do key = hgetch();
+    do key = waitkey();  // a key as it is: in Hangul input Y would compose a jamo
     while (key != 'y' && key != 'Y' && key != 'n' && key != 'N');
     setnewkbdint();
     if (block != nullptr) putdialog(block);

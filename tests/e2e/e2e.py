@@ -1150,10 +1150,12 @@ def recovery_offered_at_start():
     assert not os.path.exists(kept)
     message_shown(no.dump("q.bin"), no.dump("after.bin"))
     assert no.dump("after.bin").area(*LIST_AREA) == Screen(bytes(32768)).area(*LIST_AREA)
-    # Y loads it as a changed set of no file: any other key is no answer, and
-    # an end keeps it again until it is saved.
+    # Y loads it as a changed set of no file: any other key is no answer (a
+    # Hangul toggle neither: Y is still Y), and an end keeps it again until
+    # it is saved.
     session([*newset(8, 8, 2), *paint([(2, 3)]), "key Alt+x"], state=state)
-    yes = session(["key x", "key Esc", "key y", *save("r.gly"), "key Alt+u", "key Alt+x"], state=state)
+    yes = session(["key x", "key Esc", "key Shift+Space", "key y", *save("r.gly"), "key Alt+u", "key Alt+x"],
+                  state=state)
     assert yes.rc == 1 and yes.file("r.gly") == want
     assert not os.path.exists(kept), "undone to no set: nothing to keep"
     session([*newset(8, 8, 2), *paint([(2, 3)]), "key Alt+x"], state=state)
