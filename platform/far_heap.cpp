@@ -174,13 +174,12 @@ void zero(void* p, unsigned long bytes, unsigned long whole) {
     std::memset(p, 0, n);
 }
 
-// What the top gives back to the host once it has fallen this far below
-// the highest it reached: enough kept that a set dropped and built again
-// (Alt+N, Alt+L) finds its pages still there.
-constexpr uint32_t SLACK = (64ul << 20) / PARA;
-
 void trim() {
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    // What the top gives back to the host once it has fallen this far below
+    // the highest it reached: enough kept that a set dropped and built again
+    // (Alt+N, Alt+L) finds its pages still there.
+    constexpr uint32_t SLACK = (64ul << 20) / PARA;
     if (peak - top <= SLACK) return;
     uint64_t from = (uint64_t(top + SLACK) * PARA + 4095) / 4096 * 4096, to = uint64_t(peak) * PARA;
     if (to > from && madvise(arena + from, to - from, MADV_DONTNEED) == 0) peak = uint32_t(from / PARA);
