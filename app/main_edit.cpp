@@ -101,12 +101,19 @@ static HISTORY strokes = {nullptr, nullptr, nullptr, 0, freestroke};
 static uint8_t* spare;    // a block for the preview now, so that undo allocates nothing
 static uint8_t* started;  // the preview before the stroke that D or E is making
 
-// A block of the glyph size; the room's oldest strokes go if the set's
-// history could not make room. Every stroke keeps a whole preview, so any
+// Memory for the room's history: its own oldest strokes go first, the
+// set's history only after them. Every stroke keeps a whole preview, so any
 // of them can go without spoiling the others.
+static void* roomalloc(unsigned long nbytes) {
+    void* p = farmalloc(nbytes);
+    while (p == nullptr && hist_dropoldest(&strokes)) p = farmalloc(nbytes);
+    return p != nullptr ? p : setalloc(nbytes);
+}
+
 static uint8_t* roomblock(void) {
-    uint8_t* b = newblock();
-    while (b == nullptr && hist_dropoldest(&strokes)) b = newblock();
+    uint16_t size = blocksize(fontx, fonty);
+    uint8_t* b = (uint8_t*)roomalloc(size);
+    if (b != nullptr) memset(b, 0, size);
     return b;
 }
 
@@ -114,8 +121,7 @@ static uint8_t* roomblock(void) {
 // room for its record the strokes before it can no longer be undone.
 static void addstroke(uint8_t* before) {
     hist_dropredo(&strokes);
-    STROKE* s = (STROKE*)setalloc(sizeof(STROKE));
-    while (s == nullptr && hist_dropoldest(&strokes)) s = (STROKE*)setalloc(sizeof(STROKE));
+    STROKE* s = (STROKE*)roomalloc(sizeof(STROKE));
     if (s == nullptr) {
         farfree(before);
         hist_clear(&strokes);

@@ -156,7 +156,9 @@ static int16_t setcoded(const char* text, int16_t y, int16_t mag, int16_t lines)
         int16_t two = p[0] >= 0x80 && p[1];
         uint32_t cp = two ? johab::to_unicode((uint16_t)(p[0] << 8 | p[1])) : p[0];
         p += 1 + two;
-        int16_t w = two || fontx < 16 ? fontx : (int16_t)((fontx + 1) / 2);
+        // A two-byte character takes two cells of a narrow font, a single-byte
+        // one half of a wide one, as the library's own text does.
+        int16_t w = two ? (fontx < 16 ? 2 * fontx : fontx) : fontx < 16 ? fontx : (int16_t)((fontx + 1) / 2);
         if (x > 0 && x + w * mag > _CW->width) {
             x = 0;
             y += fonty * mag;
@@ -169,7 +171,7 @@ static int16_t setcoded(const char* text, int16_t y, int16_t mag, int16_t lines)
         } else if (cp != ' ') {  // a space is blank without a glyph too
             uint8_t box[32], half[16];
             emptybox(0, 0, box, 16, 16);
-            if (!two) {
+            if (w < 16) {
                 emptybox(0, 0, half, 8, 16);
                 for (int16_t r = 0; r < 16; r++) box[2 * r] = half[r], box[2 * r + 1] = 0;
             }
@@ -251,9 +253,11 @@ void keyalt_p(void) {
     setoldkbdint();
     if (askpreview(text) && text[0]) {
         strcpy(previewline, text);
-        if (previewshow(text))
+        if (previewshow(text)) {
+            hgotopxy((int16_t)(10 + 8 * strlen(help_preview)),
+                     382);  // the key reader's cursor after the help
             waitkey();
-        else
+        } else
             notice(msg_nomem);
     }
     setnewkbdint();

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "../tests/input/typist.h"
+#include "typist.h"
 
 namespace {
 

@@ -83,7 +83,8 @@ TEST(Preview, JamoSetIsTheLibrarysTextFromTheFile) {
     ASSERT_TRUE(previewshow(text));
     std::vector<uint8_t> shown = screen();
     EXPECT_EQ(_CW->HAN1, nullptr);  // the window's fonts are given back
-    ASSERT_EQ(loadhanfont(1, GLYPHED_SOURCE_DIR "/fonts/HANKOP.FNT", &_hinfo10x4x4), 0);
+    // A slot of its own: the editor run by an earlier test of this process took slot 1.
+    ASSERT_EQ(loadhanfont(5, GLYPHED_SOURCE_DIR "/fonts/HANKOP.FNT", &_hinfo10x4x4), 0);
     reference(text);
     std::vector<uint8_t> want = screen();
     EXPECT_EQ(rows(shown, PREVIEW_Y, text_end), rows(want, PREVIEW_Y, text_end));

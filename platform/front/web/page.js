@@ -5,8 +5,11 @@
 
 const HOME = "/home/glyphed";
 // Where the program keeps a changed set when it ends (its state folder).
-const RECOVERY = HOME + "/.state/recovery.gly";
+// The set, and the codes of a set that has them; each file's local-storage
+// key is PENDING with the file's extension.
+const RECOVERY = [HOME + "/.state/recovery.gly", HOME + "/.state/recovery.cod"];
 const PENDING = "glyphed-recovery";
+const pendingKey = (path) => PENDING + path.slice(path.lastIndexOf("."));
 const FONTS = ["HANKOP.FNT", "HGRKOP.FNT", "KSSKOP.FNT", "ENGKOP.FNT", "EGRKOP.FNT"];
 
 const canvas = document.getElementById("screen");
@@ -204,16 +207,20 @@ window.addEventListener("pagehide", () => {
   if (!ended && Module._web_page_closing) {
     ended = true;
     Module._web_page_closing();
-    try {
-      if (FS.analyzePath(RECOVERY).exists) {
-        const bytes = FS.readFile(RECOVERY);
-        let text = "";
-        for (let i = 0; i < bytes.length; i += 0x8000)
-          text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-        localStorage.setItem(PENDING, btoa(text));
+    for (const path of RECOVERY) {
+      try {
+        if (FS.analyzePath(path).exists) {
+          const bytes = FS.readFile(path);
+          let text = "";
+          for (let i = 0; i < bytes.length; i += 0x8000)
+            text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+          localStorage.setItem(pendingKey(path), btoa(text));
+        } else {
+          localStorage.removeItem(pendingKey(path));
+        }
+      } catch (e) {
+        console.warn("recovery:", e);  // too large for local storage: the folder may still keep it
       }
-    } catch (e) {
-      console.warn("recovery:", e);  // too large for local storage: the folder may still keep it
     }
   }
   persist();
@@ -221,16 +228,18 @@ window.addEventListener("pagehide", () => {
 window.addEventListener("pageshow", (ev) => { if (ev.persisted) location.reload(); });
 
 function takePending() {
-  const text = localStorage.getItem(PENDING);
-  if (text === null) return;
-  try {
-    const raw = atob(text), bytes = new Uint8Array(raw.length);
-    for (let i = 0; i < raw.length; ++i) bytes[i] = raw.charCodeAt(i);
-    if (!FS.analyzePath(HOME + "/.state").exists) FS.mkdir(HOME + "/.state");
-    FS.writeFile(RECOVERY, bytes);
-  } catch (e) {
-    console.warn("recovery:", e);
+  for (const path of RECOVERY) {
+    const text = localStorage.getItem(pendingKey(path));
+    if (text === null) continue;
+    try {
+      const raw = atob(text), bytes = new Uint8Array(raw.length);
+      for (let i = 0; i < raw.length; ++i) bytes[i] = raw.charCodeAt(i);
+      if (!FS.analyzePath(HOME + "/.state").exists) FS.mkdir(HOME + "/.state");
+      FS.writeFile(path, bytes);
+    } catch (e) {
+      console.warn("recovery:", e);
+    }
+    localStorage.removeItem(pendingKey(path));
   }
-  localStorage.removeItem(PENDING);
 }
 fit();
