@@ -200,6 +200,7 @@ int16_t fitreport(const char* name);
 enum { PREVIEW_NONE, PREVIEW_JAMO, PREVIEW_LATIN, PREVIEW_CODED };
 enum { PREVIEW_LINE = 76, PREVIEW_Y = 28, PREVIEW_END = 380 };
 extern char previewline[PREVIEW_LINE + 1];
+extern const char* const previewsample;  // the first line offered
 int16_t previewkind(void);
 int16_t previewshow(const char* text);
 void keyalt_p(void);

@@ -12,7 +12,7 @@
 #include "screen.h"
 
 // Every initial, medial and final jamo at least once.
-static const char* const sample =
+const char* const previewsample =
     "집뺨핥먹쿵쐈볶괜월 끓넷찮쫓삶엷닭좋래 퓨넋받높빚앉같뛰곬 읊엌틔값얘폐뇌교궤"_jh;
 static const char* const prompt_preview = "미리 볼 글은 ? "_jh;
 const char* const msg_nopreview = "미리 볼 수 없는 글꼴입니다. "_jh;
@@ -247,7 +247,7 @@ void keyalt_p(void) {
         notice(msg_nopreview);
         return;
     }
-    if (!previewline[0]) strcpy(previewline, sample);
+    if (!previewline[0]) strcpy(previewline, previewsample);
     char text[PREVIEW_LINE + 1];
     strcpy(text, previewline);
     setoldkbdint();

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "../formats/helpers.h"
+#include "johab.h"
+#include "main.h"
 
 namespace {
 
@@ -74,6 +76,39 @@ TEST(Loop, SyllableFontExportedAsHankopIsFitted) {
     EXPECT_EQ(pixel(shown, 5, 125), 1);
     EXPECT_EQ(pixel(shown, 634, 125), 1);
     EXPECT_EQ(fmttest::slurp(e.dir + "/HANKOP.FNT"), fmttest::slurp(e.dir + "/want.fnt"));
+    fmttest::sh("rm -rf " + e.dir);
+}
+
+// Alt+P offers a line with every jamo first, then the last line shown.
+TEST(Loop, PreviewLineIsKept) {
+    int initial = 0, medial = 0, final = 0;
+    for (const char* p = previewsample; *p;) {
+        if (uint8_t(*p) < 0x80) {
+            p++;
+            continue;
+        }
+        uint32_t s = johab::to_unicode(uint16_t(uint8_t(p[0]) << 8 | uint8_t(p[1]))) - 0xAC00;
+        ASSERT_LT(s, 11172u);
+        initial |= 1 << (s / 588), medial |= 1 << (s / 28 % 21), final |= 1 << (s % 28);
+        p += 2;
+    }
+    EXPECT_EQ(initial, (1 << 19) - 1);
+    EXPECT_EQ(medial, (1 << 21) - 1);
+    EXPECT_EQ(final, (1 << 28) - 1);  // and syllables without one
+    EXPECT_LE(strlen(previewsample), size_t(PREVIEW_LINE));
+
+    Editor e{fmttest::tempdir("loop-preview")};
+    const std::string load = "key Alt+l\ntype HANKOP.FNT\nkey Enter\nwait 100\n";
+    fmttest::spit(e.dir + "/HANKOP.FNT", fmttest::slurp(GLYPHED_SOURCE_DIR "/fonts/HANKOP.FNT"));
+    std::vector<uint8_t> first =
+        e.run(load + "key Alt+p\nkey Enter\nwait 100\ndump screen.bin\nkey Esc\nkey Alt+x\n");
+    std::vector<uint8_t> typed = e.run(
+        load + "key Alt+p\nkey Ctrl+y\ntype Abc\nkey Enter\nwait 100\ndump screen.bin\nkey Esc\nkey Alt+x\n");
+    std::vector<uint8_t> again = e.run(load +
+                                       "key Alt+p\nkey Ctrl+y\ntype Abc\nkey Enter\nwait 100\nkey Esc\nkey "
+                                       "Alt+p\nkey Enter\nwait 100\ndump screen.bin\nkey Esc\nkey Alt+x\n");
+    EXPECT_NE(first, typed);
+    EXPECT_EQ(again, typed);
     fmttest::sh("rm -rf " + e.dir);
 }
 
