@@ -180,8 +180,8 @@ int stream_seek(void* c, off64_t* offset, int whence) {
 bool copy_over(int from, int to, char* buf) {
     off_t size = lseek(from, 0, SEEK_END);
     if (size < 0 || lseek(from, 0, SEEK_SET) != 0 || lseek(to, 0, SEEK_SET) != 0) return false;
-    int e = posix_fallocate(to, 0, size);
-    if (e != 0 && e != EINVAL && e != EOPNOTSUPP) return false;
+    int e = posix_fallocate(to, 0, size);  // where it cannot be had at all, the writes go on as before
+    if (e == ENOSPC || e == EFBIG || e == EDQUOT) return false;
     for (;;) {
         ssize_t n = read(from, buf, stream_buffer);
         if (n < 0 && errno == EINTR) continue;
