@@ -10,6 +10,7 @@ namespace formats {
 unsigned parts_for(size_t bytes) {
     // Threads pay only for a large file, and a browser build has none.
 #ifdef __EMSCRIPTEN__
+    (void)bytes;
     return 1;
 #else
     if (bytes < (size_t(1) << 20)) return 1;
