@@ -83,6 +83,11 @@ int16_t askline(const char* prompt, char* text) {
         key = promptline(text, 30);
         _restoreline = restore;
     }
+    // The field's blanks stay behind an answer whose first key did not
+    // clear them (a Hangul toggle): a name ends where its text does.
+    int16_t n = 30;
+    while (n > 0 && text[n - 1] == ' ') n--;
+    text[n] = 0;
     return key >= 0 && key != _key.cancel;
 }
 

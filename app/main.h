@@ -152,7 +152,7 @@ void Zoomin(int16_t x, int16_t y);
 void keepeditroom(void);  // at an end inside the room: the preview into the glyph
 
 // Prompt window with an input line; 0 when Esc (or a failed line editor)
-// ended it. text gets 31 bytes.
+// ended it. text gets 31 bytes: the answer, without the field's blanks after it.
 int16_t askline(const char* prompt, char* text);
 
 // Size dialog (main_size.cpp). 1 when all three answers were accepted,

@@ -17,7 +17,6 @@ static char shown[64];       // the title last given
 
 void setclean(const char* name) {
     size_t n = strlen(name);
-    while (n > 0 && name[n - 1] == ' ') n--;  // the field's padding
     if (n >= sizeof setname) n = sizeof setname - 1;
     memcpy(setname, name, n);
     setname[n] = 0;

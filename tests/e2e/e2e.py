@@ -330,6 +330,20 @@ def hangul_file_name():
 
 
 @case
+def hangul_export_name():
+    # The same kept blank line behind an export's name: its format still
+    # comes from the extension, and the file loads back by that name.
+    r = session([*newset(8, 8, 2), "key Right", *paint([(1, 1)]),
+                 "key Alt+w", "key F11", "type gksrmf", "key F11", "type .bdf", "key Enter",
+                 *newset(4, 4, 1), "key Alt+l", "key F11", "type gksrmf", "key F11", "type .bdf", "key Enter",
+                 *save("back.gly"), "key Alt+x"])
+    assert r.rc == 1, r.rc
+    assert "한글.bdf" in os.listdir(r.folder), os.listdir(r.folder)
+    assert r.file("한글.bdf").startswith(b"STARTFONT 2.1\n")
+    assert [rec.pixels() for rec in records(r.file("back.gly"), 8, 8, 2)] == [set(), {(1, 1)}]
+
+
+@case
 def edit_room():
     lines = [*newset(16, 16, 3),
              # Glyph 1: hold D across three moves, tap D lower down, clear one with E.
