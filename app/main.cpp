@@ -286,6 +286,17 @@ static int16_t glyphwithcode(int32_t code) {
 }
 
 // A number, or a code for a set that has codes.
+// A glyph number as Alt+G reads it: past the set, however many digits,
+// means the last glyph, so it saturates instead of wrapping as the size
+// dialog's answers do. 0 for no number.
+static int16_t glyphnumber(const char* text) {
+    while (*text == ' ') text++;
+    int32_t value = 0;
+    for (; *text >= '0' && *text <= '9'; text++)
+        if ((value = value * 10 + (*text - '0')) > 32767) value = 32767;
+    return int16_t(value);
+}
+
 static void cmd_goto(void) {
     char text[31];
     int16_t coded = codereg[0] != 0;
@@ -295,7 +306,7 @@ static void cmd_goto(void) {
     setnewkbdint();
     putdialog(block);
     if (!ok) return;
-    int16_t n = coded ? glyphwithcode(codeof(text)) : answer(text);
+    int16_t n = coded ? glyphwithcode(codeof(text)) : glyphnumber(text);
     if (n >= 1)
         imagegoto(n);
     else if (coded)

@@ -1336,6 +1336,21 @@ def unicode_bdf(glyphs):
 
 
 @case
+def go_to_a_number_past_the_end():
+    # A number past the set, however many digits, is the last glyph: it does
+    # not wrap at 16 bits as the size dialog's answers do.
+    glyphs = [*paint([(0, 0)]), "key Right", *paint([(1, 0)]), "key Right", *paint([(2, 0)]), "key Home"]
+    lines = [*newset(8, 8, 3), *glyphs, "key Alt+g", "type 65537", "key Enter", "key Alt+e", *save("a.gly"),
+             "key Alt+g", "type 99999", "key Enter", "key Alt+e", *save("b.gly"),
+             "key Alt+g", "type 1", "key Enter", "key Alt+e", *save("c.gly"), "key Alt+x"]
+    r = session(lines)
+    assert r.rc == 1, r.stderr
+    assert [rec.pixels() for rec in records(r.file("a.gly"), 8, 8, 2)] == [{(0, 0)}, {(1, 0)}]
+    assert [rec.pixels() for rec in records(r.file("b.gly"), 8, 8, 1)] == [{(0, 0)}]
+    assert [rec.pixels() for rec in records(r.file("c.gly"), 8, 8, 1)] == [{(0, 0)}]
+
+
+@case
 def go_to_a_code():
     # A set with codes: Alt+G asks for a code, as the status panel shows it
     # or in decimal; one that no glyph has is said so.
