@@ -45,6 +45,8 @@ class Player : public pc::Frontend {
             else
                 err_ << "glyphed: the program is still running " << opt_.timeout_s
                      << " s after the script's last line; stopping\n";
+            // Stopped here as at any other end: a changed set is kept first.
+            pc::run_exit_handlers();
             throw PlayerTimeout{};
         }
     }

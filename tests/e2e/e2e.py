@@ -1204,6 +1204,17 @@ def recovery_on_signals():
 
 
 @case
+def recovery_when_the_player_gives_up():
+    # A script that stops with a dialog or a message still open runs out of
+    # time; the changed set is kept as at any other end.
+    for left_open in (["key Alt+s", "type ab"], [*load("none.gly")]):
+        r = session([*newset(8, 8, 1), *paint([(7, 7)]), *left_open], args=["--timeout", "1"])
+        assert r.rc == 124, (r.rc, r.stderr)
+        with open(os.path.join(r.state, "glyphed", "recovery.gly"), "rb") as f:
+            assert f.read() == block(8, 8, {(7, 7)}), left_open
+
+
+@case
 def history_gives_way_to_the_set():
     # Two sets of 36 glyphs of 300 x 300 fit the heap, three do not: the
     # third is built all the same, from the history's oldest steps.
