@@ -218,6 +218,11 @@ def case_man_page():
     for needle in ("--headless", "convert", "Alt+S", "Alt+U", "HANKOP.FNT", "recovery.gly", "124"):
         if needle not in p.stdout:
             fail(f"the page never mentions {needle}")
+    # Every command key of the README's main screen is on the page.
+    readme = open(os.path.join(SOURCE, "README.md")).read()
+    for key in re.findall(r"^\| (Alt\+[A-Z]) \|", readme, re.M):
+        if not re.search(rf"^\s+{re.escape(key)}\b", p.stdout, re.M):
+            fail(f"{key} of the README is not among the page's keys")
     # Every option of --help is on the page.
     for opt in re.findall(r"^\s+(--[a-z]+)", run([build_glyphed(), "--help"]).stdout, re.M):
         if opt not in p.stdout:
