@@ -91,7 +91,11 @@ void keeprecovery(void) {
     }
     char codes[32];
     codesname(codes, name);
-    saveset(name);
+    if (!saveset(name)) {
+        // The screen is gone by now: standard error is the one place left.
+        static const char lost[] = "\r\nThe changed set could not be kept for the next start!\r\n";
+        dos_write(2, lost, sizeof lost - 1);
+    }
     if (!codereg[0] || !keepcodes(codes)) dos_remove(codes);
 }
 

@@ -41,7 +41,10 @@ bool make_dirs(const std::string& path) {
 
 const char* pc_recoveryname(void) {
     const std::string& dir = pc::config().state_dir;
-    if (dir.empty() || !make_dirs(dir)) return nullptr;
+    if (dir.empty()) return nullptr;
+    // A folder that cannot be made leaves a name that cannot be written, so
+    // the program can tell the user that its set was not kept.
+    make_dirs(dir);
     return recovery_dos_name;
 }
 

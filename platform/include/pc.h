@@ -133,7 +133,8 @@ unsigned long farcoreleft(void);  // exact free bytes
 // ($XDG_STATE_HOME/glyphed/, else ~/.local/state/glyphed/), outside the
 // user's folders. dos_fopen, dos_fcreate and dos_remove take it like any
 // name, and the same name with another extension names another file
-// there. Null when the host gives no such place.
+// there. Null when the host gives no such place (a place it cannot make
+// gives a name that cannot be written).
 const char* pc_recoveryname(void);
 // The window's title, Johab text; a front-end without a title ignores it.
 void pc_title(const char* text);

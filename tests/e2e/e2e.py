@@ -1150,6 +1150,20 @@ def undo_redo_bytes():
 
 
 @case
+def recovery_that_cannot_be_kept_is_said():
+    # The state folder cannot be made (a file stands in its place): the
+    # changed set is lost, and the program says so on its way out.
+    state = tempfile.mkdtemp(prefix="glyphed-state-")
+    with open(os.path.join(state, "glyphed"), "w") as f:
+        f.write("not a folder")
+    r = session([*newset(8, 8, 2), *paint([(2, 3)]), "key Alt+x"], state=state)
+    assert r.rc == 1
+    assert b"could not be kept" in r.stderr, r.stderr
+    saved = session([*newset(8, 8, 2), *save("a.gly"), "key Alt+x"], state=state)
+    assert saved.rc == 1 and saved.stderr == b"", saved.stderr
+
+
+@case
 def recovery_offered_at_start():
     state = tempfile.mkdtemp(prefix="glyphed-state-")
     kept = os.path.join(state, "glyphed", "recovery.gly")
