@@ -27,39 +27,11 @@ extern char** environ;
 
 namespace {
 
-// Room for 32767 glyphs of 300 x 300 (385 MB).
-constexpr unsigned long kHeap = 1ul << 30;
 
-// The library comes up once on a heap of kHeap (again only when another
-// benchmark reset the machine to another size); each benchmark starts from
-// the main screen with no set.
-void startlib() {
-    static bool up = false;
-    if (!up || pc::heap_capacity() != kHeap) {
-        pc::Config cfg;
-        cfg.heap_bytes = kHeap;
-        libstart::boot(cfg);
-        loadhanfont(1, "HANKOP.FNT", &_hinfo10x4x4);
-        loadengfont(1, "ENGKOP.FNT");
-        up = true;
-        head = nullptr;
-        undo_reset();  // what it held went with the heap
-    }
-    undo_forget();
-    if (head != nullptr) eraseallnode();
-    head = refer = nullptr;
-    fontx = fonty = total = 0;
-    pnum = 1;
-    screen1();
-}
+// Each benchmark starts from the main screen with no set.
+void startlib() { editor_start(); }
 
-// The set and the undo history, which keeps every set a new one replaced.
-void dropset() {
-    undo_forget();
-    if (head != nullptr) eraseallnode();
-    head = nullptr;
-    total = 0;
-}
+void dropset() { editor_drop(); }
 
 std::string tempname(const char* what) {
     return "/tmp/glyphed-bench-" + std::to_string(getpid()) + "-" + what;

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "convert.h"
+#include "editor_steps.h"
 #include "library_start.h"
 #include "main.h"
 #include "screen.h"
@@ -85,23 +86,8 @@ BENCHMARK(formats_console_bdf_to_psf_ref)
     ->Name("formats_console_bdf_to_psf/ref")
     ->Unit(benchmark::kMillisecond);
 
-// The editor on its default heap, from the main screen with no set.
-void editor_up() {
-    const unsigned long heap = pc::Config{}.heap_bytes;
-    if (pc::heap_capacity() != heap || _CW == nullptr) {
-        pc::Config cfg;
-        cfg.heap_bytes = heap;
-        libstart::boot(cfg);
-        loadhanfont(1, "HANKOP.FNT", &_hinfo10x4x4);
-        loadengfont(1, "ENGKOP.FNT");
-        head = nullptr;
-    }
-    if (head != nullptr) eraseallnode();
-    head = refer = nullptr;
-    fontx = fonty = total = 0;
-    pnum = 1;
-    screen1();
-}
+// The editor from the main screen with no set.
+void editor_up() { editor_start(); }
 
 void formats_editor_load_korean_bdf(benchmark::State& state) {
     std::string bdf = temp("gulim16.bdf");

@@ -17,29 +17,10 @@
 
 namespace {
 
-constexpr unsigned long kHeap = 1ul << 30;
 
-void startlib() {
-    if (pc::heap_capacity() != kHeap || head != nullptr) {
-        pc::Config cfg;
-        cfg.heap_bytes = kHeap;
-        libstart::boot(cfg);
-        loadhanfont(1, "HANKOP.FNT", &_hinfo10x4x4);
-        loadengfont(1, "ENGKOP.FNT");
-    }
-    head = refer = nullptr;
-    fontx = fonty = total = 0;
-    pnum = 1;
-    undo_reset();
-    screen1();
-}
+void startlib() { editor_start(); }
 
-void done() {
-    undo_forget();
-    if (head != nullptr) eraseallnode();
-    head = nullptr;
-    total = 0;
-}
+void done() { editor_drop(); }
 
 std::string setfile(int16_t x, int16_t y, int16_t n) {
     std::string name = "/tmp/glyphed-bench-undo-" + std::to_string(getpid()) + ".gly";

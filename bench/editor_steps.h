@@ -1,8 +1,46 @@
 // What a main-screen command does after its dialog, for the benchmarks.
 #pragma once
 
+#include "library_start.h"
+#include "machine.h"
 #include "main.h"
 #include "screen.h"
+
+// Every editor benchmark's heap: room for 32767 glyphs of 300 x 300 (385 MB).
+constexpr unsigned long editor_heap = 1ul << 30;
+
+// The editor at the main screen with no set. The library starts again only
+// when it is not up on the editor's heap (another benchmark reset the
+// machine); what the undo history held went with the old heap.
+inline void editor_start() {
+    const unsigned long heap = editor_heap;
+    static bool up = false;
+    if (!up || pc::heap_capacity() != heap || _CW == nullptr) {
+        pc::Config cfg;
+        cfg.heap_bytes = heap;
+        libstart::boot(cfg);
+        // From host memory, not the registry: another benchmark's machine
+        // reset empties the far heap the registry's tables live in.
+        libstart::register_host_fonts();
+        up = true;
+        head = nullptr;
+        undo_reset();
+    }
+    undo_forget();
+    if (head != nullptr) eraseallnode();
+    head = refer = nullptr;
+    fontx = fonty = total = 0;
+    pnum = 1;
+    screen1();
+}
+
+// The set and the undo history, which keeps every set a new one replaced.
+inline void editor_drop() {
+    undo_forget();
+    if (head != nullptr) eraseallnode();
+    head = nullptr;
+    total = 0;
+}
 
 // The list, the highlight and the status panel as a command leaves them.
 inline void shownow() {
