@@ -3,55 +3,53 @@
 // player; PNG sheets are recognised there but refused with a clear error.
 #include <emscripten.h>
 
-#include <cstdlib>
-
-#include "formats.h"
+#include "internal.h"
 
 namespace {
 
+// The packed or unpacked bytes wait in Module.glyphedZipped until take_zip
+// copies them out; host_zip gives their length, -1 for a bad stream, -2 past
+// the limit.
 // clang-format off
 #ifdef GLYPHED_PAGE
 // The page: the browser's streams are asynchronous; Asyncify waits for them.
-EM_ASYNC_JS(int, host_zip, (int pack, const uint8_t* d, int n, uint8_t** out, int limit), {
+EM_ASYNC_JS(int, host_zip, (int pack, const uint8_t* d, int n, int limit), {
     try {
         const kind = pack ? new CompressionStream("gzip") : new DecompressionStream("gzip");
         const blob = new Blob([HEAPU8.slice(d, d + n)]);
-        const bytes = new Uint8Array(await new Response(blob.stream().pipeThrough(kind)).arrayBuffer());
-        if (bytes.length > limit) return -2;
-        const p = _malloc(Math.max(1, bytes.length));
-        HEAPU8.set(bytes, p);
-        HEAPU32[out >> 2] = p;
-        return bytes.length;
+        Module.glyphedZipped = new Uint8Array(await new Response(blob.stream().pipeThrough(kind)).arrayBuffer());
+        return Module.glyphedZipped.length > limit ? -2 : Module.glyphedZipped.length;
     } catch (e) {
         return -1;
     }
 });
 #else
-EM_JS(int, host_zip, (int pack, const uint8_t* d, int n, uint8_t** out, int limit), {
+EM_JS(int, host_zip, (int pack, const uint8_t* d, int n, int limit), {
     try {
         const zlib = require("zlib");
         const src = Buffer.from(HEAPU8.subarray(d, d + n));
-        const bytes = pack ? zlib.gzipSync(src, { level: 9 }) : zlib.gunzipSync(src, { maxOutputLength: limit + 1 });
-        if (bytes.length > limit) return -2;
-        const p = _malloc(Math.max(1, bytes.length));
-        HEAPU8.set(bytes, p);
-        HEAPU32[out >> 2] = p;
-        return bytes.length;
+        Module.glyphedZipped = pack ? zlib.gzipSync(src, { level: 9 }) : zlib.gunzipSync(src, { maxOutputLength: limit + 1 });
+        return Module.glyphedZipped.length > limit ? -2 : Module.glyphedZipped.length;
     } catch (e) {
         return e.code === "ERR_BUFFER_TOO_LARGE" ? -2 : -1;
     }
 });
 #endif
+EM_JS(void, take_zip, (uint8_t* out), {
+    HEAPU8.set(Module.glyphedZipped, out);
+    Module.glyphedZipped = null;
+});
 // clang-format on
 
-// No font comes near this; a packed bomb stops here (as with zlib).
-constexpr int unpack_limit = 256 << 20;
+// As with zlib: no font comes near this, so a packed bomb stops here.
+constexpr int unpack_limit = int(formats::max_set_bytes / 2);
 
 int zip(bool pack, const uint8_t* d, size_t n, std::vector<uint8_t>* out) {
-    uint8_t* p = nullptr;
-    int got = host_zip(pack, d, int(n), &p, unpack_limit);
-    if (got >= 0) out->assign(p, p + got);
-    std::free(p);
+    int got = host_zip(pack, d, int(n), unpack_limit);
+    if (got >= 0) {
+        out->resize(size_t(got));
+        take_zip(out->data());
+    }
     return got;
 }
 
