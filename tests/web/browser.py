@@ -28,6 +28,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 
+from e2e import LIST_AREA, Screen  # noqa: E402  (the dump's layout and the screen's areas)
+
 SAVED = ["web.fnt", "한.fnt"]
 
 
@@ -44,12 +46,8 @@ def serve(folder):
 
 def dump_bits(data):
     """640 x 400 bits of a display page dump, as the canvas shows them."""
-    out = bytearray(640 * 400)
-    for y in range(400):
-        row = 0x2000 * (y % 4) + 80 * (y // 4)
-        for x in range(640):
-            out[y * 640 + x] = 1 if data[row + x // 8] & (0x80 >> (x % 8)) else 0
-    return bytes(out)
+    scr = Screen(data)
+    return bytes(scr.pixel(x, y) for y in range(400) for x in range(640))
 
 
 def settle(b):
@@ -128,8 +126,7 @@ def main():
     # closed session left (so the page's equal screen is no empty start).
     def thumbs(name):
         with open(os.path.join(ref, name), "rb") as f:
-            bits = dump_bits(f.read())
-        return [bits[y * 640 + 270:y * 640 + 611] for y in range(30, 371)]
+            return Screen(f.read()).area(*LIST_AREA)
     assert thumbs("recovered.bin") == thumbs("upload.bin"), "the player offered no recovery"
 
     def events(name):

@@ -99,7 +99,7 @@ function listFiles() {
     li.dataset.name = n;
     li.textContent = n + " (" + FS.stat(HOME + "/" + n).size + ")";
     if (n === chosen) li.className = "chosen";
-    li.onclick = () => { chosen = n; listFiles.force = true; relist(); };
+    li.onclick = () => { chosen = n; relist(); };
     fileList.appendChild(li);
   }
 }
