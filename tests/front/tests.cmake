@@ -39,7 +39,6 @@ set_tests_properties(front_help front_bad_option front_headless_alt_x front_head
 
 # Where the real window opens under Xvfb, at several screen sizes. Not under
 # the sanitizers: SDL and X bring their own leaks and timing.
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_test(NAME front_window_placement_under_xvfb
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/window_place.py --glyphed $<TARGET_FILE:glyphed>)
 set_tests_properties(front_window_placement_under_xvfb PROPERTIES LABELS no_sanitize SKIP_RETURN_CODE 77 TIMEOUT 120)

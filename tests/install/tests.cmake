@@ -1,7 +1,6 @@
 # The program as it starts and as it is installed: one ctest per case of
 # install.py. Building the Debian package and installing a tree are not
 # repeated under the sanitizers.
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
 execute_process(COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/install.py --list
   OUTPUT_VARIABLE GLYPHED_INSTALL_CASES OUTPUT_STRIP_TRAILING_WHITESPACE)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/install.py)
