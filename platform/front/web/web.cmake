@@ -38,9 +38,9 @@ target_link_options(glyphed_web PRIVATE
 
 # The headless player under node, on the host's files. It never sleeps, so
 # it needs no Asyncify and keeps its exceptions.
-file(GLOB WEB_PLAYER_SRC ${CMAKE_SOURCE_DIR}/platform/front/player.cpp ${CMAKE_SOURCE_DIR}/platform/front/script.cpp
-     ${CMAKE_SOURCE_DIR}/platform/front/options.cpp ${CMAKE_SOURCE_DIR}/platform/front/keymap.cpp
-     ${CMAKE_SOURCE_DIR}/platform/front/convert.cpp)
+set(WEB_PLAYER_SRC ${CMAKE_SOURCE_DIR}/platform/front/player.cpp ${CMAKE_SOURCE_DIR}/platform/front/script.cpp
+    ${CMAKE_SOURCE_DIR}/platform/front/options.cpp ${CMAKE_SOURCE_DIR}/platform/front/keymap.cpp
+    ${CMAKE_SOURCE_DIR}/platform/front/convert.cpp)
 add_executable(glyphed_node ${CMAKE_SOURCE_DIR}/platform/front/host_main.cpp ${WEB_PLAYER_SRC}
                ${WEB}/no_window.cpp ${WEB}/no_png.cpp ${WEB_PLATFORM_SRC} ${WEB_HANGUL_SRC} ${WEB_APP_SRC})
 target_include_directories(glyphed_node PRIVATE ${WEB_INCLUDES})
