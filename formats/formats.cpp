@@ -363,6 +363,8 @@ bool same(const GlyphSet& a, const GlyphSet& b, std::string* error) {
 
 }  // namespace
 
+bool is_gzip(const uint8_t* d, size_t n) { return n >= 3 && d[0] == 0x1F && d[1] == 0x8B && d[2] == 8; }
+
 Format detect(const uint8_t* d, size_t n, const std::string& name) {
     if (is_gzip(d, n)) {
         std::vector<uint8_t> plain;

@@ -5,8 +5,6 @@
 
 namespace formats {
 
-bool is_gzip(const uint8_t* d, size_t n) { return n >= 3 && d[0] == 0x1F && d[1] == 0x8B && d[2] == 8; }
-
 bool gunzip(const uint8_t* d, size_t n, std::vector<uint8_t>* out, std::string* error) {
     z_stream z{};
     if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) return fail(error, "out of memory unpacking gzip");

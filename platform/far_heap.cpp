@@ -72,6 +72,9 @@ bool bit(const uint64_t* map, uint32_t u) { return map[u >> 6] >> (u & 63) & 1; 
 void setbit(uint64_t* map, uint32_t u) { map[u >> 6] |= uint64_t(1) << (u & 63); }
 void clearbit(uint64_t* map, uint32_t u) { map[u >> 6] &= ~(uint64_t(1) << (u & 63)); }
 
+// Bytes of a bit map over `n` units, with one spare word that ends every scan.
+unsigned long bit_bytes(uint32_t n) { return (uint64_t(n) + 64) / 64 * 8; }
+
 // The first unit from u on whose bit is set; the caller knows there is one.
 uint32_t nextbit(const uint64_t* map, uint32_t u) {
     uint32_t w = u >> 6;
@@ -312,7 +315,7 @@ namespace dev {
 
 void heap_reset(unsigned long bytes) {
     unsigned long cap = bytes / PARA * PARA;
-    unsigned long nbits = (cap / PARA + 64) / 64 * 8;  // one spare word ends every scan
+    unsigned long nbits = bit_bytes(uint32_t(cap / PARA));
     if (!arena || mapped != (cap ? cap : PARA)) {
         if (arena) {
             munmap(arena, mapped);
@@ -330,8 +333,8 @@ void heap_reset(unsigned long bytes) {
         // what the heap ever handed out was written.
         unsigned long touched = uint64_t(peak) * PARA;
         zero(arena, touched, mapped);
-        zero(starts, (peak + 64) / 64 * 8, bits_mapped);
-        zero(ends, (peak + 64) / 64 * 8, bits_mapped);
+        zero(starts, bit_bytes(peak), bits_mapped);
+        zero(ends, bit_bytes(peak), bits_mapped);
         POISON(arena, touched);
     }
     capacity = cap;

@@ -57,8 +57,6 @@ int zip(bool pack, const uint8_t* d, size_t n, std::vector<uint8_t>* out) {
 
 namespace formats {
 
-bool is_gzip(const uint8_t* d, size_t n) { return n >= 3 && d[0] == 0x1F && d[1] == 0x8B && d[2] == 8; }
-
 bool gunzip(const uint8_t* d, size_t n, std::vector<uint8_t>* out, std::string* error) {
     int got = zip(false, d, n, out);
     if (got >= 0) return true;
