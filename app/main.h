@@ -30,6 +30,10 @@ extern SIZE buffer_size;  // glyph size the clipboard was copied at
 // memory runs out; makeallnode returns 0 and leaves no ring behind.
 int16_t addnode(uint8_t* image, int16_t num);
 uint8_t* appendnode(void);  // a new last node's block, for the caller to fill; null when memory runs out
+int16_t addhead(
+    uint8_t* image);  // a copy of image linked in as the new head (template); 0 when memory runs out
+uint8_t* blankblock(
+    void);  // a blank glyph from the cleared list area, for the caller to free; null when memory runs out
 void erasenode(void);
 int16_t makeallnode(void);
 void eraseallnode(void);

@@ -114,13 +114,8 @@ int16_t loadset(const char* name) {
     fontin_end();
     if (code == LOAD_OK) {
         // The template, a blank glyph from the cleared list area, goes first.
-        clearlist();
-        uint8_t* scratch = newblock();
-        if (scratch != nullptr) hgetimage(THUMB_X, THUMB_Y, -fontx, -fonty, scratch);
-        if (scratch != nullptr && addnode(scratch, 0))
-            head = head->prev;
-        else
-            code = LOAD_NOMEM;
+        uint8_t* scratch = blankblock();
+        if (scratch == nullptr || !addhead(scratch)) code = LOAD_NOMEM;
         farfree(scratch);
     }
     if (code == LOAD_OK) {

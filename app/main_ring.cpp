@@ -127,6 +127,22 @@ uint8_t* appendnode(void) {
     return p == nullptr ? nullptr : p->image;
 }
 
+int16_t addhead(uint8_t* image) {
+    NODE* p = linknode(head);
+    if (p == nullptr) return 0;
+    memcpy(p->image, image, blocksize(fontx, fonty));
+    head = p;
+    forget();  // every node's number moved up by one
+    return 1;
+}
+
+uint8_t* blankblock(void) {
+    clearlist();
+    uint8_t* b = newblock();
+    if (b != nullptr) hgetimage(THUMB_X, THUMB_Y, -fontx, -fonty, b);
+    return b;
+}
+
 void givenode(NODE* p, int16_t num) { link(p, head == nullptr ? nullptr : walk(num)); }
 
 // Unlinks one node; the next node takes over as head (and so as template)
@@ -167,10 +183,8 @@ void erasenode(void) {
 }
 
 int16_t makeallnode(void) {
-    clearlist();
-    uint8_t* scratch = newblock();
+    uint8_t* scratch = blankblock();
     if (scratch == nullptr) return 0;
-    hgetimage(THUMB_X, THUMB_Y, -fontx, -fonty, scratch);
     // addnode(scratch, 0) appends just as addnode(scratch, i) would, without
     // walking the ring built so far.
     for (int32_t i = 0; i <= total; i++) {
