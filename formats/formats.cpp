@@ -17,6 +17,13 @@ bool starts(const uint8_t* d, size_t n, const char* s) {
 }
 
 bool looks_hex(const uint8_t* d, size_t n) {
+    // Past # comments and blank lines.
+    while (n > 0 && (d[0] == '#' || d[0] == '\n' || d[0] == '\r')) {
+        const uint8_t* q = d[0] == '#' ? static_cast<const uint8_t*>(memchr(d, '\n', n)) : d;
+        if (!q) return false;
+        n -= size_t(q + 1 - d);
+        d = q + 1;
+    }
     size_t k = 0;
     while (k < n && k < 9 && hexval(char(d[k])) >= 0) k++;
     return k >= 1 && k < n && d[k] == ':';
@@ -45,36 +52,57 @@ bool ends(const std::string& s, const char* tail) {
     return s.size() >= m && s.compare(s.size() - m, m, tail) == 0;
 }
 
-// The glyph's pixels on a cell of w x h, cut or padded at the right and bottom.
-void reshape(GlyphSet* s, int w, int h) {
-    if (w == s->width && h == s->height) return;
+// Each glyph's ink moved onto a cell of w x h, cell column x going to x + dx
+// and row y to y + dy. The count of glyphs that lose ink over its edges.
+long reshape(GlyphSet* s, int w, int h, int dx = 0, int dy = 0) {
+    if (w == s->width && h == s->height && dx == 0 && dy == 0) return 0;
     GlyphSet to;
     to.width = w;
     to.height = h;
+    long cut = 0;
     for (Glyph& g : s->glyphs) {
         Glyph n = blank(to);
-        for (int y = 0; y < std::min(h, s->height); y++)
-            for (int x = 0; x < std::min(w, s->width); x++)
-                if (ink(*s, g, x, y)) set_ink(to, n, x, y);
+        bool lost = false;
+        for (int y = 0; y < s->height; y++)
+            for (int x = 0; x < s->width; x++)
+                if (ink(*s, g, x, y)) {
+                    int nx = x + dx, ny = y + dy;
+                    if (nx >= 0 && nx < w && ny >= 0 && ny < h)
+                        set_ink(to, n, nx, ny);
+                    else
+                        lost = true;
+                }
+        cut += lost;
         g.bits = std::move(n.bits);
     }
     s->width = w;
     s->height = h;
+    return cut;
 }
 
-// The rightmost ink column + 1.
-int ink_width(const GlyphSet& s, const Glyph& g) {
-    int w = 0;
-    for (int y = 0; y < s.height; y++)
-        for (int x = s.width - 1; x >= w; x--)
-            if (ink(s, g, x, y)) {
-                w = x + 1;
-                break;
-            }
-    return w;
+// The ink's bounds in the cell; false for a blank glyph.
+struct Bounds {
+    int x0, y0, x1, y1;  // inclusive
+};
+bool ink_bounds(const GlyphSet& s, const Glyph& g, Bounds* b) {
+    *b = {s.width, s.height, -1, -1};
+    size_t stride = s.stride();
+    for (int y = 0; y < s.height; y++) {
+        const uint8_t* row = g.bits.data() + size_t(y) * stride;
+        for (size_t k = 0; k < stride; k++) {
+            if (!row[k]) continue;
+            int lo = int(k) * 8 + __builtin_clz(unsigned(row[k]) << 24);
+            int hi = int(k) * 8 + 7 - __builtin_ctz(row[k]);
+            b->x0 = std::min(b->x0, lo);
+            b->x1 = std::max(b->x1, hi);
+            b->y0 = std::min(b->y0, y);
+            b->y1 = y;
+        }
+    }
+    return b->x1 >= 0;
 }
 
-int advance_of(const GlyphSet& s, const Glyph& g) { return g.advance > 0 ? g.advance : s.width; }
+int advance_of(const GlyphSet& s, const Glyph& g) { return g.advance != unset ? g.advance : s.width; }
 
 void add(std::vector<Loss>* ls, Loss::Kind k, long count, const std::string& text) {
     if (count > 0) ls->push_back({k, count, std::to_string(count) + " " + text});
@@ -114,11 +142,74 @@ long extra_unicode(const GlyphSet& s) {
     return n;
 }
 
-void strip_extras(GlyphSet* s) {
+// A glyph the Unicode table gives several code points becomes one glyph a
+// code point, the copies right after it; sequences have no place. The count
+// of glyphs whose sequences are left out.
+long one_a_code_point(GlyphSet* s) {
+    long seq = 0;
+    size_t more = 0;
+    for (const Glyph& g : s->glyphs) more += g.unicode.size();
+    if (more == 0) return 0;
+    std::vector<Glyph> out;
+    out.reserve(s->glyphs.size() + more);
+    for (Glyph& g : s->glyphs) {
+        std::vector<int32_t> extra;
+        bool sequences = false;
+        for (const std::u32string& u : g.unicode) {
+            int32_t c = int32_t(u[0]);
+            if (u.size() != 1)
+                sequences = true;
+            else if (c != g.code && std::find(extra.begin(), extra.end(), c) == extra.end())
+                extra.push_back(c);
+        }
+        seq += sequences;
+        g.unicode.clear();
+        if (g.code < 0 && !extra.empty()) g.code = extra[0], extra.erase(extra.begin());
+        out.push_back(std::move(g));
+        for (int32_t c : extra) {
+            Glyph d = out.back();
+            d.code = c;
+            d.name.clear();
+            out.push_back(std::move(d));
+        }
+    }
+    s->glyphs = std::move(out);
+    return seq;
+}
+
+// What only BDF holds of a glyph, gone from it.
+void plain_glyphs(GlyphSet* s) {
     for (Glyph& g : s->glyphs) {
         g.unicode.clear();
         g.name.clear();
+        g.swidth = unset;
+        g.box = Box();
+        g.alt_code = -1;
     }
+}
+
+long named(const GlyphSet& s) {
+    long n = 0;
+    for (const Glyph& g : s.glyphs) n += !g.name.empty();
+    return n;
+}
+
+// Glyphs whose own advance is not the cell's width.
+long own_widths(const GlyphSet& s) {
+    long n = 0;
+    for (const Glyph& g : s.glyphs) n += advance_of(s, g) != s.width;
+    return n;
+}
+
+// What the font says of itself beyond its glyphs: its name, its size, each
+// property (the charset and the ascent are told apart), each comment, and
+// its baseline unless the target keeps it.
+long font_items(const GlyphSet& s, bool baseline_kept) {
+    long n = long(s.comments.size()) + !s.font_name.empty() + (s.point > 0);
+    for (const std::string& p : s.properties)
+        n += p.compare(0, 8, "CHARSET_") != 0 && p.compare(0, 11, "FONT_ASCENT") != 0 &&
+             p.compare(0, 12, "FONT_DESCENT") != 0;
+    return n + (!baseline_kept && s.descent != unknown_descent);
 }
 
 void codes_from_tables(GlyphSet* s) {
@@ -149,6 +240,38 @@ const char* holder(Format f) {
     }
 }
 
+size_t utf8_length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+
+// The bytes a fitted PSF takes.
+size_t psf_bytes(const GlyphSet& s, Format f) {
+    bool table = false;
+    size_t n = (f == Format::psf1 ? 4 : 32) + s.glyphs.size() * s.glyph_bytes(), t = 0;
+    for (const Glyph& g : s.glyphs) {
+        table |= !g.unicode.empty();
+        for (const std::u32string& u : g.unicode) {
+            t += u.size() > 1;
+            for (char32_t c : u) t += f == Format::psf1 ? 2 : utf8_length(c);
+            if (f == Format::psf1 && u.size() > 1) t++;
+        }
+        t += f == Format::psf1 ? 2 : 1;
+    }
+    return n + (table ? t : 0);
+}
+
+// The losses every target but BDF shares: names, the font's own words, the
+// codes only BDF can give a glyph outside its charset.
+void plain_losses(const GlyphSet& m, Format f, bool baseline_kept, std::vector<Loss>* ls) {
+    std::string who = holder(f);
+    add(ls, Loss::names_dropped, named(m), "glyph names are left out (" + who + " holds none)");
+    add(ls, Loss::font_dropped, font_items(m, baseline_kept),
+        "font details (its name, size, properties, comments" + std::string(baseline_kept ? "" : ", baseline") +
+            ") are left out (" + who + " holds none)");
+    long alt = 0;
+    for (const Glyph& g : m.glyphs) alt += g.code < 0 && g.alt_code >= 0;
+    add(ls, Loss::codes_dropped, alt, "glyphs lose the code they have outside the charset (" + who +
+                                          " holds none)");
+}
+
 // What the target holds of in, as the target's own reader will give it
 // back, and what that loses. first and columns: a sheet's layout.
 bool fit(GlyphSet m, Format f, const WriteOptions& o, GlyphSet* meant, std::vector<Loss>* ls, int32_t* first,
@@ -165,7 +288,11 @@ bool fit(GlyphSet m, Format f, const WriteOptions& o, GlyphSet* meant, std::vect
         s->encoding.clear();
     };
     auto no_advance = [&](GlyphSet* s) {
-        for (Glyph& g : s->glyphs) g.advance = 0;
+        for (Glyph& g : s->glyphs) g.advance = unset;
+    };
+    auto widths_lost = [&](const GlyphSet& s) {
+        add(ls, Loss::widths_changed, own_widths(s),
+            "glyphs lose their own width (" + std::string(holder(f)) + " holds one for all)");
     };
     std::string who = holder(f);
     switch (f) {
@@ -173,16 +300,58 @@ bool fit(GlyphSet m, Format f, const WriteOptions& o, GlyphSet* meant, std::vect
         if (m.width > 300 || m.height > 300)
             return fail(error, "the glyph-set file holds glyphs up to 300x300");
         add(ls, Loss::codes_dropped, coded, "glyphs lose their codes (" + who + " holds none)");
+        widths_lost(m);
+        plain_losses(m, f, false, ls);
         no_codes(&m);
         no_advance(&m);
-        strip_extras(&m);
+        plain_glyphs(&m);
         break;
-    case Format::bdf:
-        add(ls, Loss::unicode_dropped, extra_unicode(m),
-            "glyphs lose Unicode table entries past their code (BDF holds one code a glyph)");
-        strip_extras(&m);
-        for (Glyph& g : m.glyphs) g.advance = advance_of(m, g);
+    case Format::bdf: {
+        if (m.unicode_codes()) {
+            add(ls, Loss::sequences_dropped, one_a_code_point(&m),
+                "glyphs lose their sequences (BDF holds a code point a glyph)");
+        } else {
+            add(ls, Loss::unicode_dropped, extra_unicode(m),
+                "glyphs lose Unicode table entries past their code (BDF holds one code a glyph)");
+            for (Glyph& g : m.glyphs) g.unicode.clear();
+        }
+        if (m.descent == unknown_descent) m.descent = m.height / 8;
+        if (m.point <= 0) m.point = m.height;
+        if (m.xres <= 0) m.xres = 72;
+        if (m.yres <= 0) m.yres = 72;
+        int top = m.height - m.descent;
+        bool unicode = m.unicode_codes();
+        in_parts(parts_for(m.glyphs.size() * 64), [&](size_t part) {
+            size_t parts = parts_for(m.glyphs.size() * 64);
+            size_t from = m.glyphs.size() * part / parts, to = m.glyphs.size() * (part + 1) / parts;
+            for (size_t k = from; k < to; k++) {
+                Glyph& g = m.glyphs[k];
+                g.advance = advance_of(m, g);
+                if (g.swidth == unset)
+                    g.swidth = int((long(g.advance) * 72000 + (g.advance < 0 ? -1 : 1) * long(m.point) * m.xres / 2) /
+                                   (long(m.point) * m.xres));
+                Bounds b;
+                bool inked = ink_bounds(m, g, &b);
+                Box& x = g.box;
+                // The box as read while it still holds the ink; else the ink's own.
+                int row0 = top - (x.y + x.h), col0 = x.x - m.xoff;
+                bool holds = x.known && x.w >= 0 && x.h >= 0 &&
+                             (!inked || (b.x0 >= col0 && b.x1 < col0 + x.w && b.y0 >= row0 && b.y1 < row0 + x.h));
+                if (!holds)
+                    x = inked ? Box{b.x1 - b.x0 + 1, b.y1 - b.y0 + 1, m.xoff + b.x0, top - 1 - b.y1, true}
+                              : Box{0, 0, 0, 0, true};
+                if (g.name.empty() || g.name.size() > 200) {
+                    char name[24];
+                    if (g.code >= 0 && unicode)
+                        snprintf(name, sizeof name, g.code > 0xFFFF ? "u%04X" : "uni%04X", unsigned(g.code));
+                    else
+                        snprintf(name, sizeof name, "glyph%zu", k);
+                    g.name = name;
+                }
+            }
+        });
         break;
+    }
     case Format::psf1:
     case Format::psf2: {
         std::string charset = m.registry;
@@ -194,6 +363,9 @@ bool fit(GlyphSet m, Format f, const WriteOptions& o, GlyphSet* meant, std::vect
         add(ls, Loss::codes_dropped, lost,
             "glyphs lose their codes (" + who + " holds Unicode only, and " +
                 (charset.empty() ? std::string("the set's codes name no charset") : charset) + " is not)");
+        widths_lost(m);
+        plain_losses(m, f, false, ls);
+        for (Glyph& g : m.glyphs) g.name.clear(), g.swidth = unset, g.box = Box(), g.alt_code = -1;
         if (f == Format::psf1) {
             if (m.width != 8) {
                 add(ls, Loss::size_changed, long(m.glyphs.size()),
@@ -230,57 +402,89 @@ bool fit(GlyphSet m, Format f, const WriteOptions& o, GlyphSet* meant, std::vect
         }
         codes_from_tables(&m);
         no_advance(&m);
-        for (Glyph& g : m.glyphs) g.name.clear();
+        // Said, not refused: a PSF is for more than the console.
+        size_t bytes = psf_bytes(m, f);
+        add(ls, Loss::console_bytes, bytes > 65536 ? long(bytes) : 0,
+            "bytes: the console loads fonts of up to 65536 (setfont refuses it)");
+        add(ls, Loss::console_glyphs, m.glyphs.size() > 512 ? long(m.glyphs.size()) : 0,
+            "glyphs: the console holds up to 512 (setfont refuses it)");
+        add(ls, Loss::console_width, m.width > 32 ? m.width : 0,
+            "pixels wide: the console takes glyphs of up to 32 (setfont refuses it)");
         break;
     }
     case Format::hex: {
-        if (m.height != 16 || m.width > 32) {
-            int w = std::min(m.width, 32);
-            add(ls, Loss::size_changed, long(m.glyphs.size()),
-                "glyphs of " + size_text(m.width, m.height) + " are cut or padded to " + size_text(w, 16) +
-                    " (.hex holds 16 rows of up to 32)");
-            reshape(&m, w, 16);
-        }
         long unmapped = to_unicode(&m);
         add(ls, Loss::codes_dropped, unmapped,
             "glyphs lose their codes, which have no Unicode (.hex holds Unicode only)");
         coded -= unmapped;
-        if (!m.unicode_codes() && coded > 0 && !m.registry.empty()) {
+        if (!m.unicode_codes() && coded > 0) {
             add(ls, Loss::codes_dropped, coded,
-                "glyphs lose their " + m.registry + " codes (.hex holds Unicode only)");
+                "glyphs lose their " + (m.registry.empty() ? std::string("codes, which name no charset")
+                                                           : m.registry + " codes") +
+                    " (.hex holds Unicode only)");
             no_codes(&m);
             coded = 0;
         }
-        add(ls, Loss::unicode_dropped, extra_unicode(m),
-            "glyphs lose Unicode table entries past their code (.hex holds one code a glyph)");
-        strip_extras(&m);
+        if (m.unicode_codes())
+            add(ls, Loss::sequences_dropped, one_a_code_point(&m),
+                "glyphs lose their sequences (.hex holds a code point a line)");
+        plain_losses(m, f, false, ls);
+        plain_glyphs(&m);
         if (coded == 0) {
             // A set without codes is numbered, from --first or 0.
             int32_t c = o.first >= 0 ? o.first : 0;
             for (Glyph& g : m.glyphs) g.code = c++;
         } else {
-            add(ls, Loss::uncoded_dropped, long(m.glyphs.size()) - coded,
+            long uncoded = 0;
+            for (const Glyph& g : m.glyphs) uncoded += g.code < 0;
+            add(ls, Loss::uncoded_dropped, uncoded,
                 "glyphs without a code are left out (.hex holds coded glyphs only)");
             m.glyphs.erase(
                 std::remove_if(m.glyphs.begin(), m.glyphs.end(), [](const Glyph& g) { return g.code < 0; }),
                 m.glyphs.end());
             if (m.glyphs.empty()) return fail(error, "no glyph has a code to write in .hex");
         }
-        // Each glyph 8, 16, 24 or 32 wide: its own width, or its ink's if wider.
+        // Ascending, one line a code.
+        std::stable_sort(m.glyphs.begin(), m.glyphs.end(),
+                         [](const Glyph& a, const Glyph& b) { return a.code < b.code; });
+        size_t before = m.glyphs.size();
+        m.glyphs.erase(std::unique(m.glyphs.begin(), m.glyphs.end(),
+                                   [](const Glyph& a, const Glyph& b) { return a.code == b.code; }),
+                       m.glyphs.end());
+        add(ls, Loss::codes_shared, long(before - m.glyphs.size()),
+            "glyphs with the code of a glyph before them are left out (.hex holds a glyph a code)");
+        // The glyphs stand on Unifont's baseline, 2 rows above the bottom, the
+        // origin at the left.
+        int w0 = m.width, h0 = m.height;
+        int dy = m.descent == unknown_descent ? 0 : 14 - (m.height - m.descent);
+        long cut = reshape(&m, 32, 16, m.xoff, dy);
+        add(ls, Loss::size_changed, cut,
+            "glyphs of " + size_text(w0, h0) + " lose ink outside .hex's 16 rows of up to 32 on its baseline");
+        // Each glyph 8, 16, 24 or 32 wide: its own advance, or its ink's if wider.
         int widest = 8;
+        long changed = 0;
         for (Glyph& g : m.glyphs) {
-            int w = std::max(std::min(advance_of(m, g), m.width), ink_width(m, g));
-            g.advance = std::max(8, (w + 7) / 8 * 8);
-            widest = std::max(widest, g.advance);
+            int adv = g.advance != unset ? g.advance : w0, w = std::clamp(adv, 0, 32);
+            Bounds b;
+            if (ink_bounds(m, g, &b)) w = std::max(w, b.x1 + 1);
+            int hw = std::max(8, (w + 7) / 8 * 8);
+            changed += hw != adv;
+            g.advance = hw;
+            widest = std::max(widest, hw);
         }
+        add(ls, Loss::widths_changed, changed,
+            "glyphs lose their own width (.hex holds widths of 8, 16, 24 and 32)");
         reshape(&m, widest, 16);
         m.registry = "ISO10646";
         m.encoding = "1";
+        m.descent = 2;
+        m.xoff = 0;
         break;
     }
     case Format::sheet: {
         add(ls, Loss::unicode_dropped, extra_unicode(m),
             "glyphs lose Unicode table entries past their code (a sheet holds one code a glyph)");
+        plain_losses(m, f, true, ls);
         bool run = coded == long(m.glyphs.size());
         for (size_t k = 0; run && k < m.glyphs.size(); k++)
             run = m.glyphs[k].code == m.glyphs[0].code + int32_t(k);
@@ -294,8 +498,7 @@ bool fit(GlyphSet m, Format f, const WriteOptions& o, GlyphSet* meant, std::vect
         add(ls, *first >= 0 ? Loss::codes_renumbered : Loss::codes_dropped, moved,
             *first >= 0 ? "glyphs get other codes (a sheet holds a run of codes from its first)"
                         : "glyphs lose their codes (a sheet holds only a run of codes; give --first)");
-        strip_extras(&m);
-        no_advance(&m);
+        plain_glyphs(&m);
         m.registry = *first >= 0 ? "ISO10646" : "";
         m.encoding = *first >= 0 ? "1" : "";
         break;
@@ -313,6 +516,8 @@ bool fit(GlyphSet m, Format f, const WriteOptions& o, GlyphSet* meant, std::vect
                     size_text(k->width, k->height) + ")");
             reshape(&m, k->width, k->height);
         }
+        widths_lost(m);
+        plain_losses(m, f, false, ls);
         size_t cap = size_t(k->count);
         if (m.glyphs.size() > cap) {
             add(ls, Loss::glyphs_dropped, long(m.glyphs.size() - cap),
@@ -332,7 +537,7 @@ bool fit(GlyphSet m, Format f, const WriteOptions& o, GlyphSet* meant, std::vect
         }
         add(ls, Loss::codes_renumbered, moved,
             std::string("glyphs take the code of their place (") + k->name + " holds no codes of its own)");
-        strip_extras(&m);
+        plain_glyphs(&m);
         no_advance(&m);
         m.registry = libfont_code(*k, 0) >= 0 ? "JOHAB" : "";
         m.encoding = libfont_code(*k, 0) >= 0 ? "0" : "";
@@ -354,7 +559,10 @@ bool same(const GlyphSet& a, const GlyphSet& b, std::string* error) {
                                std::to_string(a.glyphs.size()));
     for (size_t k = 0; k < a.glyphs.size(); k++) {
         const Glyph &x = a.glyphs[k], &y = b.glyphs[k];
-        if (x.bits != y.bits || x.code != y.code || advance_of(a, x) != advance_of(b, y) ||
+        if (x.bits != y.bits || x.code != y.code || x.alt_code != y.alt_code ||
+            advance_of(a, x) != advance_of(b, y) || x.swidth != y.swidth || x.name != y.name ||
+            x.box.known != y.box.known ||
+            (x.box.known && (x.box.w != y.box.w || x.box.h != y.box.h || x.box.x != y.box.x || x.box.y != y.box.y)) ||
             x.unicode != y.unicode)
             return fail(error, "glyph " + std::to_string(k + 1) + " reads back differently from the file");
     }

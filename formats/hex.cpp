@@ -32,7 +32,8 @@ void check_lines(const char* p, const char* end, Piece* out) {
         const char* next = q ? q + 1 : end;
         if (e > p && e[-1] == '\r') e--;
         line++;
-        if (e == p) {
+        // Blank lines and # comments carry no glyph.
+        if (e == p || *p == '#') {
             p = next;
             continue;
         }
@@ -73,6 +74,7 @@ bool read_hex(const uint8_t* d, size_t n, GlyphSet* out, std::string* error) {
     s.height = 16;
     s.registry = "ISO10646";
     s.encoding = "1";
+    s.descent = 2;  // Unifont's baseline
     std::vector<size_t> first(pieces.size() + 1, 0);
     for (size_t i = 0; i < pieces.size(); i++) {
         if (!pieces[i].error.empty()) {
@@ -119,9 +121,8 @@ void write_hex(const GlyphSet& s, std::vector<uint8_t>* out) {
         char* p = buf;
         char tmp[8];
         int m = 0;
-        // Four digits, or six past the first plane, as Unifont writes them.
-        int digits = g.code > 0xFFFF ? 6 : 4;
-        for (uint32_t c = uint32_t(g.code); c || m < digits; c >>= 4) tmp[m++] = hexdigit[c & 15];
+        // At least four digits, as Unifont writes them (five for plane 2).
+        for (uint32_t c = uint32_t(g.code); c || m < 4; c >>= 4) tmp[m++] = hexdigit[c & 15];
         while (m) *p++ = tmp[--m];
         *p++ = ':';
         size_t bytes = hex_bytes(s, g);

@@ -11,6 +11,7 @@ namespace formats {
 // Writers: the set is already fitted to what the format holds.
 void write_glyphset(const GlyphSet& s, std::vector<uint8_t>* out);
 void write_bdf(const GlyphSet& s, std::vector<uint8_t>* out);
+std::vector<std::string> bdf_properties(const GlyphSet& s);
 void write_psf1(const GlyphSet& s, std::vector<uint8_t>* out);
 void write_psf2(const GlyphSet& s, std::vector<uint8_t>* out);
 void write_hex(const GlyphSet& s, std::vector<uint8_t>* out);

@@ -178,8 +178,9 @@ void write_psf1(const GlyphSet& s, std::vector<uint8_t>* out) {
     bool table = has_table(s), sequences = false;
     for (const Glyph& g : s.glyphs)
         for (const std::u32string& u : g.unicode) sequences |= u.size() > 1;
-    out->assign(
-        {0x36, 0x04, uint8_t((s.glyphs.size() == 512) | table << 1 | sequences << 2), uint8_t(s.height)});
+    // kbd takes a table with sequences as mode 4 alone, and refuses 6.
+    uint8_t mode = uint8_t((s.glyphs.size() == 512) | (sequences ? 4 : table ? 2 : 0));
+    out->assign({0x36, 0x04, mode, uint8_t(s.height)});
     for (const Glyph& g : s.glyphs) out->insert(out->end(), g.bits.begin(), g.bits.end());
     if (!table) return;
     auto word = [out](unsigned v) {
