@@ -130,7 +130,10 @@ bool read_glyph(Lines& l, const char* rest, const char* e, const Cell& c, std::v
     const GlyphSet& s = c.dims;
     const long* fbb = c.fbb;
     long v[4];
-    g->name = value(rest, e);
+    // A name is the rest of the line, quotes and all.
+    const char* end = e;
+    while (end > rest && space(end[-1])) end--;
+    g->name.assign(rest, end);
     long bbx[4] = {0, 0, 0, 0};
     bool have_bbx = false;
     for (;;) {
