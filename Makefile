@@ -17,6 +17,8 @@ DEPS += zlib1g-dev
 # Font interchange: real fonts, and the peers' tools that check what we write.
 DEPS += console-setup-linux kbd console-setup
 DEPS += xfonts-baekmuk xfonts-base xfonts-utils pcf2bdf
+# More of Debian's PCF fonts (Latin at 75 dpi), for the PCF reader's oracle test.
+DEPS += xfonts-75dpi
 DEPS += unifont-bin
 DEPS += debhelper dpkg-dev fakeroot lintian
 DEPS += desktop-file-utils
@@ -39,7 +41,7 @@ ifneq ($(CI),)
 CMAKE_FLAGS += -DGLYPHED_WERROR=ON
 endif
 
-.PHONY: deps build run test test-plain test-asan test-fuzz bench clean web web-serve install uninstall icon deb
+.PHONY: deps build run test test-plain test-asan test-fuzz check-fonts bench clean web web-serve install uninstall icon deb
 
 deps:
 	@missing=$$(for p in $(DEPS); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
@@ -95,6 +97,10 @@ test-fuzz: deps
 	    || { tail -50 $(FUZZ_BUILD)/$$name.log; echo "$$name: FAILED"; exit 1; }; \
 	  echo "$$name: ok"; \
 	done
+
+# Every one of Debian's fonts through the converter and back (make test takes a sample).
+check-fonts: build
+	GLYPHED_FONT_STRIDE=1 ./$(BUILD)/test_formats --gtest_filter='RoundTrip.*'
 
 bench: build web
 	./$(BUILD)/glyphed_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true

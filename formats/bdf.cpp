@@ -89,9 +89,13 @@ std::string quoted(const std::string& s) {
     return q + "\"";
 }
 
-// ORs a bitmap row of the given bytes into cell row y, its first pixel at
-// cell column x0; ink outside the cell is clipped, as X draws it.
-void place(const GlyphSet& s, Glyph& g, int y, const uint8_t* src, size_t bytes, long x0) {
+std::string where(const Lines& l, const char* what) {
+    return "BDF line " + std::to_string(l.number) + ": " + what;
+}
+
+}  // namespace
+
+void place_row(const GlyphSet& s, Glyph& g, int y, const uint8_t* src, size_t bytes, long x0) {
     uint8_t* dst = g.bits.data() + size_t(y) * s.stride();
     long stride = long(s.stride());
     if (x0 >= 0) {
@@ -109,11 +113,6 @@ void place(const GlyphSet& s, Glyph& g, int y, const uint8_t* src, size_t bytes,
     if (s.width % 8) dst[stride - 1] &= uint8_t(0xFF << (8 - s.width % 8));
 }
 
-std::string where(const Lines& l, const char* what) {
-    return "BDF line " + std::to_string(l.number) + ": " + what;
-}
-
-}  // namespace
 
 namespace {
 
@@ -189,7 +188,7 @@ bool read_glyph(Lines& l, const char* rest, const char* e, const Cell& c, std::v
         long y = row0 + r;
         if (y < 0 || y >= s.height) continue;
         if (bbx[0] % 8) row[bytes - 1] &= uint8_t(0xFF << (8 - bbx[0] % 8));
-        place(s, *g, int(y), row.data(), bytes, col0);
+        place_row(s, *g, int(y), row.data(), bytes, col0);
     }
     if (!l.next(&b, &e) || !keyword(b, e, "ENDCHAR", &rest)) return fail(error, where(l, "ENDCHAR missing"));
     return true;

@@ -36,6 +36,7 @@ Format detect_plain(const uint8_t* d, size_t n, const std::string& name) {
     if (starts(d, n, "\x72\xB5\x4A\x86")) return Format::psf2;
     if (starts(d, n, "\x89PNG\r\n\x1A\n")) return Format::sheet;
     if (starts(d, n, "STARTFONT") || starts(d, n, "COMMENT")) return Format::bdf;
+    if (starts(d, n, "\1fcp")) return Format::pcf;
     if (looks_hex(d, n)) return Format::hex;
     const LibFont* k = libfont_for_name(name);
     if (k && n == size_t(k->width + 7) / 8 * k->height * k->count) return Format::libfont;
@@ -236,6 +237,7 @@ const char* holder(Format f) {
     case Format::hex: return ".hex";
     case Format::sheet: return "a PNG sheet";
     case Format::libfont: return "the library's font file";
+    case Format::pcf: return "PCF";
     default: return "this format";
     }
 }
@@ -589,6 +591,7 @@ bool read_as(Format f, const uint8_t* d, size_t n, const ReadOptions& o, GlyphSe
     case Format::psf1:
     case Format::psf2: return read_psf(d, n, out, error);
     case Format::hex: return read_hex(d, n, out, error);
+    case Format::pcf: return read_pcf(d, n, out, error);
     case Format::sheet: return read_sheet(d, n, o, out, error);
     case Format::libfont: {
         const LibFont* k = libfont_for_name(o.name);
@@ -712,6 +715,7 @@ const char* format_word(Format f) {
     case Format::hex: return "hex";
     case Format::sheet: return "png";
     case Format::libfont: return "fnt";
+    case Format::pcf: return "pcf";
     default: return "none";
     }
 }

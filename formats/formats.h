@@ -11,7 +11,7 @@
 
 namespace formats {
 
-enum class Format { none, glyphset, bdf, psf1, psf2, hex, sheet, libfont };
+enum class Format { none, glyphset, bdf, psf1, psf2, hex, sheet, libfont, pcf };  // pcf: read only
 
 // A value a file did not give.
 constexpr int unset = INT32_MIN;
@@ -163,6 +163,7 @@ bool read_psf(const uint8_t* d, size_t n, GlyphSet* out, std::string* error);  /
 bool read_hex(const uint8_t* d, size_t n, GlyphSet* out, std::string* error);
 bool read_sheet(const uint8_t* d, size_t n, const ReadOptions& o, GlyphSet* out, std::string* error);
 bool read_libfont(const LibFont& kind, const uint8_t* d, size_t n, GlyphSet* out, std::string* error);
+bool read_pcf(const uint8_t* d, size_t n, GlyphSet* out, std::string* error);
 
 // The glyph-set file's rule: its first record gives a size of 1..300 x
 // 1..300 and every whole record's header matches it. The count of whole

@@ -26,6 +26,10 @@ void in_parts(size_t count, const std::function<void(size_t)>& fn);
 // ("\nSTARTCHAR", "\n") but the first: the piece starts, then end.
 std::vector<const char*> cut_lines(const char* begin, const char* end, unsigned parts, const char* mark);
 
+// ORs a bitmap row of the given bytes into cell row y, its first pixel at
+// cell column x0; ink outside the cell is clipped, as X draws it.
+void place_row(const GlyphSet& s, Glyph& g, int y, const uint8_t* src, size_t bytes, long x0);
+
 // An image block's pixels (any bit phase) as rows of (width + 7) div 8 bytes.
 void block_to_bits(const uint8_t* rec, int width, int height, uint8_t* bits);
 

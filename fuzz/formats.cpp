@@ -12,12 +12,12 @@ using formats::Format;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    static const Format pick[] = {Format::none, Format::glyphset, Format::bdf,    Format::psf2,
-                                  Format::hex,  Format::sheet,    Format::libfont};
-    Format f = pick[data[0] % 7];
+    static const Format pick[] = {Format::none,  Format::glyphset, Format::bdf,     Format::psf2,
+                                  Format::hex,   Format::sheet,    Format::libfont, Format::pcf};
+    Format f = pick[data[0] % 8];
     static const char* const names[] = {"ENGKOP.FNT", "HANKOP.FNT", "KSSKOP.FNT"};
     formats::ReadOptions o;
-    o.name = names[data[0] / 7 % 3];
+    o.name = names[data[0] / 8 % 3];
     o.width = 8;
     o.height = 8;
     formats::GlyphSet s;
@@ -37,6 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     formats::WriteOptions wo;
     wo.name = o.name;
     std::vector<uint8_t> out;
+    // PCF is read only: what it gives goes to BDF, which holds all of it.
+    if (found == Format::pcf) found = Format::bdf;
     if (!formats::write(s, found, wo, &out, &error)) {
         // Only a set too large for the glyph-set file may be refused.
         if (found != Format::glyphset) {

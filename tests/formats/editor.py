@@ -126,6 +126,17 @@ def bdf_in_edit_export_bdf_psf_hex():
 
 
 @case
+def pcf_in_as_pcf2bdf_reads_it():
+    # Alt+L takes Debian's .pcf.gz itself: Alt+W to BDF gives pcf2bdf's glyphs.
+    folder = tempfile.mkdtemp(prefix="glyphed-formats-")
+    src = gulim_bdf(folder)
+    shutil.copy(GULIM, os.path.join(folder, "g.pcf.gz"))
+    r = session([*load("g.pcf.gz"), *export("out.bdf"), "key Alt+x"], folder=folder)
+    assert r.rc == 1, r.stderr
+    assert bdf_glyphs(r.file("out.bdf").decode()) == bdf_glyphs(src.decode())
+
+
+@case
 def escape_at_a_loss_abandons_the_export():
     folder = tempfile.mkdtemp(prefix="glyphed-formats-")
     lines = [*newset(40, 8, 3), "dump new.bin", *export("out.psf", "key Esc"), *export("out.png"), "key Alt+x"]
