@@ -55,10 +55,9 @@ class Output : public ::testing::Test {
   protected:
     void SetUp() override {
         machine_once();
-        _CW = &_defwin;
+        libdefaults::restore_output();
         hsetwindowpxy(_CW, 0, 0, _pxmax, _pymax, 15, 0, nullptr);
         hnormattr();
-        libdefaults::restore_output();
         _hclrscr(0, 0, 640, 400, 0);
         drawn16.clear();
         drawn8.clear();
