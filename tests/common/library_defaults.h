@@ -14,13 +14,6 @@ inline void restore_device() {
     resethanout();
 }
 
-// Text output: windows, hooks, layout switches and font registry; and the
-// enlargement, which text output sets through the device layer.
-inline void restore_output() {
-    resethanout();
-    hsetenlarge(1, 1);
-}
-
 // Keyboard input: key queue, modes, layout, automaton, cursor, line editor.
 inline void restore_input() { resethanin(); }
 
