@@ -1,6 +1,7 @@
 // BDF 2.1 (and 2.2 read): text, one keyword a line. Every glyph is placed
 // on the font's bounding-box cell by its own BBX offsets.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "internal.h"
@@ -364,6 +365,8 @@ char* put_lit(char* p, const char* t) {
 
 }  // namespace
 
+namespace {
+
 // The property lines of a font: as read, the charset as the set says it
 // (none when it has none), the ascent and descent of the cell where the
 // source gave none.
@@ -393,6 +396,8 @@ std::vector<std::string> bdf_properties(const GlyphSet& s) {
     if (!descent) out.push_back("FONT_DESCENT " + std::to_string(std::max(0, s.descent)));
     return out;
 }
+
+}  // namespace
 
 // The set is fitted: a descent, and every glyph a name, SWIDTH, DWIDTH and a
 // box that holds its ink.
@@ -457,5 +462,79 @@ void write_bdf(const GlyphSet& s, std::vector<uint8_t>* out) {
     out->resize(size_t(reinterpret_cast<uint8_t*>(p) - out->data()));
     put(out, "ENDFONT\n");
 }
+
+// ---- The format ------------------------------------------------------------
+namespace {
+
+bool starts(const uint8_t* d, size_t n, const char* s) {
+    size_t m = strlen(s);
+    return n >= m && memcmp(d, s, m) == 0;
+}
+
+bool sniff(const uint8_t* d, size_t n, const std::string&) {
+    return starts(d, n, "STARTFONT") || starts(d, n, "COMMENT");
+}
+
+bool read(const uint8_t* d, size_t n, const ReadOptions&, GlyphSet* out, std::string* error) {
+    return read_bdf(d, n, out, error);
+}
+
+// Every glyph gets what a BDF glyph says: a name, SWIDTH, DWIDTH, and the box
+// it was read with while that still holds its ink, else the ink's own.
+bool fit(Fit* f, std::string*) {
+    GlyphSet& m = f->m;
+    if (m.unicode_codes()) {
+        f->add(Loss::sequences_dropped, one_a_code_point(&m),
+               "glyphs lose their sequences (BDF holds a code point a glyph)");
+    } else {
+        f->add(Loss::unicode_dropped, extra_unicode(m),
+               "glyphs lose Unicode table entries past their code (BDF holds one code a glyph)");
+        for (Glyph& g : m.glyphs) g.unicode.clear();
+    }
+    if (m.descent == unknown_descent) m.descent = m.height / 8;
+    if (m.point <= 0) m.point = m.height;
+    if (m.xres <= 0) m.xres = 72;
+    if (m.yres <= 0) m.yres = 72;
+    int top = m.height - m.descent;
+    bool unicode = m.unicode_codes();
+    size_t parts = parts_for(m.glyphs.size() * 64);
+    in_parts(parts, [&](size_t part) {
+        size_t from = m.glyphs.size() * part / parts, to = m.glyphs.size() * (part + 1) / parts;
+        for (size_t k = from; k < to; k++) {
+            Glyph& g = m.glyphs[k];
+            g.advance = advance_of(m, g);
+            if (g.swidth == unset)
+                g.swidth = int((long(g.advance) * 72000 + (g.advance < 0 ? -1 : 1) * long(m.point) * m.xres / 2) /
+                               (long(m.point) * m.xres));
+            Bounds b;
+            bool inked = ink_bounds(m, g, &b);
+            Box& x = g.box;
+            int row0 = top - (x.y + x.h), col0 = x.x - m.xoff;
+            bool holds = x.known && x.w >= 0 && x.h >= 0 &&
+                         (!inked || (b.x0 >= col0 && b.x1 < col0 + x.w && b.y0 >= row0 && b.y1 < row0 + x.h));
+            if (!holds)
+                x = inked ? Box{b.x1 - b.x0 + 1, b.y1 - b.y0 + 1, m.xoff + b.x0, top - 1 - b.y1, true}
+                          : Box{0, 0, 0, 0, true};
+            if (g.name.empty() || g.name.size() > 200) {
+                char name[24];
+                if (g.code >= 0 && unicode)
+                    snprintf(name, sizeof name, g.code > 0xFFFF ? "u%04X" : "uni%04X", unsigned(g.code));
+                else
+                    snprintf(name, sizeof name, "glyph%zu", k);
+                g.name = name;
+            }
+        }
+    });
+    return true;
+}
+
+bool write(const GlyphSet& s, const Fit&, std::vector<uint8_t>* out, std::string*) {
+    write_bdf(s, out);
+    return true;
+}
+
+}  // namespace
+
+const FormatInfo bdf_format = {Format::bdf, "bdf", {}, "BDF", {".bdf"}, nullptr, sniff, read, fit, write};
 
 }  // namespace formats

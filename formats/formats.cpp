@@ -1,5 +1,6 @@
 // Finding a file's format, and fitting a set to what a target holds before
 // it is written: every loss is said first, and every file is read back.
+// Each format says in its own file what it is; here they are looped over.
 #include <algorithm>
 #include <cctype>
 
@@ -7,39 +8,17 @@
 
 namespace formats {
 
-int32_t libfont_code(const LibFont& kind, int k);
-
 namespace {
 
-bool starts(const uint8_t* d, size_t n, const char* s) {
-    size_t m = strlen(s);
-    return n >= m && memcmp(d, s, m) == 0;
-}
-
-bool looks_hex(const uint8_t* d, size_t n) {
-    // Past # comments and blank lines.
-    while (n > 0 && (d[0] == '#' || d[0] == '\n' || d[0] == '\r')) {
-        const uint8_t* q = d[0] == '#' ? static_cast<const uint8_t*>(memchr(d, '\n', n)) : d;
-        if (!q) return false;
-        n -= size_t(q + 1 - d);
-        d = q + 1;
-    }
-    size_t k = 0;
-    while (k < n && k < 9 && hexval(char(d[k])) >= 0) k++;
-    return k >= 1 && k < n && d[k] == ':';
-}
+// The list, in the order detection tries them: a glyph-set file is one
+// whatever else its bytes might be; the library's font files, known by
+// name and size alone, come last.
+const FormatInfo* const all_formats[] = {&glyphset_format, &psf1_format, &psf2_format, &sheet_format,
+                                         &bdf_format,      &pcf_format,  &hex_format,  &libfont_format};
 
 Format detect_plain(const uint8_t* d, size_t n, const std::string& name) {
-    int w, h;
-    if (glyphset_records(d, n, &w, &h) > 0) return Format::glyphset;
-    if (n >= 2 && d[0] == 0x36 && d[1] == 0x04) return Format::psf1;
-    if (starts(d, n, "\x72\xB5\x4A\x86")) return Format::psf2;
-    if (starts(d, n, "\x89PNG\r\n\x1A\n")) return Format::sheet;
-    if (starts(d, n, "STARTFONT") || starts(d, n, "COMMENT")) return Format::bdf;
-    if (starts(d, n, "\1fcp")) return Format::pcf;
-    if (looks_hex(d, n)) return Format::hex;
-    const LibFont* k = libfont_for_name(name);
-    if (k && n == size_t(k->width + 7) / 8 * k->height * k->count) return Format::libfont;
+    for (const FormatInfo* f : all_formats)
+        if (f->sniff(d, n, name)) return f->format;
     return Format::none;
 }
 
@@ -53,9 +32,55 @@ bool ends(const std::string& s, const char* tail) {
     return s.size() >= m && s.compare(s.size() - m, m, tail) == 0;
 }
 
-// Each glyph's ink moved onto a cell of w x h, cell column x going to x + dx
-// and row y to y + dy. The count of glyphs that lose ink over its edges.
-long reshape(GlyphSet* s, int w, int h, int dx = 0, int dy = 0) {
+// What the target holds of in, as the target's own reader will give it
+// back, and what that loses.
+bool fit(GlyphSet m, Format f, const WriteOptions& o, Fit* out, std::vector<Loss>* ls, std::string* error) {
+    ls->clear();
+    const FormatInfo* info = format_info(f);
+    if (!info) return fail(error, "no writer for that format");
+    if (m.glyphs.empty() || m.width < 1 || m.height < 1) return fail(error, "the set has no glyphs");
+    for (Glyph& g : m.glyphs) g.bits.resize(m.glyph_bytes(), 0);
+    out->registry = m.registry;
+    out->o = &o;
+    out->ls = ls;
+    out->coded = 0;
+    for (const Glyph& g : m.glyphs) out->coded += g.code >= 0;
+    out->first = -1;
+    out->who = info->holder;
+    out->m = std::move(m);
+    return info->fit(out, error);
+}
+
+// Glyph by glyph: the file read back against what was meant.
+bool same(const GlyphSet& a, const GlyphSet& b, std::string* error) {
+    if (a.width != b.width || a.height != b.height)
+        return fail(error, "the file reads back as " + size_text(b.width, b.height) + " glyphs, not " +
+                               size_text(a.width, a.height));
+    if (a.glyphs.size() != b.glyphs.size())
+        return fail(error, "the file reads back with " + std::to_string(b.glyphs.size()) + " glyphs, not " +
+                               std::to_string(a.glyphs.size()));
+    for (size_t k = 0; k < a.glyphs.size(); k++) {
+        const Glyph &x = a.glyphs[k], &y = b.glyphs[k];
+        if (x.bits != y.bits || x.code != y.code || x.alt_code != y.alt_code ||
+            advance_of(a, x) != advance_of(b, y) || x.swidth != y.swidth || x.name != y.name ||
+            x.box.known != y.box.known ||
+            (x.box.known &&
+             (x.box.w != y.box.w || x.box.h != y.box.h || x.box.x != y.box.x || x.box.y != y.box.y)) ||
+            x.unicode != y.unicode)
+            return fail(error, "glyph " + std::to_string(k + 1) + " reads back differently from the file");
+    }
+    return true;
+}
+
+}  // namespace
+
+const FormatInfo* format_info(Format f) {
+    for (const FormatInfo* i : all_formats)
+        if (i->format == f) return i;
+    return nullptr;
+}
+
+long reshape(GlyphSet* s, int w, int h, int dx, int dy) {
     if (w == s->width && h == s->height && dx == 0 && dy == 0) return 0;
     GlyphSet to;
     to.width = w;
@@ -81,10 +106,6 @@ long reshape(GlyphSet* s, int w, int h, int dx = 0, int dy = 0) {
     return cut;
 }
 
-// The ink's bounds in the cell; false for a blank glyph.
-struct Bounds {
-    int x0, y0, x1, y1;  // inclusive
-};
 bool ink_bounds(const GlyphSet& s, const Glyph& g, Bounds* b) {
     *b = {s.width, s.height, -1, -1};
     size_t stride = s.stride();
@@ -105,14 +126,8 @@ bool ink_bounds(const GlyphSet& s, const Glyph& g, Bounds* b) {
 
 int advance_of(const GlyphSet& s, const Glyph& g) { return g.advance != unset ? g.advance : s.width; }
 
-void add(std::vector<Loss>* ls, Loss::Kind k, long count, const std::string& text) {
-    if (count > 0) ls->push_back({k, count, std::to_string(count) + " " + text});
-}
-
 std::string size_text(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
 
-// Codes in another charset become Unicode where it has them; the count of
-// those that do not.
 long to_unicode(GlyphSet* s) {
     if (s->registry.empty() || s->unicode_codes()) return 0;
     std::vector<int32_t> u;
@@ -127,14 +142,6 @@ long to_unicode(GlyphSet* s) {
     return lost;
 }
 
-// The Unicode table a PSF gets: the glyph's own, or its code when that is Unicode.
-void table_from_codes(GlyphSet* s) {
-    for (Glyph& g : s->glyphs)
-        if (g.unicode.empty() && g.code >= 0 && s->unicode_codes())
-            g.unicode.push_back(std::u32string(1, char32_t(g.code)));
-}
-
-// Glyphs whose table entry says more than their one code.
 long extra_unicode(const GlyphSet& s) {
     long n = 0;
     for (const Glyph& g : s.glyphs)
@@ -143,9 +150,6 @@ long extra_unicode(const GlyphSet& s) {
     return n;
 }
 
-// A glyph the Unicode table gives several code points becomes one glyph a
-// code point, the copies right after it; sequences have no place. The count
-// of glyphs whose sequences are left out.
 long one_a_code_point(GlyphSet* s) {
     long seq = 0;
     size_t more = 0;
@@ -178,8 +182,7 @@ long one_a_code_point(GlyphSet* s) {
     return seq;
 }
 
-// What only BDF holds of a glyph, gone from it.
-void plain_glyphs(GlyphSet* s) {
+void strip_extras(GlyphSet* s) {
     for (Glyph& g : s->glyphs) {
         g.unicode.clear();
         g.name.clear();
@@ -189,16 +192,17 @@ void plain_glyphs(GlyphSet* s) {
     }
 }
 
-long named(const GlyphSet& s) {
-    long n = 0;
-    for (const Glyph& g : s.glyphs) n += !g.name.empty();
-    return n;
-}
-
-// Glyphs whose own advance is not the cell's width.
 long own_widths(const GlyphSet& s) {
     long n = 0;
     for (const Glyph& g : s.glyphs) n += advance_of(s, g) != s.width;
+    return n;
+}
+
+namespace {
+
+long named(const GlyphSet& s) {
+    long n = 0;
+    for (const Glyph& g : s.glyphs) n += !g.name.empty();
     return n;
 }
 
@@ -213,365 +217,34 @@ long font_items(const GlyphSet& s, bool baseline_kept) {
     return n + (!baseline_kept && s.descent != unknown_descent);
 }
 
-void codes_from_tables(GlyphSet* s) {
-    bool table = false;
-    for (Glyph& g : s->glyphs) {
-        g.code = -1;
-        for (const std::u32string& u : g.unicode)
-            if (u.size() == 1) {
-                g.code = int32_t(u[0]);
-                break;
-            }
-        table |= !g.unicode.empty();
-    }
-    s->registry = table ? "ISO10646" : "";
-    s->encoding = table ? "1" : "";
-}
+}  // namespace
 
-const char* holder(Format f) {
-    switch (f) {
-    case Format::glyphset: return "the glyph-set file";
-    case Format::bdf: return "BDF";
-    case Format::psf1: return "PSF1";
-    case Format::psf2: return "PSF2";
-    case Format::hex: return ".hex";
-    case Format::sheet: return "a PNG sheet";
-    case Format::libfont: return "the library's font file";
-    case Format::pcf: return "PCF";
-    default: return "this format";
-    }
-}
-
-size_t utf8_length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
-
-// The bytes a fitted PSF takes.
-size_t psf_bytes(const GlyphSet& s, Format f) {
-    bool table = false;
-    size_t n = (f == Format::psf1 ? 4 : 32) + s.glyphs.size() * s.glyph_bytes(), t = 0;
-    for (const Glyph& g : s.glyphs) {
-        table |= !g.unicode.empty();
-        for (const std::u32string& u : g.unicode) {
-            t += u.size() > 1;
-            for (char32_t c : u) t += f == Format::psf1 ? 2 : utf8_length(c);
-            if (f == Format::psf1 && u.size() > 1) t++;
-        }
-        t += f == Format::psf1 ? 2 : 1;
-    }
-    return n + (table ? t : 0);
-}
-
-// The losses every target but BDF shares: names, the font's own words, the
-// codes only BDF can give a glyph outside its charset.
-void plain_losses(const GlyphSet& m, Format f, bool baseline_kept, std::vector<Loss>* ls) {
-    std::string who = holder(f);
-    add(ls, Loss::names_dropped, named(m), "glyph names are left out (" + who + " holds none)");
-    add(ls, Loss::font_dropped, font_items(m, baseline_kept),
-        "font details (its name, size, properties, comments" + std::string(baseline_kept ? "" : ", baseline") +
-            ") are left out (" + who + " holds none)");
+void plain_losses(Fit* f, bool baseline_kept) {
+    const GlyphSet& m = f->m;
+    std::string who = f->who;
+    f->add(Loss::names_dropped, named(m), "glyph names are left out (" + who + " holds none)");
+    f->add(Loss::font_dropped, font_items(m, baseline_kept),
+           "font details (its name, size, properties, comments" + std::string(baseline_kept ? "" : ", baseline") +
+               ") are left out (" + who + " holds none)");
     long alt = 0;
     for (const Glyph& g : m.glyphs) alt += g.code < 0 && g.alt_code >= 0;
-    add(ls, Loss::codes_dropped, alt, "glyphs lose the code they have outside the charset (" + who +
-                                          " holds none)");
+    f->add(Loss::codes_dropped, alt, "glyphs lose the code they have outside the charset (" + who + " holds none)");
 }
 
-// What the target holds of in, as the target's own reader will give it
-// back, and what that loses. first and columns: a sheet's layout.
-bool fit(GlyphSet m, Format f, const WriteOptions& o, GlyphSet* meant, std::vector<Loss>* ls, int32_t* first,
-         std::string* error) {
-    ls->clear();
-    if (m.glyphs.empty() || m.width < 1 || m.height < 1) return fail(error, "the set has no glyphs");
-    const GlyphSet& in = m;  // as it came, up to the first change below
-    for (Glyph& g : m.glyphs) g.bits.resize(m.glyph_bytes(), 0);
-    long coded = 0;
-    for (const Glyph& g : m.glyphs) coded += g.code >= 0;
-    auto no_codes = [&](GlyphSet* s) {
-        for (Glyph& g : s->glyphs) g.code = -1;
-        s->registry.clear();
-        s->encoding.clear();
-    };
-    auto no_advance = [&](GlyphSet* s) {
-        for (Glyph& g : s->glyphs) g.advance = unset;
-    };
-    auto widths_lost = [&](const GlyphSet& s) {
-        add(ls, Loss::widths_changed, own_widths(s),
-            "glyphs lose their own width (" + std::string(holder(f)) + " holds one for all)");
-    };
-    std::string who = holder(f);
-    switch (f) {
-    case Format::glyphset:
-        if (m.width > 300 || m.height > 300)
-            return fail(error, "the glyph-set file holds glyphs up to 300x300");
-        add(ls, Loss::codes_dropped, coded, "glyphs lose their codes (" + who + " holds none)");
-        widths_lost(m);
-        plain_losses(m, f, false, ls);
-        no_codes(&m);
-        no_advance(&m);
-        plain_glyphs(&m);
-        break;
-    case Format::bdf: {
-        if (m.unicode_codes()) {
-            add(ls, Loss::sequences_dropped, one_a_code_point(&m),
-                "glyphs lose their sequences (BDF holds a code point a glyph)");
-        } else {
-            add(ls, Loss::unicode_dropped, extra_unicode(m),
-                "glyphs lose Unicode table entries past their code (BDF holds one code a glyph)");
-            for (Glyph& g : m.glyphs) g.unicode.clear();
-        }
-        if (m.descent == unknown_descent) m.descent = m.height / 8;
-        if (m.point <= 0) m.point = m.height;
-        if (m.xres <= 0) m.xres = 72;
-        if (m.yres <= 0) m.yres = 72;
-        int top = m.height - m.descent;
-        bool unicode = m.unicode_codes();
-        in_parts(parts_for(m.glyphs.size() * 64), [&](size_t part) {
-            size_t parts = parts_for(m.glyphs.size() * 64);
-            size_t from = m.glyphs.size() * part / parts, to = m.glyphs.size() * (part + 1) / parts;
-            for (size_t k = from; k < to; k++) {
-                Glyph& g = m.glyphs[k];
-                g.advance = advance_of(m, g);
-                if (g.swidth == unset)
-                    g.swidth = int((long(g.advance) * 72000 + (g.advance < 0 ? -1 : 1) * long(m.point) * m.xres / 2) /
-                                   (long(m.point) * m.xres));
-                Bounds b;
-                bool inked = ink_bounds(m, g, &b);
-                Box& x = g.box;
-                // The box as read while it still holds the ink; else the ink's own.
-                int row0 = top - (x.y + x.h), col0 = x.x - m.xoff;
-                bool holds = x.known && x.w >= 0 && x.h >= 0 &&
-                             (!inked || (b.x0 >= col0 && b.x1 < col0 + x.w && b.y0 >= row0 && b.y1 < row0 + x.h));
-                if (!holds)
-                    x = inked ? Box{b.x1 - b.x0 + 1, b.y1 - b.y0 + 1, m.xoff + b.x0, top - 1 - b.y1, true}
-                              : Box{0, 0, 0, 0, true};
-                if (g.name.empty() || g.name.size() > 200) {
-                    char name[24];
-                    if (g.code >= 0 && unicode)
-                        snprintf(name, sizeof name, g.code > 0xFFFF ? "u%04X" : "uni%04X", unsigned(g.code));
-                    else
-                        snprintf(name, sizeof name, "glyph%zu", k);
-                    g.name = name;
-                }
-            }
-        });
-        break;
-    }
-    case Format::psf1:
-    case Format::psf2: {
-        std::string charset = m.registry;
-        add(ls, Loss::codes_dropped, to_unicode(&m),
-            "glyphs lose their codes, which have no Unicode (" + who + " holds Unicode only)");
-        table_from_codes(&m);
-        long lost = 0;
-        for (const Glyph& g : m.glyphs) lost += g.code >= 0 && g.unicode.empty();
-        add(ls, Loss::codes_dropped, lost,
-            "glyphs lose their codes (" + who + " holds Unicode only, and " +
-                (charset.empty() ? std::string("the set's codes name no charset") : charset) + " is not)");
-        widths_lost(m);
-        plain_losses(m, f, false, ls);
-        for (Glyph& g : m.glyphs) g.name.clear(), g.swidth = unset, g.box = Box(), g.alt_code = -1;
-        if (f == Format::psf1) {
-            if (m.width != 8) {
-                add(ls, Loss::size_changed, long(m.glyphs.size()),
-                    "glyphs of " + size_text(m.width, m.height) +
-                        " are cut or padded to 8 wide (PSF1 holds 8)");
-                reshape(&m, 8, std::min(m.height, 255));
-            } else if (m.height > 255) {
-                add(ls, Loss::size_changed, long(m.glyphs.size()),
-                    "glyphs are cut to 255 rows (PSF1 holds 255)");
-                reshape(&m, 8, 255);
-            }
-            size_t cap = m.glyphs.size() <= 256 ? 256 : 512;
-            if (m.glyphs.size() > cap) {
-                add(ls, Loss::glyphs_dropped, long(m.glyphs.size() - cap),
-                    "glyphs past the first 512 are left out (PSF1 holds 512)");
-                m.glyphs.resize(cap);
-            }
-            add(ls, Loss::glyphs_padded, long(cap - m.glyphs.size()),
-                "blank glyphs are added to make " + std::to_string(cap) + " (PSF1 holds 256 or 512)");
-            m.glyphs.resize(cap, blank(m));
-            long seq = 0;
-            for (Glyph& g : m.glyphs) {
-                auto wide = [](const std::u32string& u) {
-                    for (char32_t c : u)
-                        if (c >= 0xFFFE) return true;
-                    return false;
-                };
-                size_t before = g.unicode.size();
-                g.unicode.erase(std::remove_if(g.unicode.begin(), g.unicode.end(), wide), g.unicode.end());
-                seq += long(before - g.unicode.size());
-            }
-            add(ls, Loss::sequences_dropped, seq,
-                "code points or sequences past U+FFFD are left out (PSF1 holds UCS-2)");
-        }
-        codes_from_tables(&m);
-        no_advance(&m);
-        // Said, not refused: a PSF is for more than the console.
-        size_t bytes = psf_bytes(m, f);
-        add(ls, Loss::console_bytes, bytes > 65536 ? long(bytes) : 0,
-            "bytes: the console loads fonts of up to 65536 (setfont refuses it)");
-        add(ls, Loss::console_glyphs, m.glyphs.size() > 512 ? long(m.glyphs.size()) : 0,
-            "glyphs: the console holds up to 512 (setfont refuses it)");
-        add(ls, Loss::console_width, m.width > 32 ? m.width : 0,
-            "pixels wide: the console takes glyphs of up to 32 (setfont refuses it)");
-        break;
-    }
-    case Format::hex: {
-        long unmapped = to_unicode(&m);
-        add(ls, Loss::codes_dropped, unmapped,
-            "glyphs lose their codes, which have no Unicode (.hex holds Unicode only)");
-        coded -= unmapped;
-        if (!m.unicode_codes() && coded > 0) {
-            add(ls, Loss::codes_dropped, coded,
-                "glyphs lose their " + (m.registry.empty() ? std::string("codes, which name no charset")
-                                                           : m.registry + " codes") +
-                    " (.hex holds Unicode only)");
-            no_codes(&m);
-            coded = 0;
-        }
-        if (m.unicode_codes())
-            add(ls, Loss::sequences_dropped, one_a_code_point(&m),
-                "glyphs lose their sequences (.hex holds a code point a line)");
-        plain_losses(m, f, false, ls);
-        plain_glyphs(&m);
-        if (coded == 0) {
-            // A set without codes is numbered, from --first or 0.
-            int32_t c = o.first >= 0 ? o.first : 0;
-            for (Glyph& g : m.glyphs) g.code = c++;
-        } else {
-            long uncoded = 0;
-            for (const Glyph& g : m.glyphs) uncoded += g.code < 0;
-            add(ls, Loss::uncoded_dropped, uncoded,
-                "glyphs without a code are left out (.hex holds coded glyphs only)");
-            m.glyphs.erase(
-                std::remove_if(m.glyphs.begin(), m.glyphs.end(), [](const Glyph& g) { return g.code < 0; }),
-                m.glyphs.end());
-            if (m.glyphs.empty()) return fail(error, "no glyph has a code to write in .hex");
-        }
-        // Ascending, one line a code.
-        std::stable_sort(m.glyphs.begin(), m.glyphs.end(),
-                         [](const Glyph& a, const Glyph& b) { return a.code < b.code; });
-        size_t before = m.glyphs.size();
-        m.glyphs.erase(std::unique(m.glyphs.begin(), m.glyphs.end(),
-                                   [](const Glyph& a, const Glyph& b) { return a.code == b.code; }),
-                       m.glyphs.end());
-        add(ls, Loss::codes_shared, long(before - m.glyphs.size()),
-            "glyphs with the code of a glyph before them are left out (.hex holds a glyph a code)");
-        // The glyphs stand on Unifont's baseline, 2 rows above the bottom, the
-        // origin at the left.
-        int w0 = m.width, h0 = m.height;
-        int dy = m.descent == unknown_descent ? 0 : 14 - (m.height - m.descent);
-        long cut = reshape(&m, 32, 16, m.xoff, dy);
-        add(ls, Loss::size_changed, cut,
-            "glyphs of " + size_text(w0, h0) + " lose ink outside .hex's 16 rows of up to 32 on its baseline");
-        // Each glyph 8, 16, 24 or 32 wide: its own advance, or its ink's if wider.
-        int widest = 8;
-        long changed = 0;
-        for (Glyph& g : m.glyphs) {
-            int adv = g.advance != unset ? g.advance : w0, w = std::clamp(adv, 0, 32);
-            Bounds b;
-            if (ink_bounds(m, g, &b)) w = std::max(w, b.x1 + 1);
-            int hw = std::max(8, (w + 7) / 8 * 8);
-            changed += hw != adv;
-            g.advance = hw;
-            widest = std::max(widest, hw);
-        }
-        add(ls, Loss::widths_changed, changed,
-            "glyphs lose their own width (.hex holds widths of 8, 16, 24 and 32)");
-        reshape(&m, widest, 16);
-        m.registry = "ISO10646";
-        m.encoding = "1";
-        m.descent = 2;
-        m.xoff = 0;
-        break;
-    }
-    case Format::sheet: {
-        add(ls, Loss::unicode_dropped, extra_unicode(m),
-            "glyphs lose Unicode table entries past their code (a sheet holds one code a glyph)");
-        plain_losses(m, f, true, ls);
-        bool run = coded == long(m.glyphs.size());
-        for (size_t k = 0; run && k < m.glyphs.size(); k++)
-            run = m.glyphs[k].code == m.glyphs[0].code + int32_t(k);
-        *first = o.first >= 0 ? o.first : run ? m.glyphs[0].code : -1;
-        long moved = 0;
-        for (size_t k = 0; k < m.glyphs.size(); k++) {
-            int32_t c = *first >= 0 ? *first + int32_t(k) : -1;
-            moved += m.glyphs[k].code >= 0 && m.glyphs[k].code != c;
-            m.glyphs[k].code = c;
-        }
-        add(ls, *first >= 0 ? Loss::codes_renumbered : Loss::codes_dropped, moved,
-            *first >= 0 ? "glyphs get other codes (a sheet holds a run of codes from its first)"
-                        : "glyphs lose their codes (a sheet holds only a run of codes; give --first)");
-        plain_glyphs(&m);
-        m.registry = *first >= 0 ? "ISO10646" : "";
-        m.encoding = *first >= 0 ? "1" : "";
-        break;
-    }
-    case Format::libfont: {
-        const LibFont* k = libfont_for_name(o.name);
-        if (!k)
-            return fail(
-                error,
-                "the library's font files are HANKOP.FNT, HGRKOP.FNT, KSSKOP.FNT, ENGKOP.FNT and EGRKOP.FNT");
-        if (m.width != k->width || m.height != k->height) {
-            add(ls, Loss::size_changed, long(m.glyphs.size()),
-                "glyphs of " + size_text(m.width, m.height) + " are cut or padded to " +
-                    size_text(k->width, k->height) + " (" + k->name + " holds " +
-                    size_text(k->width, k->height) + ")");
-            reshape(&m, k->width, k->height);
-        }
-        widths_lost(m);
-        plain_losses(m, f, false, ls);
-        size_t cap = size_t(k->count);
-        if (m.glyphs.size() > cap) {
-            add(ls, Loss::glyphs_dropped, long(m.glyphs.size() - cap),
-                "glyphs past the first " + std::to_string(cap) + " are left out (" + k->name + " holds " +
-                    std::to_string(cap) + ")");
-            m.glyphs.resize(cap);
-        }
-        add(ls, Loss::glyphs_padded, long(cap - m.glyphs.size()),
-            "blank glyphs are added to make " + std::to_string(cap) + " (" + k->name + " holds " +
-                std::to_string(cap) + ")");
-        m.glyphs.resize(cap, blank(m));
-        long moved = 0;
-        for (size_t i = 0; i < cap; i++) {
-            int32_t c = libfont_code(*k, int(i));
-            moved += m.glyphs[i].code >= 0 && (m.glyphs[i].code != c || in.registry != "JOHAB");
-            m.glyphs[i].code = c;
-        }
-        add(ls, Loss::codes_renumbered, moved,
-            std::string("glyphs take the code of their place (") + k->name + " holds no codes of its own)");
-        plain_glyphs(&m);
-        no_advance(&m);
-        m.registry = libfont_code(*k, 0) >= 0 ? "JOHAB" : "";
-        m.encoding = libfont_code(*k, 0) >= 0 ? "0" : "";
-        break;
-    }
-    default: return fail(error, "no writer for that format");
-    }
-    *meant = std::move(m);
-    return true;
+void widths_lost(Fit* f) {
+    f->add(Loss::widths_changed, own_widths(f->m),
+           "glyphs lose their own width (" + std::string(f->who) + " holds one for all)");
 }
 
-// Glyph by glyph: the file read back against what was meant.
-bool same(const GlyphSet& a, const GlyphSet& b, std::string* error) {
-    if (a.width != b.width || a.height != b.height)
-        return fail(error, "the file reads back as " + size_text(b.width, b.height) + " glyphs, not " +
-                               size_text(a.width, a.height));
-    if (a.glyphs.size() != b.glyphs.size())
-        return fail(error, "the file reads back with " + std::to_string(b.glyphs.size()) + " glyphs, not " +
-                               std::to_string(a.glyphs.size()));
-    for (size_t k = 0; k < a.glyphs.size(); k++) {
-        const Glyph &x = a.glyphs[k], &y = b.glyphs[k];
-        if (x.bits != y.bits || x.code != y.code || x.alt_code != y.alt_code ||
-            advance_of(a, x) != advance_of(b, y) || x.swidth != y.swidth || x.name != y.name ||
-            x.box.known != y.box.known ||
-            (x.box.known && (x.box.w != y.box.w || x.box.h != y.box.h || x.box.x != y.box.x || x.box.y != y.box.y)) ||
-            x.unicode != y.unicode)
-            return fail(error, "glyph " + std::to_string(k + 1) + " reads back differently from the file");
-    }
-    return true;
+void no_codes(GlyphSet* s) {
+    for (Glyph& g : s->glyphs) g.code = -1;
+    s->registry.clear();
+    s->encoding.clear();
 }
 
-}  // namespace
+void no_advance(GlyphSet* s) {
+    for (Glyph& g : s->glyphs) g.advance = unset;
+}
 
 bool is_gzip(const uint8_t* d, size_t n) { return n >= 3 && d[0] == 0x1F && d[1] == 0x8B && d[2] == 8; }
 
@@ -585,21 +258,9 @@ Format detect(const uint8_t* d, size_t n, const std::string& name) {
 }
 
 bool read_as(Format f, const uint8_t* d, size_t n, const ReadOptions& o, GlyphSet* out, std::string* error) {
-    switch (f) {
-    case Format::glyphset: return read_glyphset(d, n, out, error);
-    case Format::bdf: return read_bdf(d, n, out, error);
-    case Format::psf1:
-    case Format::psf2: return read_psf(d, n, out, error);
-    case Format::hex: return read_hex(d, n, out, error);
-    case Format::pcf: return read_pcf(d, n, out, error);
-    case Format::sheet: return read_sheet(d, n, o, out, error);
-    case Format::libfont: {
-        const LibFont* k = libfont_for_name(o.name);
-        if (!k) return fail(error, "not one of the library's font files");
-        return read_libfont(*k, d, n, out, error);
-    }
-    default: return fail(error, "no reader for that format");
-    }
+    const FormatInfo* info = format_info(f);
+    if (!info) return fail(error, "no reader for that format");
+    return info->read(d, n, o, out, error);
 }
 
 bool read_any(const uint8_t* d, size_t n, const ReadOptions& o, GlyphSet* out, std::string* error,
@@ -618,36 +279,23 @@ bool read_any(const uint8_t* d, size_t n, const ReadOptions& o, GlyphSet* out, s
 }
 
 std::vector<Loss> losses(const GlyphSet& in, Format f, const WriteOptions& o) {
-    GlyphSet meant;
+    Fit fitted;
     std::vector<Loss> ls;
-    int32_t first;
-    fit(in, f, o, &meant, &ls, &first, nullptr);
+    fit(in, f, o, &fitted, &ls, nullptr);
     return ls;
 }
 
 bool encode(GlyphSet in, Format f, const WriteOptions& o, Encoded* out, std::string* error,
             std::vector<Loss>* lost) {
     std::vector<Loss> ls;
-    int32_t first = -1;
+    Fit fitted;
     out->format = f;
     out->name = o.name;
-    if (!fit(std::move(in), f, o, &out->meant, &ls, &first, error)) return false;
+    if (!fit(std::move(in), f, o, &fitted, &ls, error)) return false;
     if (lost) *lost = ls;
-    const GlyphSet& meant = out->meant;
     std::vector<uint8_t> bytes;
-    switch (f) {
-    case Format::glyphset: write_glyphset(meant, &bytes); break;
-    case Format::bdf: write_bdf(meant, &bytes); break;
-    case Format::psf1: write_psf1(meant, &bytes); break;
-    case Format::psf2: write_psf2(meant, &bytes); break;
-    case Format::hex: write_hex(meant, &bytes); break;
-    case Format::sheet:
-        if (!write_sheet(meant, std::max(1, o.columns), first, &bytes))
-            return fail(error, "the PNG sheet cannot be made");
-        break;
-    case Format::libfont: write_libfont(*libfont_for_name(o.name), meant, &bytes); break;
-    default: return fail(error, "no writer for that format");
-    }
+    if (!format_info(f)->write(fitted.m, fitted, &bytes, error)) return false;
+    out->meant = std::move(fitted.m);
     if (ends(lower(o.name), ".gz")) {
         if (!gzip(bytes, &out->bytes)) return fail(error, "gzip failed");
         out->plain = std::move(bytes);
@@ -686,38 +334,27 @@ bool write(GlyphSet in, Format f, const WriteOptions& o, std::vector<uint8_t>* o
 Format format_for_name(const std::string& name) {
     std::string s = lower(name);
     if (ends(s, ".gz")) s.resize(s.size() - 3);
-    if (ends(s, ".bdf")) return Format::bdf;
-    if (ends(s, ".psf")) return Format::psf2;
-    if (ends(s, ".hex")) return Format::hex;
-    if (ends(s, ".png")) return Format::sheet;
-    if (libfont_for_name(s)) return Format::libfont;
+    for (const FormatInfo* f : all_formats) {
+        for (const char* p : f->patterns)
+            if (p && ends(s, p)) return f->format;
+        if (f->named && f->named(s)) return f->format;
+    }
     return Format::none;
 }
 
 Format format_from_word(const std::string& word) {
     std::string w = lower(word);
-    if (w == "glyphset") return Format::glyphset;
-    if (w == "bdf") return Format::bdf;
-    if (w == "psf" || w == "psf2") return Format::psf2;
-    if (w == "psf1") return Format::psf1;
-    if (w == "hex") return Format::hex;
-    if (w == "png" || w == "sheet") return Format::sheet;
-    if (w == "fnt") return Format::libfont;
+    for (const FormatInfo* f : all_formats) {
+        if (w == f->word) return f->format;
+        for (const char* a : f->aliases)
+            if (a && w == a) return f->format;
+    }
     return Format::none;
 }
 
 const char* format_word(Format f) {
-    switch (f) {
-    case Format::glyphset: return "glyphset";
-    case Format::bdf: return "bdf";
-    case Format::psf1: return "psf1";
-    case Format::psf2: return "psf2";
-    case Format::hex: return "hex";
-    case Format::sheet: return "png";
-    case Format::libfont: return "fnt";
-    case Format::pcf: return "pcf";
-    default: return "none";
-    }
+    const FormatInfo* info = format_info(f);
+    return info ? info->word : "none";
 }
 
 }  // namespace formats

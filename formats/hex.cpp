@@ -133,4 +133,99 @@ void write_hex(const GlyphSet& s, std::vector<uint8_t>* out) {
     }
 }
 
+// ---- The format ------------------------------------------------------------
+namespace {
+
+bool sniff(const uint8_t* d, size_t n, const std::string&) {
+    // Past # comments and blank lines.
+    while (n > 0 && (d[0] == '#' || d[0] == '\n' || d[0] == '\r')) {
+        const uint8_t* q = d[0] == '#' ? static_cast<const uint8_t*>(memchr(d, '\n', n)) : d;
+        if (!q) return false;
+        n -= size_t(q + 1 - d);
+        d = q + 1;
+    }
+    size_t k = 0;
+    while (k < n && k < 9 && hexval(char(d[k])) >= 0) k++;
+    return k >= 1 && k < n && d[k] == ':';
+}
+
+bool read(const uint8_t* d, size_t n, const ReadOptions&, GlyphSet* out, std::string* error) {
+    return read_hex(d, n, out, error);
+}
+
+bool fit(Fit* f, std::string* error) {
+    GlyphSet& m = f->m;
+    long coded = f->coded;
+    long unmapped = to_unicode(&m);
+    f->add(Loss::codes_dropped, unmapped, "glyphs lose their codes, which have no Unicode (.hex holds Unicode only)");
+    coded -= unmapped;
+    if (!m.unicode_codes() && coded > 0) {
+        f->add(Loss::codes_dropped, coded,
+               "glyphs lose their " +
+                   (m.registry.empty() ? std::string("codes, which name no charset") : m.registry + " codes") +
+                   " (.hex holds Unicode only)");
+        no_codes(&m);
+        coded = 0;
+    }
+    if (m.unicode_codes())
+        f->add(Loss::sequences_dropped, one_a_code_point(&m),
+               "glyphs lose their sequences (.hex holds a code point a line)");
+    plain_losses(f, false);
+    strip_extras(&m);
+    if (coded == 0) {
+        // A set without codes is numbered, from --first or 0.
+        int32_t c = f->o->first >= 0 ? f->o->first : 0;
+        for (Glyph& g : m.glyphs) g.code = c++;
+    } else {
+        long uncoded = 0;
+        for (const Glyph& g : m.glyphs) uncoded += g.code < 0;
+        f->add(Loss::uncoded_dropped, uncoded, "glyphs without a code are left out (.hex holds coded glyphs only)");
+        m.glyphs.erase(std::remove_if(m.glyphs.begin(), m.glyphs.end(), [](const Glyph& g) { return g.code < 0; }),
+                       m.glyphs.end());
+        if (m.glyphs.empty()) return fail(error, "no glyph has a code to write in .hex");
+    }
+    // Ascending, one line a code.
+    std::stable_sort(m.glyphs.begin(), m.glyphs.end(), [](const Glyph& a, const Glyph& b) { return a.code < b.code; });
+    size_t before = m.glyphs.size();
+    m.glyphs.erase(std::unique(m.glyphs.begin(), m.glyphs.end(),
+                               [](const Glyph& a, const Glyph& b) { return a.code == b.code; }),
+                   m.glyphs.end());
+    f->add(Loss::codes_shared, long(before - m.glyphs.size()),
+           "glyphs with the code of a glyph before them are left out (.hex holds a glyph a code)");
+    // The glyphs stand on Unifont's baseline, 2 rows above the bottom, the
+    // origin at the left.
+    int w0 = m.width, h0 = m.height;
+    int dy = m.descent == unknown_descent ? 0 : 14 - (m.height - m.descent);
+    f->add(Loss::size_changed, reshape(&m, 32, 16, m.xoff, dy),
+           "glyphs of " + size_text(w0, h0) + " lose ink outside .hex's 16 rows of up to 32 on its baseline");
+    // Each glyph 8, 16, 24 or 32 wide: its own advance, or its ink's if wider.
+    int widest = 8;
+    long changed = 0;
+    for (Glyph& g : m.glyphs) {
+        int adv = g.advance != unset ? g.advance : w0, w = std::clamp(adv, 0, 32);
+        Bounds b;
+        if (ink_bounds(m, g, &b)) w = std::max(w, b.x1 + 1);
+        int hw = std::max(8, (w + 7) / 8 * 8);
+        changed += hw != adv;
+        g.advance = hw;
+        widest = std::max(widest, hw);
+    }
+    f->add(Loss::widths_changed, changed, "glyphs lose their own width (.hex holds widths of 8, 16, 24 and 32)");
+    reshape(&m, widest, 16);
+    m.registry = "ISO10646";
+    m.encoding = "1";
+    m.descent = 2;
+    m.xoff = 0;
+    return true;
+}
+
+bool write(const GlyphSet& s, const Fit&, std::vector<uint8_t>* out, std::string*) {
+    write_hex(s, out);
+    return true;
+}
+
+}  // namespace
+
+const FormatInfo hex_format = {Format::hex, "hex", {}, ".hex", {".hex"}, nullptr, sniff, read, fit, write};
+
 }  // namespace formats

@@ -8,15 +8,75 @@
 
 namespace formats {
 
+// ---- The table of formats ----------------------------------------------------
+// Fitting a set to what a format holds: the set as it will be written, and
+// what that loses, each loss said once with its count.
+struct Fit {
+    GlyphSet m;                // the set, being fitted
+    std::string registry;      // the charset the set came with
+    const WriteOptions* o;
+    std::vector<Loss>* ls;
+    long coded = 0;            // glyphs with a code, as the set came
+    int32_t first = -1;        // a sheet's first code, worked out by its fit
+    const char* who;           // the format, as a loss line names it
+    void add(Loss::Kind k, long count, const std::string& text) {
+        if (count > 0) ls->push_back({k, count, std::to_string(count) + " " + text});
+    }
+};
+
+// One format. Each format's file defines its record; the list of them is
+// in formats.cpp, in the order detection tries them.
+struct FormatInfo {
+    Format format;
+    const char* word;            // its --to name, and format_word's
+    const char* aliases[2];      // other --to names, or null
+    const char* holder;          // as a loss line names it
+    const char* patterns[2];     // file name endings that ask for it (lower case, before .gz), or null
+    bool (*named)(const std::string& name);  // also asked for by this name; may be null
+    // Its bytes, by content (the name only for files without a header).
+    bool (*sniff)(const uint8_t* d, size_t n, const std::string& name);
+    bool (*read)(const uint8_t* d, size_t n, const ReadOptions& o, GlyphSet* out, std::string* error);
+    // Fits f->m to what the format holds; false with a reason when it cannot.
+    bool (*fit)(Fit* f, std::string* error);
+    // Writes a fitted set; false with a reason when it cannot be made.
+    bool (*write)(const GlyphSet& s, const Fit& f, std::vector<uint8_t>* out, std::string* error);
+};
+extern const FormatInfo glyphset_format, psf1_format, psf2_format, sheet_format, bdf_format, pcf_format,
+    hex_format, libfont_format;
+const FormatInfo* format_info(Format f);  // null for none
+
+// What several formats' fits do.
+// Each glyph's ink moved onto a cell of w x h, cell column x going to x + dx
+// and row y to y + dy: the count of glyphs that lose ink over its edges.
+long reshape(GlyphSet* s, int w, int h, int dx = 0, int dy = 0);
+// The ink's bounds in the cell (inclusive); false for a blank glyph.
+struct Bounds {
+    int x0, y0, x1, y1;
+};
+bool ink_bounds(const GlyphSet& s, const Glyph& g, Bounds* b);
+int advance_of(const GlyphSet& s, const Glyph& g);
+long own_widths(const GlyphSet& s);  // glyphs whose advance is not the cell's width
+std::string size_text(int w, int h);
+long to_unicode(GlyphSet* s);       // codes into Unicode where the charset has them; those lost
+long extra_unicode(const GlyphSet& s);  // glyphs whose table entry says more than their code
+void strip_extras(GlyphSet* s);     // what only BDF holds of a glyph, and Unicode tables
+// A glyph the Unicode table gives several code points becomes one glyph a
+// code point, the copies right after it; sequences have no place. The count
+// of glyphs whose sequences are left out.
+long one_a_code_point(GlyphSet* s);
+// The losses every target but BDF shares: names, the font's own words, the
+// codes only BDF gives a glyph outside its charset.
+void plain_losses(Fit* f, bool baseline_kept);
+void widths_lost(Fit* f);  // one width for all
+void no_codes(GlyphSet* s);
+void no_advance(GlyphSet* s);
+
+// ORs a bitmap row of the given bytes into cell row y, its first pixel at
+// cell column x0; ink outside the cell is clipped, as X draws it.
+void place_row(const GlyphSet& s, Glyph& g, int y, const uint8_t* src, size_t bytes, long x0);
+
 // Writers: the set is already fitted to what the format holds.
-void write_glyphset(const GlyphSet& s, std::vector<uint8_t>* out);
-void write_bdf(const GlyphSet& s, std::vector<uint8_t>* out);
-std::vector<std::string> bdf_properties(const GlyphSet& s);
-void write_psf1(const GlyphSet& s, std::vector<uint8_t>* out);
-void write_psf2(const GlyphSet& s, std::vector<uint8_t>* out);
-void write_hex(const GlyphSet& s, std::vector<uint8_t>* out);
 bool write_sheet(const GlyphSet& s, int columns, int32_t first, std::vector<uint8_t>* out);
-void write_libfont(const LibFont& kind, const GlyphSet& s, std::vector<uint8_t>* out);
 
 // How many parts a file of so many bytes is read in at once (1: one pass).
 unsigned parts_for(size_t bytes);
@@ -25,10 +85,6 @@ void in_parts(size_t count, const std::function<void(size_t)>& fn);
 // Up to parts pieces of [begin, end), each after the newline of a mark
 // ("\nSTARTCHAR", "\n") but the first: the piece starts, then end.
 std::vector<const char*> cut_lines(const char* begin, const char* end, unsigned parts, const char* mark);
-
-// ORs a bitmap row of the given bytes into cell row y, its first pixel at
-// cell column x0; ink outside the cell is clipped, as X draws it.
-void place_row(const GlyphSet& s, Glyph& g, int y, const uint8_t* src, size_t bytes, long x0);
 
 // An image block's pixels (any bit phase) as rows of (width + 7) div 8 bytes.
 void block_to_bits(const uint8_t* rec, int width, int height, uint8_t* bits);

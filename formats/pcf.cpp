@@ -318,4 +318,25 @@ bool read_pcf(const uint8_t* d, size_t n, GlyphSet* out, std::string* error) {
     return true;
 }
 
+// ---- The format ------------------------------------------------------------
+namespace {
+
+bool sniff(const uint8_t* d, size_t n, const std::string&) { return n >= 4 && memcmp(d, "\1fcp", 4) == 0; }
+
+bool read(const uint8_t* d, size_t n, const ReadOptions&, GlyphSet* out, std::string* error) {
+    return read_pcf(d, n, out, error);
+}
+
+bool fit(Fit*, std::string* error) {
+    return fail(error, "PCF is read, not written: write BDF, which holds all of it, and bdftopcf makes the PCF");
+}
+
+bool write(const GlyphSet&, const Fit&, std::vector<uint8_t>*, std::string* error) {
+    return fail(error, "PCF is read, not written");
+}
+
+}  // namespace
+
+const FormatInfo pcf_format = {Format::pcf, "pcf", {}, "PCF", {}, nullptr, sniff, read, fit, write};
+
 }  // namespace formats
