@@ -23,7 +23,7 @@ enum : uint32_t {
     bdf_accelerators_table = 1 << 8,
 };
 
-constexpr uint32_t compressed_metrics = 0x100, accel_ink_bounds = 0x100;
+constexpr uint32_t compressed_metrics = 0x100;
 
 struct Metrics {
     int lsb = 0, rsb = 0, width = 0, ascent = 0, descent = 0;
