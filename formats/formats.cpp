@@ -30,6 +30,7 @@ Format detect_plain(const uint8_t* d, size_t n, const std::string& name) {
     if (starts(d, n, "\x89PNG\r\n\x1A\n")) return Format::sheet;
     if (starts(d, n, "STARTFONT") || starts(d, n, "COMMENT")) return Format::bdf;
     if (looks_hex(d, n)) return Format::hex;
+    if (is_csource(d, n)) return Format::c;
     const LibFont* k = libfont_for_name(name);
     if (k && n == size_t(k->width + 7) / 8 * k->height * k->count) return Format::libfont;
     return Format::none;
@@ -74,16 +75,14 @@ int ink_width(const GlyphSet& s, const Glyph& g) {
     return w;
 }
 
-int advance_of(const GlyphSet& s, const Glyph& g) { return g.advance > 0 ? g.advance : s.width; }
-
 void add(std::vector<Loss>* ls, Loss::Kind k, long count, const std::string& text) {
     if (count > 0) ls->push_back({k, count, std::to_string(count) + " " + text});
 }
 
 std::string size_text(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
 
-// Codes in another charset become Unicode where it has them; the count of
-// those that do not.
+}  // namespace
+
 long to_unicode(GlyphSet* s) {
     if (s->registry.empty() || s->unicode_codes()) return 0;
     std::vector<int32_t> u;
@@ -97,6 +96,8 @@ long to_unicode(GlyphSet* s) {
     s->encoding = "1";
     return lost;
 }
+
+namespace {
 
 // The Unicode table a PSF gets: the glyph's own, or its code when that is Unicode.
 void table_from_codes(GlyphSet* s) {
@@ -145,6 +146,10 @@ const char* holder(Format f) {
     case Format::hex: return ".hex";
     case Format::sheet: return "a PNG sheet";
     case Format::libfont: return "the library's font file";
+    case Format::c:
+    case Format::gfx:
+    case Format::lvgl:
+    case Format::c_hangul: return "C";
     default: return "this format";
     }
 }
@@ -338,6 +343,12 @@ bool fit(GlyphSet m, Format f, const WriteOptions& o, GlyphSet* meant, std::vect
         m.encoding = libfont_code(*k, 0) >= 0 ? "0" : "";
         break;
     }
+    case Format::c:
+    case Format::gfx:
+    case Format::lvgl:
+    case Format::c_hangul:
+        if (!c_layout_fit(&m, f, o, ls, error)) return false;
+        break;
     default: return fail(error, "no writer for that format");
     }
     *meant = std::move(m);
@@ -387,6 +398,10 @@ bool read_as(Format f, const uint8_t* d, size_t n, const ReadOptions& o, GlyphSe
         if (!k) return fail(error, "not one of the library's font files");
         return read_libfont(*k, d, n, out, error);
     }
+    case Format::c:
+    case Format::gfx:
+    case Format::lvgl:
+    case Format::c_hangul: return read_csource(d, n, out, error);
     default: return fail(error, "no reader for that format");
     }
 }
@@ -435,6 +450,10 @@ bool encode(GlyphSet in, Format f, const WriteOptions& o, Encoded* out, std::str
             return fail(error, "the PNG sheet cannot be made");
         break;
     case Format::libfont: write_libfont(*libfont_for_name(o.name), meant, &bytes); break;
+    case Format::c:
+    case Format::gfx:
+    case Format::lvgl:
+    case Format::c_hangul: write_csource(meant, f, o.name, &bytes, &out->report); break;
     default: return fail(error, "no writer for that format");
     }
     if (ends(lower(o.name), ".gz")) {
@@ -479,6 +498,7 @@ Format format_for_name(const std::string& name) {
     if (ends(s, ".psf")) return Format::psf2;
     if (ends(s, ".hex")) return Format::hex;
     if (ends(s, ".png")) return Format::sheet;
+    if (ends(s, ".c") || ends(s, ".h")) return Format::c;
     if (libfont_for_name(s)) return Format::libfont;
     return Format::none;
 }
@@ -492,6 +512,10 @@ Format format_from_word(const std::string& word) {
     if (w == "hex") return Format::hex;
     if (w == "png" || w == "sheet") return Format::sheet;
     if (w == "fnt") return Format::libfont;
+    if (w == "c") return Format::c;
+    if (w == "gfx") return Format::gfx;
+    if (w == "lvgl") return Format::lvgl;
+    if (w == "c-hangul") return Format::c_hangul;
     return Format::none;
 }
 
@@ -504,6 +528,10 @@ const char* format_word(Format f) {
     case Format::hex: return "hex";
     case Format::sheet: return "png";
     case Format::libfont: return "fnt";
+    case Format::c: return "c";
+    case Format::gfx: return "gfx";
+    case Format::lvgl: return "lvgl";
+    case Format::c_hangul: return "c-hangul";
     default: return "none";
     }
 }

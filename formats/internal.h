@@ -16,6 +16,21 @@ void write_psf2(const GlyphSet& s, std::vector<uint8_t>* out);
 void write_hex(const GlyphSet& s, std::vector<uint8_t>* out);
 bool write_sheet(const GlyphSet& s, int columns, int32_t first, std::vector<uint8_t>* out);
 void write_libfont(const LibFont& kind, const GlyphSet& s, std::vector<uint8_t>* out);
+// C fonts: the layout f (c, gfx, lvgl, c_hangul); a name ending in .h makes the
+// plain layout a header of its own. *report: the sizes.
+void write_csource(const GlyphSet& s, Format f, const std::string& name, std::vector<uint8_t>* out,
+                   std::string* report);
+bool is_csource(const uint8_t* d, size_t n);
+// The set as a C layout holds it: codes in Unicode, sorted, one glyph a code.
+bool c_layout_fit(GlyphSet* m, Format f, const WriteOptions& o, std::vector<Loss>* ls, std::string* error);
+// The text both the plain C layout and the composer's header declare their types with.
+extern const char* const c_font_types;
+
+// A glyph's advance: its own, or the set's width.
+inline int advance_of(const GlyphSet& s, const Glyph& g) { return g.advance > 0 ? g.advance : s.width; }
+// Codes in another charset become Unicode where it has them; the count of
+// those that do not.
+long to_unicode(GlyphSet* s);
 
 // How many parts a file of so many bytes is read in at once (1: one pass).
 unsigned parts_for(size_t bytes);
@@ -28,9 +43,6 @@ std::vector<const char*> cut_lines(const char* begin, const char* end, unsigned 
 // An image block's pixels (any bit phase) as rows of (width + 7) div 8 bytes.
 void block_to_bits(const uint8_t* rec, int width, int height, uint8_t* bits);
 
-// Every code of s in Unicode (-1 where its charset has none); false for a
-// charset we cannot convert.
-bool unicode_codes(const GlyphSet& s, std::vector<int32_t>* out);
 
 // The largest glyph any reader takes, and the most pixel bytes of a set, so
 // that a hostile header cannot ask for more memory than a font needs.
