@@ -5,6 +5,7 @@
  * characters from a font written by glyphed convert --to c. */
 #ifndef HANGUL_COMPOSE_H
 #define HANGUL_COMPOSE_H
+#include <stddef.h>
 #include <stdint.h>
 
 #ifndef GLYPHED_FONT_TYPES

@@ -5,7 +5,6 @@
 // at the top keeps the cell, so that we read every one of them back.
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <map>
 
 #include "internal.h"
@@ -492,11 +491,22 @@ bool numbers_of(const char* d, size_t n, const std::string& name, std::vector<lo
             t.p++;
             if (--depth == 0) return true;
         } else if (c == '-' || isdigit((unsigned char)c)) {
-            char* stop;
-            long v = strtol(t.p, &stop, 0);
-            if (stop == t.p) return false;
-            out->push_back(v);
-            t.p = stop;
+            // Our files' numbers: decimal or 0x; none past 32 bits.
+            bool minus = c == '-';
+            const char* q = t.p + minus;
+            int base = end - q > 2 && q[0] == '0' && (q[1] == 'x' || q[1] == 'X') ? 16 : 10;
+            if (base == 16) q += 2;
+            long v = 0;
+            int digits = 0;
+            for (; q < end; q++, digits++) {
+                int d = base == 16 ? hexval(*q) : isdigit((unsigned char)*q) ? *q - '0' : -1;
+                if (d < 0) break;
+                v = v * base + d;
+                if (v > 0xFFFFFFFFL) return false;
+            }
+            if (digits == 0) return false;
+            out->push_back(minus ? -v : v);
+            t.p = q;
         } else if (isalpha((unsigned char)c) || c == '_' || c == '.') {
             while (t.p < end && (isalnum((unsigned char)*t.p) || *t.p == '_' || *t.p == '.')) t.p++;
         } else if (c == '"') {
@@ -644,6 +654,10 @@ bool read_csource(const uint8_t* data, size_t n, GlyphSet* out, std::string* err
     }
     to_bytes(bytes, &bitmap);
     for (const Entry& e : entries) {
+        auto within = [](long v, long lo, long hi) { return v >= lo && v <= hi; };
+        if (!within(e.w, 0, max_side) || !within(e.h, 0, max_side) || !within(e.advance, 0, 1L << 20) ||
+            !within(e.xoff, -(1L << 20), 1L << 20) || !within(e.yoff, -(1L << 20), 1L << 20))
+            return bad("glyph table");
         Glyph g = blank(s);
         g.code = int32_t(e.code);
         g.advance = int(e.advance);

@@ -136,3 +136,14 @@ TEST(ComposerUtf8, BadSequencesBecomeReplacementAndNeverOverrun) {
         EXPECT_EQ(p, c.bytes + c.n);
     }
 }
+
+namespace formats {
+extern const char* const c_font_types;
+}
+
+TEST(ComposerHeader, DeclaresTheTypesAsThePlainLayoutWritesThem) {
+    // Both guard the same declarations: they must be the same text.
+    std::ifstream in(std::string(GLYPHED_SOURCE_DIR) + "/embedded/hangul_compose.h");
+    std::string header((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(header.find(formats::c_font_types), std::string::npos);
+}

@@ -245,6 +245,31 @@ def pieces_from_a_korean_font_through_the_jamo_fit():
         compile_checks(pieces)
 
 
+@case
+def alt_w_asks_the_layout_of_a_c_name():
+    sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+    import e2e
+    e2e.GLYPHED = GLYPHED
+    # An 8 x 16 set of three glyphs, the second inked: plain C by Enter, GFX
+    # by 2, LVGL by 3, and Esc writes nothing.
+    lines = [*e2e.newset(8, 16, 3), "key Right", *e2e.paint([(1, 2), (6, 13)])]
+    for name, key in (("plain.c", "Enter"), ("gfx.h", "2"), ("lvgl.c", "3"), ("none.c", "Esc")):
+        lines += ["key Alt+w", f"type {name}", "key Enter", "key x", f"key {key}"]
+    r = e2e.session([*lines, "key Alt+x"])
+    with tempfile.TemporaryDirectory(prefix="glyphed-embedded-") as folder:
+        for name, layout in (("plain.c", "c"), ("gfx.h", "gfx"), ("lvgl.c", "lvgl")):
+            data = r.file(name)
+            assert data.startswith(f"/* glyphed C font ({layout}): ".encode()), data[:60]
+            path = os.path.join(folder, name)
+            with open(path, "wb") as f:
+                f.write(data)
+            compile_checks(path, header=name.endswith(".h"))
+            got = decode(folder, path, layout, name.split(".")[0])
+            # Numbered from 0; the cell's baseline two rows up (a sixteenth of the height).
+            assert got == {0: (8, frozenset()), 1: (8, frozenset({(1, -12), (6, -1)})), 2: (8, frozenset())}, got
+        assert not os.path.exists(os.path.join(r.folder, "none.c"))
+
+
 def main():
     global GLYPHED
     ap = argparse.ArgumentParser()
