@@ -136,7 +136,12 @@ const char* const c_font_types =
     "} glyphed_font;\n"
     "#endif\n";
 
-bool c_layout_fit(GlyphSet* m, Format f, const WriteOptions& o, std::vector<Loss>* ls, std::string* error) {
+namespace {
+
+// The set as a C layout holds it: codes in Unicode, sorted, one glyph a code.
+bool layout_fit(Fit* fit, Format f, std::string* error) {
+    GlyphSet* m = &fit->m;
+    const WriteOptions& o = *fit->o;
     if (f == Format::c_hangul) {
         if (m->width != 16 || m->height != 16 || m->glyphs.size() != size_t(hangul_pieces))
             return fail(error, "the Hangul pieces are the library's HANKOP.FNT: 382 glyphs of 16x16");
@@ -145,16 +150,10 @@ bool c_layout_fit(GlyphSet* m, Format f, const WriteOptions& o, std::vector<Loss
         m->encoding.clear();
         return true;
     }
-    long coded = 0;
-    for (const Glyph& g : m->glyphs) coded += g.code >= 0;
-    auto add = [&](Loss::Kind k, long n, const std::string& text) {
-        if (n > 0) ls->push_back({k, n, dec(n) + " " + text});
-    };
-    long extra = 0;
-    for (const Glyph& g : m->glyphs)
-        extra += g.unicode.size() > 1 ||
-                 (g.unicode.size() == 1 && (g.unicode[0].size() != 1 || int32_t(g.unicode[0][0]) != g.code));
-    add(Loss::unicode_dropped, extra, "glyphs lose Unicode table entries past their code (C holds one code a glyph)");
+    long coded = fit->coded;
+    auto add = [&](Loss::Kind k, long n, const std::string& text) { fit->add(k, n, text); };
+    add(Loss::unicode_dropped, extra_unicode(*m),
+        "glyphs lose Unicode table entries past their code (C holds one code a glyph)");
     if (coded == 0) {
         int32_t c = o.first >= 0 ? o.first : 0;
         for (Glyph& g : m->glyphs) g.code = c++;
@@ -219,8 +218,6 @@ bool c_layout_fit(GlyphSet* m, Format f, const WriteOptions& o, std::vector<Loss
     if (m->glyphs.empty()) return fail(error, "no glyph has a code to write in C");
     return true;
 }
-
-namespace {
 
 void write_plain(const GlyphSet& s, const std::string& id, bool header_only, std::vector<uint8_t>* out,
                  std::string* report) {
@@ -672,24 +669,54 @@ bool read_csource(const uint8_t* data, size_t n, GlyphSet* out, std::string* err
     return true;
 }
 
-bool is_csource(const uint8_t* d, size_t n) {
+namespace {
+
+bool sniff(const uint8_t* d, size_t n, const std::string&) {
     const char* lead = "/* glyphed C font (";
     return n >= strlen(lead) && memcmp(d, lead, strlen(lead)) == 0;
 }
+bool never(const uint8_t*, size_t, const std::string&) { return false; }  // c's sniff takes every layout
 
-void write_csource(const GlyphSet& s, Format f, const std::string& name, std::vector<uint8_t>* out,
-                   std::string* report) {
-    out->clear();
-    std::string id = ident(name);
+bool read(const uint8_t* d, size_t n, const ReadOptions&, GlyphSet* out, std::string* error) {
+    return read_csource(d, n, out, error);
+}
+
+template <Format F>
+bool fit(Fit* f, std::string* error) {
+    return layout_fit(f, F, error);
+}
+
+bool header_name(const std::string& name) {
     std::string lower = name;
     for (char& c : lower) c = char(tolower((unsigned char)c));
-    bool header_only = lower.size() >= 2 && lower.compare(lower.size() - 2, 2, ".h") == 0;
-    switch (f) {
-    case Format::gfx: write_gfx(s, id, out, report); break;
-    case Format::lvgl: write_lvgl(s, id, out, report); break;
-    case Format::c_hangul: write_hangul(s, id, out, report); break;
-    default: write_plain(s, id, header_only, out, report); break;
-    }
+    return lower.size() >= 2 && lower.compare(lower.size() - 2, 2, ".h") == 0;
 }
+
+bool write_c(const GlyphSet& s, const Fit& f, std::vector<uint8_t>* out, std::string*) {
+    write_plain(s, ident(f.o->name), header_name(f.o->name), out, &f.report);
+    return true;
+}
+bool write_gfx(const GlyphSet& s, const Fit& f, std::vector<uint8_t>* out, std::string*) {
+    write_gfx(s, ident(f.o->name), out, &f.report);
+    return true;
+}
+bool write_lvgl(const GlyphSet& s, const Fit& f, std::vector<uint8_t>* out, std::string*) {
+    write_lvgl(s, ident(f.o->name), out, &f.report);
+    return true;
+}
+bool write_hangul(const GlyphSet& s, const Fit& f, std::vector<uint8_t>* out, std::string*) {
+    write_hangul(s, ident(f.o->name), out, &f.report);
+    return true;
+}
+
+}  // namespace
+
+const FormatInfo c_format = {Format::c, "c", {}, "C", {".c", ".h"}, nullptr, sniff, read, fit<Format::c>, write_c};
+const FormatInfo gfx_format = {Format::gfx, "gfx", {}, "GFX fonts", {}, nullptr, never, read, fit<Format::gfx>,
+                               write_gfx};
+const FormatInfo lvgl_format = {Format::lvgl, "lvgl", {}, "LVGL fonts", {}, nullptr, never, read, fit<Format::lvgl>,
+                                write_lvgl};
+const FormatInfo c_hangul_format = {Format::c_hangul, "c-hangul", {}, "C", {}, nullptr, never, read,
+                                    fit<Format::c_hangul>, write_hangul};
 
 }  // namespace formats
