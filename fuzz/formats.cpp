@@ -40,8 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // PCF is read only: what it gives goes to BDF, which holds all of it.
     if (found == Format::pcf) found = Format::bdf;
     if (!formats::write(s, found, wo, &out, &error)) {
-        // Only a set too large for the glyph-set file may be refused.
-        if (found != Format::glyphset) {
+        // Only a set too large for the glyph-set file, or one whose codes
+        // all leave a C layout (none left in Unicode), may be refused.
+        if (found != Format::glyphset && found != Format::c) {
             fprintf(stderr, "%s: %s\n", formats::format_word(found), error.c_str());
             abort();
         }
