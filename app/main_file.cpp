@@ -12,6 +12,7 @@
 static const char* const prompt_save = "저장할 화일 이름은 ? "_jh;
 static const char* const prompt_load = "불러올 화일 이름은 ? "_jh;
 static const char* const prompt_export = "내보낼 화일 이름은 ? "_jh;
+static const char* const prompt_layout = "C 형식은 ? 1 C  2 GFX  3 LVGL "_jh;
 
 int16_t saveset(const char* name) {
     // The file takes the old one's place only when every byte is out, so a
@@ -181,6 +182,14 @@ static int16_t exportto(const char* name) {
     if (!fontout_format(name)) {
         notice(msg_noformat);
         return 1;
+    }
+    if (fontout_layouts(name)) {
+        // C for a display library: the layout is asked, Enter takes plain C.
+        int16_t key;
+        do key = notice(prompt_layout);
+        while (key != 27 && key != '\r' && (key < '1' || key > '3'));
+        if (key == 27) return 1;
+        fontout_layout(key == '2' ? C_GFX : key == '3' ? C_LVGL : C_PLAIN);
     }
     int16_t losses = fontout_losses(name);
     for (int16_t i = 0; i < losses; i++) {

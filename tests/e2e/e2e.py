@@ -1620,7 +1620,7 @@ def edit_room_undo_when_memory_is_tight():
     assert records(r.file("a.gly"), 300, 300, 70)[0].pixels() == set()
 
     presses = [k for i in range(8) for k in ("key u", f"dump u{i}.bin")]
-    r = session([*newset(300, 300, 80), "key Enter", *strokes(8)[:16], "dump none.bin", *presses,
+    r = session([*newset(300, 300, 78), "key Enter", *strokes(8)[:16], "dump none.bin", *presses,
                  "key Space", "key Esc", "key Esc", "key Alt+x"], args=["--heap", "1048576"])
     assert r.rc == 1, r.stderr
     none = r.dump("none.bin")
