@@ -8,7 +8,6 @@ font, our plain C reads back, and the composer fits a small board.
     embedded.py --glyphed PATH --list   the case names
 """
 
-import argparse
 import os
 import re
 import shutil
@@ -17,6 +16,10 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+import e2e  # noqa: E402
+from e2e import Skip  # noqa: E402
+
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 INCLUDE = os.path.join(HERE, "include")
 FIXED = "/usr/share/fonts/X11/misc/6x13-ISO8859-1.pcf.gz"
@@ -24,11 +27,6 @@ GULIM = "/usr/share/fonts/X11/75dpi/gulim16.pcf.gz"
 UNIFONT = "/usr/share/unifont/unifont.hex"
 KOREAN = "다람쥐 헌 쳇바퀴에 타고파. 한글, 키보드 ㄱㄴㄷ!"
 CASES = {}
-GLYPHED = None
-
-
-class Skip(Exception):
-    pass
 
 
 def case(fn):
@@ -49,7 +47,7 @@ def run(*cmd, **kw):
 
 
 def convert(*args):
-    return run(GLYPHED, "convert", *args)
+    return run(e2e.GLYPHED, "convert", *args)
 
 
 def bdf_of(folder, pcf, name):
@@ -247,9 +245,6 @@ def pieces_from_a_korean_font_through_the_jamo_fit():
 
 @case
 def alt_w_asks_the_layout_of_a_c_name():
-    sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
-    import e2e
-    e2e.GLYPHED = GLYPHED
     # An 8 x 16 set of three glyphs, the second inked: plain C by Enter, GFX
     # by 2, LVGL by 3, and Esc writes nothing.
     lines = [*e2e.newset(8, 16, 3), "key Right", *e2e.paint([(1, 2), (6, 13)])]
@@ -270,24 +265,8 @@ def alt_w_asks_the_layout_of_a_c_name():
         assert not os.path.exists(os.path.join(r.folder, "none.c"))
 
 
-def main():
-    global GLYPHED
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--glyphed", required=True)
-    ap.add_argument("--list", action="store_true")
-    ap.add_argument("case", nargs="?")
-    a = ap.parse_args()
-    if a.list:
-        print("\n".join(CASES))
-        return 0
-    GLYPHED = os.path.abspath(a.glyphed)
-    try:
-        CASES[a.case]()
-    except Skip as s:
-        print(f"skipped: {s}")
-        return 77
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    # e2e.py's runner, over these cases.
+    e2e.CASES.clear()
+    e2e.CASES.update(CASES)
+    sys.exit(e2e.main())
