@@ -479,6 +479,15 @@ bool read(const uint8_t* d, size_t n, const ReadOptions&, GlyphSet* out, std::st
     return read_bdf(d, n, out, error);
 }
 
+// A name a STARTCHAR line gives back as it is: no control characters, no
+// blank at either end, not too long.
+bool plain_name(const std::string& n) {
+    if (n.empty() || n.size() > 200 || n.front() == ' ' || n.back() == ' ') return false;
+    for (char c : n)
+        if (uint8_t(c) < 0x20 || c == 0x7F) return false;
+    return true;
+}
+
 // Every glyph gets what a BDF glyph says: a name, SWIDTH, DWIDTH, and the box
 // it was read with while that still holds its ink, else the ink's own.
 bool fit(Fit* f, std::string*) {
@@ -515,7 +524,7 @@ bool fit(Fit* f, std::string*) {
             if (!holds)
                 x = inked ? Box{b.x1 - b.x0 + 1, b.y1 - b.y0 + 1, m.xoff + b.x0, top - 1 - b.y1, true}
                           : Box{0, 0, 0, 0, true};
-            if (g.name.empty() || g.name.size() > 200) {
+            if (!plain_name(g.name)) {
                 char name[24];
                 if (g.code >= 0 && unicode)
                     snprintf(name, sizeof name, g.code > 0xFFFF ? "u%04X" : "uni%04X", unsigned(g.code));

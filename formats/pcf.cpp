@@ -99,12 +99,15 @@ std::string quoted_value(const char* s, size_t n) {
     return q + "\"";
 }
 
-// A NUL-ended string at off in a string block; false past its end.
+// A NUL-ended string at off in a string block; false past its end. A
+// control character, which no BDF line can hold, becomes '?'.
 bool string_at(const uint8_t* strings, size_t size, uint32_t off, std::string* out) {
     if (off >= size) return false;
     const uint8_t* e = static_cast<const uint8_t*>(memchr(strings + off, 0, size - off));
     if (!e) return false;
     out->assign(reinterpret_cast<const char*>(strings + off), size_t(e - strings - off));
+    for (char& c : *out)
+        if (uint8_t(c) < 0x20 || c == 0x7F) c = '?';
     return true;
 }
 
@@ -140,9 +143,11 @@ bool read_properties(Table t, GlyphSet* s, std::string* error) {
         std::string line = name + " " + (p.string ? quoted_value(value.data(), value.size()) : std::to_string(p.value));
         if (name == "CHARSET_REGISTRY" && p.string) s->registry = value;
         if (name == "CHARSET_ENCODING" && p.string) s->encoding = value;
-        if (name == "POINT_SIZE" && !p.string) s->point = p.value / 10;
-        if (name == "RESOLUTION_X" && !p.string) s->xres = p.value;
-        if (name == "RESOLUTION_Y" && !p.string) s->yres = p.value;
+        // A size or resolution no font has stays unsaid (SIZE is then the cell's).
+        bool sane = !p.string && p.value > 0 && p.value <= 1000000;
+        if (name == "POINT_SIZE" && sane) s->point = p.value / 10;
+        if (name == "RESOLUTION_X" && sane) s->xres = p.value;
+        if (name == "RESOLUTION_Y" && sane) s->yres = p.value;
         s->properties.push_back(std::move(line));
     }
     return true;
@@ -302,7 +307,11 @@ bool read_pcf(const uint8_t* d, size_t n, GlyphSet* out, std::string* error) {
     if (toc.find(swidths_table, &t)) {
         uint32_t k = t.u32();
         if (!t.ok || k != count || !t.need(size_t(k) * 4)) return fail(error, "PCF swidths do not match the glyphs");
-        for (Glyph& g : s.glyphs) g.swidth = t.i32();
+        for (Glyph& g : s.glyphs) {
+            g.swidth = t.i32();
+            // As BDF's own numbers go: a font's SWIDTH is some thousands.
+            if (g.swidth < -100000000 || g.swidth > 100000000) return fail(error, "PCF swidth out of range");
+        }
     }
     if (toc.find(names_table, &t)) {
         uint32_t k = t.u32();
