@@ -123,6 +123,7 @@ int16_t newset(int16_t x, int16_t y, int16_t n) {
 
 void keyalt_n(void) {
     int16_t x, y, n;
+    if (!letgo()) return;
     setoldkbdint();
     uint8_t* block = savedialog();
     int16_t ok = newvalue(&x, &y, &n);
@@ -183,6 +184,7 @@ static void cmd_erase(void) {
 }
 
 static void cmd_load(void) {
+    if (!letgo()) return;
     switch (load()) {
     case LOAD_OK:
         setcursor(1);
