@@ -9,6 +9,8 @@
 DEPS := cmake ninja-build g++ pkg-config
 DEPS += clang libclang-rt-14-dev
 DEPS += libsdl2-dev libpng-dev
+# Xlib: the window hears of a lost display through its error handlers.
+DEPS += libx11-dev
 DEPS += libgtest-dev libgmock-dev libbenchmark-dev
 DEPS += unifont python3
 DEPS += xvfb xdotool x11-apps imagemagick

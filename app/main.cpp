@@ -113,6 +113,7 @@ int16_t newset(int16_t x, int16_t y, int16_t n) {
         return 0;
     }
     discard(&kept);
+    setblank();
     nocodes();
     setcursor(1);
     status();

@@ -12,6 +12,7 @@
 
 static char setname[31];     // the file the set was last saved to or loaded from, "" for none
 static uint32_t cleanstate;  // setversion when the set was that file
+static uint32_t blankstate;  // setversion when Alt+N made the set, still blank
 static int16_t settled;      // the start-up question is answered (or there was none)
 static int16_t kept;         // keeprecovery has run
 static char shown[64];       // the title last given
@@ -211,8 +212,11 @@ static int16_t askyesno(const char* text, const char* question, int16_t escapes)
     return key == 'y' || key == 'Y';
 }
 
+void setblank(void) { blankstate = setversion; }
+
+// A blank set from Alt+N holds no work to lose.
 int16_t letgo(void) {
-    return !changed() || askyesno("바뀐 글꼴을 저장하지 않았습니다. "_jh, "버릴까요? (Y/N) "_jh, 1);
+    return !changed() || setversion == blankstate || askyesno("바뀐 글꼴을 저장하지 않았습니다. "_jh, "버릴까요? (Y/N) "_jh, 1);
 }
 
 // Every set earlier runs kept, newest first, until one is taken back: N
@@ -243,7 +247,7 @@ void offerrecovery(void) {
 
 void recoveryreset(void) {
     setname[0] = adopted[0] = 0;
-    cleanstate = 0;
+    cleanstate = blankstate = 0;
     settled = kept = 0;
     shown[0] = 0;
 }

@@ -76,8 +76,9 @@ def answer(text):
     return [f"type {text}", "key Enter"] if text else ["key Enter"]
 
 
-def newset(x, y, n):
-    return ["key Alt+n", *answer(x), *answer(y), *answer(n)]
+# With `drop`, over a changed set that is not saved: Y lets it go.
+def newset(x, y, n, drop=False):
+    return ["key Alt+n", *(["key y"] if drop else []), *answer(x), *answer(y), *answer(n)]
 
 
 def moves(dx, dy):
@@ -103,8 +104,8 @@ def save(name):
     return ["key Alt+s", f"type {name}", "key Enter"]
 
 
-def load(name):
-    return ["key Alt+l", f"type {name}", "key Enter"]
+def load(name, drop=False):
+    return ["key Alt+l", *(["key y"] if drop else []), f"type {name}", "key Enter"]
 
 
 # ---- The file format ------------------------------------------------------------------
@@ -335,7 +336,7 @@ def hangul_export_name():
     # comes from the extension, and the file loads back by that name.
     r = session([*newset(8, 8, 2), "key Right", *paint([(1, 1)]),
                  "key Alt+w", "key F11", "type gksrmf", "key F11", "type .bdf", "key Enter",
-                 *newset(4, 4, 1), "key Alt+l", "key F11", "type gksrmf", "key F11", "type .bdf", "key Enter",
+                 *newset(4, 4, 1, drop=True), "key Alt+l", "key F11", "type gksrmf", "key F11", "type .bdf", "key Enter",
                  *save("back.gly"), "key Alt+x"])
     assert r.rc == 1, r.rc
     assert "한글.bdf" in os.listdir(r.folder), os.listdir(r.folder)
@@ -680,7 +681,7 @@ def refused_files_keep_the_set():
     files = bad_files()
     lines = [*newset(16, 16, 3), "key Right", *paint([(2, 2)]), "dump before.bin"]
     for name in [*files, "missing.gly"]:
-        lines += [*load(name), f"dump msg-{name}.bin", "key Space", f"dump after-{name}.bin"]
+        lines += [*load(name, drop=True), f"dump msg-{name}.bin", "key Space", f"dump after-{name}.bin"]
     lines += [*save("kept.gly"), "key Alt+x"]
     r = session(lines, files=files)
     before = r.dump("before.bin")
@@ -926,8 +927,8 @@ def out_of_memory_keeps_the_set():
     heap = 120 * 1024  # the five fonts take 56512 bytes of it
     big = block(300, 300, {(0, 0)}) * 10
     lines = [*newset(16, 16, 4), "key Right", *paint([(4, 4)]), "dump before.bin",
-             *newset(300, 300, 10), "dump msg.bin", "key Space", "dump after.bin",
-             *load("big.gly"), "dump lmsg.bin", "key Space", "dump lafter.bin",
+             *newset(300, 300, 10, drop=True), "dump msg.bin", "key Space", "dump after.bin",
+             *load("big.gly", drop=True), "dump lmsg.bin", "key Space", "dump lafter.bin",
              *save("kept.gly"), "key Alt+x"]
     r = session(lines, args=["--heap", str(heap)], files={"big.gly": big})
     assert r.rc == 1
@@ -1233,8 +1234,8 @@ def history_gives_way_to_the_set():
     # Two sets of 36 glyphs of 300 x 300 fit the heap, three do not: the
     # third is built all the same, from the history's oldest steps.
     lines = [*newset(300, 300, 36), *paint([(0, 0)]),
-             *newset(300, 300, 36), *paint([(1, 1)]),
-             *newset(300, 300, 36), "dump c.bin", *paint([(2, 2)]), *save("c.gly"),
+             *newset(300, 300, 36, drop=True), *paint([(1, 1)]),
+             *newset(300, 300, 36, drop=True), "dump c.bin", *paint([(2, 2)]), *save("c.gly"),
              "key Alt+u", "key Alt+u", *save("b.gly"),   # back to the second set
              "key Alt+u", *save("b0.gly"),               # before its pixel
              "key Alt+u", *save("end.gly"),              # the first set is gone
