@@ -198,6 +198,18 @@ bool copy_over(int from, int to, char* buf) {
     }
 }
 
+// On the disk before its name is: a crash never leaves an empty file where
+// the old one was. The browser's storage is the page's to sync, and an
+// fsync there would wait for a sync that a closing page never sees end.
+bool sync_file(int fd) {
+#ifdef __EMSCRIPTEN__
+    (void)fd;
+    return true;
+#else
+    return fsync(fd) == 0;
+#endif
+}
+
 // The last step of fclose: the stream has written its buffer out.
 int stream_close(void* c) {
     std::unique_ptr<Stream> s(static_cast<Stream*>(c));
@@ -207,14 +219,12 @@ int stream_close(void* c) {
         ok = ok && copy_over(s->fd, r->inplace, s->buffer.get());
         ok = close(r->inplace) == 0 && ok;
     }
-    // On the disk before its name is: a crash never leaves an empty file
-    // where the old one was.
-    if (r != nullptr && r->inplace < 0) ok = ok && fsync(s->fd) == 0;
+    if (r != nullptr && r->inplace < 0) ok = ok && sync_file(s->fd);
     ok = close(s->fd) == 0 && ok;
     if (r != nullptr && r->inplace < 0) {
         ok = ok && renameat(r->dir, r->temp.c_str(), r->dir, r->target.c_str()) == 0;
         if (!ok) unlinkat(r->dir, r->temp.c_str(), 0);
-        if (ok && r->dir != AT_FDCWD) fsync(r->dir);
+        if (ok && r->dir != AT_FDCWD) sync_file(r->dir);
     }
     return ok ? 0 : EOF;
 }

@@ -41,7 +41,7 @@ constexpr time_t stale_seconds = 60;
 
 struct Kept {
     std::string dos;  // its DOS name
-    time_t when;
+    long long when;   // written, in nanoseconds
 };
 
 struct Recovery {
@@ -129,13 +129,15 @@ int open_state_dir(const std::string& path, std::string* why) {
     return -1;
 }
 
+// Taken by another running editor (where there are no locks, never).
+bool held_elsewhere(int fd) { return flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK; }
+
 // The file in dir, never through a link, if it is a regular file of the
 // user's; with `lock`, only one no running editor holds, locked then.
 int open_kept(int dir, const std::string& name, bool lock, struct stat* sb) {
     int fd = openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return -1;
-    if (fstat(fd, sb) != 0 || !S_ISREG(sb->st_mode) || sb->st_uid != geteuid() ||
-        (lock && flock(fd, LOCK_EX | LOCK_NB) != 0)) {
+    if (fstat(fd, sb) != 0 || !S_ISREG(sb->st_mode) || sb->st_uid != geteuid() || (lock && held_elsewhere(fd))) {
         close(fd);
         return -1;
     }
@@ -175,7 +177,7 @@ void add_kept(int dir, const std::string& name, void*) {
         return;
     }
     close(fd);
-    rec.kept.push_back({dos, sb.st_mtime});
+    rec.kept.push_back({dos, (long long)sb.st_mtim.tv_sec * 1000000000 + sb.st_mtim.tv_nsec});
 }
 
 void open_recovery() {
