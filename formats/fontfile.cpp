@@ -21,6 +21,7 @@ struct Out {
     std::vector<uint8_t> file;
     std::vector<int32_t> unicode;  // worked out at the first fontout_unicode
     bool mapped = false;
+    formats::Format layout = formats::Format::c;  // what a .c or .h name is written as
 } out;
 
 void copy(char* to, size_t n, const std::string& from) {
@@ -122,7 +123,17 @@ int16_t fontout_add(const uint8_t* block, int32_t code) {
     return 1;
 }
 
-static formats::Format target(const char* name) { return formats::format_for_name(name); }
+static formats::Format target(const char* name) {
+    formats::Format f = formats::format_for_name(name);
+    return f == formats::Format::c ? out.layout : f;
+}
+
+int16_t fontout_layouts(const char* name) { return formats::format_for_name(name) == formats::Format::c; }
+
+void fontout_layout(int16_t layout) {
+    static const formats::Format layouts[] = {formats::Format::c, formats::Format::gfx, formats::Format::lvgl};
+    out.layout = layouts[layout >= 0 && layout < 3 ? layout : 0];
+}
 
 int16_t fontout_format(const char* name) { return target(name) != formats::Format::none; }
 
@@ -130,6 +141,18 @@ int16_t fontout_losses(const char* name) {
     out.losses = formats::losses(out.set, target(name), options(name));
     return int16_t(std::min<size_t>(out.losses.size(), 100));
 }
+
+// The editor's loss kinds are the formats' own, value for value.
+#define SAME_LOSS(editor, ours) static_assert(int(editor) == int(formats::Loss::ours), #editor);
+SAME_LOSS(FONTLOSS_DROPPED, glyphs_dropped)
+SAME_LOSS(FONTLOSS_PADDED, glyphs_padded)
+SAME_LOSS(FONTLOSS_RESIZED, size_changed)
+SAME_LOSS(FONTLOSS_CODES, codes_dropped)
+SAME_LOSS(FONTLOSS_UNCODED, uncoded_dropped)
+SAME_LOSS(FONTLOSS_RENUMBERED, codes_renumbered)
+SAME_LOSS(FONTLOSS_UNICODE, unicode_dropped)
+SAME_LOSS(FONTLOSS_SEQUENCES, sequences_dropped)
+#undef SAME_LOSS
 
 FONTLOSS fontout_loss(int16_t i) {
     const formats::Loss& l = out.losses[size_t(i)];
