@@ -1,12 +1,10 @@
 // DOS as the program sees it: files by DOS name, handle output, exit
 // handlers and process exit.
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -17,8 +15,10 @@
 #include <string>
 #include <unordered_map>
 
+#include "ascii.h"
 #include "devices.h"
 #include "johab.h"
+#include "libfonts.h"
 
 namespace {
 
@@ -29,11 +29,9 @@ int nhandlers;
 bool capturing;
 std::string captured;
 
-constexpr const char* font_names[] = {"HANKOP.FNT", "HGRKOP.FNT", "KSSKOP.FNT", "ENGKOP.FNT", "EGRKOP.FNT"};
-
 bool is_font_name(const std::string& name) {
-    for (const char* f : font_names)
-        if (strcasecmp(name.c_str(), f) == 0) return true;
+    for (const libfonts::File& f : libfonts::files)
+        if (ascii::iequal(name, f.name)) return true;
     return false;
 }
 
@@ -91,18 +89,18 @@ int open_regular(const std::string& path, int flags, int dir = AT_FDCWD) {
 }
 
 constexpr int temp_letters = 6;
+constexpr const char temp_alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
 
 // A new file beside `target` (in the folder open in dir) under a name no
 // file has: created exclusively, so neither a file nor a link of that name
 // is ever touched.
 int make_temp(const std::string& target, std::string* temp, int dir = AT_FDCWD, mode_t mode = 0666) {
     static uint64_t seed = uint64_t(getpid()) * 0x9E3779B97F4A7C15u ^ uint64_t(std::time(nullptr));
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     for (int tries = 0; tries < 100; tries++) {
         std::string name = target + ".";
         for (int i = 0; i < temp_letters; i++) {
             seed = seed * 6364136223846793005u + 1442695040888963407u;
-            name += letters[(seed >> 33) % 36];
+            name += temp_alphabet[(seed >> 33) % (sizeof temp_alphabet - 1)];
         }
         int fd = openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0) {
@@ -479,10 +477,7 @@ FILE* create_at(int dir, const std::string& name) {
 bool temp_name(const std::string& name) {
     size_t dot = name.find_last_of('.');
     if (dot == std::string::npos || name.size() - dot - 1 != temp_letters) return false;
-    for (size_t i = dot + 1; i < name.size(); i++)
-        if (!std::islower(static_cast<unsigned char>(name[i])) && !std::isdigit(static_cast<unsigned char>(name[i])))
-            return false;
-    return true;
+    return name.find_first_not_of(temp_alphabet, dot + 1) == std::string::npos;
 }
 
 void dos_reset() {

@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "ascii.h"
 #include "devices.h"
 
 namespace {
@@ -260,7 +260,7 @@ bool recovery_file(const char* dos_name, int* dir, std::string* name) {
     *name = dos_name + 1;
     for (char& c : *name) {
         if (c == '/' || c == '\\' || c == state_prefix) c = '_';  // a name, never a path
-        c = char(std::tolower(static_cast<unsigned char>(c)));
+        c = ascii::lower(c);
     }
     *dir = rec.dir;
     return true;
