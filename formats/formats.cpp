@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "internal.h"
+#include "sfnt.h"
 
 namespace formats {
 
@@ -30,6 +30,11 @@ Format detect_plain(const uint8_t* d, size_t n, const std::string& name) {
     if (starts(d, n, "\x89PNG\r\n\x1A\n")) return Format::sheet;
     if (starts(d, n, "STARTFONT") || starts(d, n, "COMMENT")) return Format::bdf;
     if (looks_hex(d, n)) return Format::hex;
+    if (starts(d, n, "wOF2")) return Format::woff2;
+    if (sfnt::is_sfnt(d, n)) {
+        sfnt::Tables t;
+        return sfnt::parse(d, n, &t, nullptr) && !sfnt::has_outlines(t) ? Format::otb : Format::ttf;
+    }
     const LibFont* k = libfont_for_name(name);
     if (k && n == size_t(k->width + 7) / 8 * k->height * k->count) return Format::libfont;
     return Format::none;
@@ -82,6 +87,8 @@ void add(std::vector<Loss>* ls, Loss::Kind k, long count, const std::string& tex
 
 std::string size_text(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
 
+}  // namespace
+
 // Codes in another charset become Unicode where it has them; the count of
 // those that do not.
 long to_unicode(GlyphSet* s) {
@@ -97,6 +104,8 @@ long to_unicode(GlyphSet* s) {
     s->encoding = "1";
     return lost;
 }
+
+namespace {
 
 // The Unicode table a PSF gets: the glyph's own, or its code when that is Unicode.
 void table_from_codes(GlyphSet* s) {
@@ -145,6 +154,9 @@ const char* holder(Format f) {
     case Format::hex: return ".hex";
     case Format::sheet: return "a PNG sheet";
     case Format::libfont: return "the library's font file";
+    case Format::otb:
+    case Format::ttf:
+    case Format::woff2: return "OpenType";
     default: return "this format";
     }
 }
@@ -338,6 +350,11 @@ bool fit(GlyphSet m, Format f, const WriteOptions& o, GlyphSet* meant, std::vect
         m.encoding = libfont_code(*k, 0) >= 0 ? "0" : "";
         break;
     }
+    case Format::otb:
+    case Format::ttf:
+    case Format::woff2:
+        sfnt::fit(&m, ls);
+        break;
     default: return fail(error, "no writer for that format");
     }
     *meant = std::move(m);
@@ -387,6 +404,12 @@ bool read_as(Format f, const uint8_t* d, size_t n, const ReadOptions& o, GlyphSe
         if (!k) return fail(error, "not one of the library's font files");
         return read_libfont(*k, d, n, out, error);
     }
+    case Format::otb:
+    case Format::ttf: return read_opentype(d, n, o, out, error);
+    case Format::woff2: {
+        std::vector<uint8_t> ttf;
+        return sfnt::from_woff2(d, n, &ttf, error) && read_opentype(ttf.data(), ttf.size(), o, out, error);
+    }
     default: return fail(error, "no reader for that format");
     }
 }
@@ -435,6 +458,17 @@ bool encode(GlyphSet in, Format f, const WriteOptions& o, Encoded* out, std::str
             return fail(error, "the PNG sheet cannot be made");
         break;
     case Format::libfont: write_libfont(*libfont_for_name(o.name), meant, &bytes); break;
+    case Format::otb:
+        if (!sfnt::write_otb(meant, &bytes, error)) return false;
+        break;
+    case Format::ttf:
+        if (!sfnt::write_ttf(meant, &bytes, error)) return false;
+        break;
+    case Format::woff2: {
+        std::vector<uint8_t> ttf;
+        if (!sfnt::write_ttf(meant, &ttf, error) || !sfnt::to_woff2(ttf, &bytes, error)) return false;
+        break;
+    }
     default: return fail(error, "no writer for that format");
     }
     if (ends(lower(o.name), ".gz")) {
@@ -448,6 +482,8 @@ bool encode(GlyphSet in, Format f, const WriteOptions& o, Encoded* out, std::str
 }
 
 bool verify(const Encoded& e, std::string* error) {
+    if (e.format == Format::otb || e.format == Format::ttf || e.format == Format::woff2)
+        return sfnt::verify(e.meant, e.format, e.plain.empty() ? e.bytes : e.plain, error);
     const std::vector<uint8_t>* plain = &e.bytes;
     if (!e.plain.empty()) {
         std::vector<uint8_t> again;
@@ -479,6 +515,9 @@ Format format_for_name(const std::string& name) {
     if (ends(s, ".psf")) return Format::psf2;
     if (ends(s, ".hex")) return Format::hex;
     if (ends(s, ".png")) return Format::sheet;
+    if (ends(s, ".otb")) return Format::otb;
+    if (ends(s, ".ttf")) return Format::ttf;
+    if (ends(s, ".woff2")) return Format::woff2;
     if (libfont_for_name(s)) return Format::libfont;
     return Format::none;
 }
@@ -492,6 +531,9 @@ Format format_from_word(const std::string& word) {
     if (w == "hex") return Format::hex;
     if (w == "png" || w == "sheet") return Format::sheet;
     if (w == "fnt") return Format::libfont;
+    if (w == "otb") return Format::otb;
+    if (w == "ttf") return Format::ttf;
+    if (w == "woff2") return Format::woff2;
     return Format::none;
 }
 
@@ -504,6 +546,9 @@ const char* format_word(Format f) {
     case Format::hex: return "hex";
     case Format::sheet: return "png";
     case Format::libfont: return "fnt";
+    case Format::otb: return "otb";
+    case Format::ttf: return "ttf";
+    case Format::woff2: return "woff2";
     default: return "none";
     }
 }

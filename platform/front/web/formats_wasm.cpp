@@ -1,9 +1,9 @@
-// The wasm builds have no zlib and no libpng. gzip comes from the host
+// The wasm builds have no zlib, no libpng, no FreeType and no WOFF2 library. gzip comes from the host
 // instead: the browser's CompressionStream in the page, node's zlib for the
 // player; PNG sheets are recognised there but refused with a clear error.
 #include <emscripten.h>
 
-#include "internal.h"
+#include "sfnt.h"
 
 namespace {
 
@@ -72,5 +72,24 @@ bool read_sheet(const uint8_t*, size_t, const ReadOptions&, GlyphSet*, std::stri
 }
 
 bool write_sheet(const GlyphSet&, int, int32_t, std::vector<uint8_t>*) { return false; }
+
+// OpenType is read through our own reader of bitmap strikes.
+namespace sfnt {
+
+bool freetype_available() { return false; }
+
+bool freetype_read(const uint8_t*, size_t, int, bool, GlyphSet*, std::string* error) {
+    return fail(error, "outline fonts are not available in this build");
+}
+
+bool to_woff2(const std::vector<uint8_t>&, std::vector<uint8_t>*, std::string* error) {
+    return fail(error, "WOFF2 is not available in this build");
+}
+
+bool from_woff2(const uint8_t*, size_t, std::vector<uint8_t>*, std::string* error) {
+    return fail(error, "WOFF2 is not available in this build");
+}
+
+}  // namespace sfnt
 
 }  // namespace formats

@@ -12,7 +12,7 @@ file(GLOB_RECURSE WEB_HANGUL_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/hangul/de
      ${CMAKE_SOURCE_DIR}/hangul/output/*.cpp ${CMAKE_SOURCE_DIR}/hangul/input/*.cpp)
 file(GLOB WEB_APP_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/*.cpp)
 file(GLOB WEB_FORMATS_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/formats/*.cpp)
-list(FILTER WEB_FORMATS_SRC EXCLUDE REGEX ".*/(gzip|sheet)\\.cpp$")
+list(FILTER WEB_FORMATS_SRC EXCLUDE REGEX ".*/(gzip|sheet|freetype|woff2)\\.cpp$")
 list(APPEND WEB_FORMATS_SRC ${WEB}/formats_wasm.cpp ${CMAKE_SOURCE_DIR}/jamofit/jamofit.cpp)
 list(APPEND WEB_APP_SRC ${WEB_FORMATS_SRC})
 set(WEB_INCLUDES ${CMAKE_SOURCE_DIR}/platform ${CMAKE_SOURCE_DIR}/platform/include ${CMAKE_SOURCE_DIR}/codec
