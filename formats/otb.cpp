@@ -152,12 +152,14 @@ void unicode_ranges(const Layout& l, uint32_t bits[4]) {
 }
 
 void code_pages(const Layout& l, uint32_t bits[2]) {
-    // ASCII in full, then three quarters of the page's other characters.
-    for (uint32_t c = 0x20; c < 0x7F; c++)
-        if (!has_code(l, c)) return;
+    // Three quarters of the page's characters past ASCII; a page of one
+    // byte a character needs ASCII in full too (a Korean or Japanese bitmap
+    // font went with an ASCII font of its own).
+    bool ascii = true;
+    for (uint32_t c = 0x20; c < 0x7F; c++) ascii &= has_code(l, c);
     const auto& chars = page_chars();
     for (size_t i = 0; i < chars.size(); i++) {
-        if (chars[i].empty()) continue;
+        if (chars[i].empty() || (!pages[i].wide && !ascii)) continue;
         size_t have = 0;
         for (uint32_t c : chars[i]) have += has_code(l, c);
         if (have * 4 >= chars[i].size() * 3) bits[pages[i].bit / 32] |= 1u << (pages[i].bit % 32);
@@ -168,8 +170,18 @@ void fit(GlyphSet* m, std::vector<Loss>* ls) {
     auto add = [ls](Loss::Kind k, long count, const std::string& text) {
         if (count > 0) ls->push_back({k, count, std::to_string(count) + " " + text});
     };
+    // The default character by its place, as its code changes.
+    long fallback = -1;
+    std::string def = property(*m, "DEFAULT_CHAR");
+    for (size_t k = 0; k < m->glyphs.size() && !def.empty(); k++)
+        if (m->glyphs[k].code == strtol(def.c_str(), nullptr, 10)) {
+            fallback = long(k);
+            break;
+        }
+    m->properties.erase(std::remove_if(m->properties.begin(), m->properties.end(),
+                                       [](const std::string& p) { return p.compare(0, 13, "DEFAULT_CHAR ") == 0; }),
+                        m->properties.end());
     // Codes in Unicode.
-    bool charset = m->registry.empty() || m->unicode_codes();
     long unmapped = to_unicode(m);
     add(Loss::codes_dropped, unmapped, "glyphs lose their codes, which have no Unicode (OpenType holds Unicode)");
     if (!m->unicode_codes()) {
@@ -180,7 +192,6 @@ void fit(GlyphSet* m, std::vector<Loss>* ls) {
                 (m->registry.empty() ? std::string("the set's codes name no charset") : m->registry) + " is not)");
         for (Glyph& g : m->glyphs) g.unicode.clear();
     }
-    (void)charset;
     // One glyph a code point; a glyph's other code points stay beside its code.
     std::set<uint32_t> taken;
     long shared = 0, sequences = 0;
@@ -210,6 +221,8 @@ void fit(GlyphSet* m, std::vector<Loss>* ls) {
         if (kept.size() > 1)
             for (uint32_t c : kept) g.unicode.push_back(std::u32string(1, char32_t(c)));
     }
+    if (fallback >= 0 && m->glyphs[size_t(fallback)].code >= 0)
+        m->properties.push_back("DEFAULT_CHAR " + std::to_string(m->glyphs[size_t(fallback)].code));
     add(Loss::sequences_dropped, sequences, "sequences are left out (OpenType maps single code points)");
     add(Loss::codes_dropped, shared,
         "glyphs lose a code that an earlier glyph has, or that is no character (OpenType maps a code to one glyph)");

@@ -2,6 +2,11 @@
 #include <woff2/decode.h>
 #include <woff2/encode.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
 #include "sfnt.h"
 
 namespace formats {
@@ -10,7 +15,18 @@ namespace sfnt {
 bool to_woff2(const std::vector<uint8_t>& ttf, std::vector<uint8_t>* out, std::string* error) {
     size_t n = woff2::MaxWOFF2CompressedSize(ttf.data(), ttf.size());
     out->resize(n);
-    if (!woff2::ConvertTTFToWOFF2(ttf.data(), ttf.size(), out->data(), &n)) return fail(error, "WOFF2 packing failed");
+    woff2::WOFF2Params p;
+    // Brotli's best costs half a minute on a font of Unifont's size, for a
+    // few per cent.
+    p.brotli_quality = ttf.size() > (size_t(1) << 20) ? 9 : 11;
+    // The library tells its sizes on standard error, which is the caller's.
+    fflush(stderr);
+    int saved = dup(2), null = open("/dev/null", O_WRONLY);
+    if (saved >= 0 && null >= 0) dup2(null, 2);
+    bool ok = woff2::ConvertTTFToWOFF2(ttf.data(), ttf.size(), out->data(), &n, p);
+    if (saved >= 0) dup2(saved, 2), close(saved);
+    if (null >= 0) close(null);
+    if (!ok) return fail(error, "WOFF2 packing failed");
     out->resize(n);
     return true;
 }

@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <functional>
+#include <set>
+#include <map>
 #include <random>
+#include <sstream>
 
 #include "helpers.h"
 #include "sfnt.h"
@@ -159,6 +164,289 @@ TEST(OpenType, RealFontsRenderBackThroughFreeType) {
     }
     if (have_fonttools()) fonttools_clean(dir, files);
     sh("rm -rf " + dir);
+}
+
+}  // namespace
+
+namespace {
+
+// A BDF from X11's PCF, read by our reader.
+GlyphSet x11(const std::string& pcf, const std::string& dir) {
+    EXPECT_TRUE(sh("pcf2bdf -o " + dir + "/x.bdf " + pcf)) << pcf;
+    return read(slurp(dir + "/x.bdf"));
+}
+
+std::vector<uint8_t> write_as(const GlyphSet& s, Format f, std::vector<formats::Loss>* lost = nullptr) {
+    formats::WriteOptions o;
+    o.name = std::string("font.") + formats::format_word(f);
+    std::vector<uint8_t> out;
+    std::string error;
+    EXPECT_TRUE(formats::write(s, f, o, &out, &error, lost)) << error;
+    return out;
+}
+
+// A PBM (P1) image through ImageMagick: rows of 0/1, 1 ink.
+std::vector<std::string> pbm(const std::string& png) {
+    std::istringstream in(output("convert " + png + " -threshold 50% -compress none pbm:-"));
+    std::string magic;
+    int w = 0, h = 0;
+    in >> magic >> w >> h;
+    std::vector<std::string> rows(size_t(h), std::string(size_t(w), '0'));
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) in >> rows[size_t(y)][size_t(x)];
+    return rows;
+}
+
+// The line as the editor's preview sets it: each glyph's cell at its
+// advance from the last, the baseline where the rows' line box puts it.
+std::vector<std::string> composed(const GlyphSet& s, const std::vector<int32_t>& codes, int ascent, int rows) {
+    int width = 0;
+    std::vector<const formats::Glyph*> gs;
+    for (int32_t c : codes)
+        for (const formats::Glyph& g : s.glyphs)
+            if (g.code == c) {
+                gs.push_back(&g);
+                width += g.advance > 0 ? g.advance : s.width;
+                break;
+            }
+    std::vector<std::string> img(size_t(rows), std::string(size_t(width), '0'));
+    int pen = 0;
+    int cell_top = ascent - (s.height - s.descent);
+    for (const formats::Glyph* g : gs) {
+        for (int y = 0; y < s.height; y++)
+            for (int x = 0; x < s.width; x++) {
+                int ix = pen + s.xoff + x, iy = cell_top + y;
+                if (formats::ink(s, *g, x, y) && ix >= 0 && ix < width && iy >= 0 && iy < rows)
+                    img[size_t(iy)][size_t(ix)] = '1';
+            }
+        pen += g->advance > 0 ? g->advance : s.width;
+    }
+    return img;
+}
+
+// fontconfig lists the OTB as a bitmap font of the source's family at its
+// pixel size; HarfBuzz advances each glyph by its DWIDTH; Pango draws a
+// Korean line in Gulim 16 as the preview sets it, and 6x13 at a 6-pixel
+// pitch.
+TEST(OpenType, DesktopsSeeTheBitmapFont) {
+    const std::string gulim = "/usr/share/fonts/X11/75dpi/gulim16.pcf.gz", fixed = "/usr/share/fonts/X11/misc/6x13.pcf.gz",
+                      helv = "/usr/share/fonts/X11/75dpi/helvR14.pcf.gz";
+    if (!tool("pcf2bdf") || !tool("fc-scan") || !tool("hb-shape") || !tool("pango-view") || !tool("convert") ||
+        !exists(gulim) || !exists(fixed) || !exists(helv))
+        GTEST_SKIP() << "xfonts, fontconfig, HarfBuzz, Pango or ImageMagick missing";
+    std::string dir = tempdir("desktop");
+    sh("mkdir -p " + dir + "/fonts");
+    const struct {
+        std::string pcf, file, family;
+        int pixels;
+        const char* spacing;
+    } fonts[] = {{gulim, "gulim.otb", "Gulim", 16, "100"}, {fixed, "fixed.otb", "Fixed", 13, "100"},
+                 {helv, "helv.otb", "Helvetica", 14, "0"}};
+    std::map<std::string, GlyphSet> sets;
+    for (const auto& f : fonts) {
+        GlyphSet s = x11(f.pcf, dir);
+        sets[f.file] = s;
+        spit(dir + "/fonts/" + f.file, write_as(s, Format::otb));
+        std::string scan = output("fc-scan --format '%{family}|%{pixelsize}|%{outline}|%{scalable}|%{spacing}' " +
+                                  dir + "/fonts/" + f.file);
+        EXPECT_EQ(scan, f.family + "|" + std::to_string(f.pixels) + "|False|False|" + (f.spacing[0] == '0' ? "" : f.spacing))
+            << f.file;
+    }
+    // HarfBuzz: every advance of a proportional font, in font units of 64 a pixel.
+    {
+        const GlyphSet& h = sets["helv.otb"];
+        std::string text = "Wij fill";
+        std::string shaped = output("hb-shape --no-glyph-names --no-clusters " + dir + "/fonts/helv.otb '" + text + "'");
+        std::vector<int> want;
+        for (char c : text)
+            for (const formats::Glyph& g : h.glyphs)
+                if (g.code == c) want.push_back(g.advance * formats::sfnt::units_per_pixel);
+        std::vector<int> got;
+        for (size_t p = shaped.find('+'); p != std::string::npos; p = shaped.find('+', p + 1))
+            got.push_back(atoi(shaped.c_str() + p + 1));
+        EXPECT_EQ(got, want) << shaped;
+    }
+    // Pango.
+    std::string conf = "<?xml version=\"1.0\"?><!DOCTYPE fontconfig SYSTEM \"fonts.dtd\"><fontconfig><dir>" + dir +
+                       "/fonts</dir><cachedir>" + dir + "/cache</cachedir></fontconfig>";
+    spit(dir + "/fonts.conf", std::vector<uint8_t>(conf.begin(), conf.end()));
+    auto pango = [&](const std::string& font, const std::string& text, const std::string& png) {
+        EXPECT_TRUE(sh("FONTCONFIG_FILE=" + dir + "/fonts.conf pango-view -q --dpi=72 --antialias=none --margin=0 "
+                       "--font='" + font + "' --text='" + text + "' -o " + dir + "/" + png));
+        return pbm(dir + "/" + png);
+    };
+    // 가 나 한 글 (KS X 1001 0x3021 0x332A 0x4751 0x315B) and 6x13's A B.
+    EXPECT_EQ(pango("Gulim 16px", "가나한글", "ko.png"),
+              composed(sets["gulim.otb"], {0x3021, 0x332A, 0x4751, 0x315B}, 14, 16));
+    std::vector<std::string> fx = pango("Fixed 13px", "ABAB", "fx.png");
+    ASSERT_FALSE(fx.empty());
+    EXPECT_EQ(fx[0].size(), 24u);
+    EXPECT_EQ(fx, composed(sets["fixed.otb"], {'A', 'B', 'A', 'B'}, 11, 13));
+    sh("rm -rf " + dir);
+}
+
+}  // namespace
+
+namespace {
+
+// Random images traced: every pixel centre is inside exactly the ink's
+// contours once (nonzero winding 1, never 2: no overlapping squares), no
+// unit edge is used twice, and every point is a corner.
+TEST(OpenType, TracedContoursCoverExactlyTheInk) {
+    std::mt19937 rng(7);
+    for (int round = 0; round < 400; round++) {
+        int w = 1 + int(rng() % 12), h = 1 + int(rng() % 12);
+        unsigned density = 1 + rng() % 4;
+        std::vector<uint8_t> img(size_t(w * h));
+        for (uint8_t& p : img) p = rng() % 5 < density;
+        auto on = [&](int x, int y) { return img[size_t(y * w + x)] != 0; };
+        auto cs = formats::sfnt::trace(w, h, on);
+        std::set<std::array<int, 4>> edges;
+        for (const auto& c : cs) {
+            ASSERT_GE(c.size(), 4u);
+            for (size_t i = 0; i < c.size(); i++) {
+                const auto &a = c[i], &b = c[(i + 1) % c.size()], &n = c[(i + 2) % c.size()];
+                ASSERT_TRUE((a.x == b.x) != (a.y == b.y)) << "an edge that is not a side, or of no length";
+                ASSERT_FALSE((a.x == b.x && b.x == n.x) || (a.y == b.y && b.y == n.y)) << "collinear points";
+                int steps = std::abs(b.x - a.x) + std::abs(b.y - a.y);
+                int sx = (b.x > a.x) - (b.x < a.x), sy = (b.y > a.y) - (b.y < a.y);
+                for (int k = 0; k < steps; k++) {
+                    int x = a.x + sx * k, y = a.y + sy * k;
+                    std::array<int, 4> e{std::min(x, x + sx), std::min(y, y + sy), sx != 0, sy != 0};
+                    ASSERT_TRUE(edges.insert(e).second) << "a unit edge used twice";
+                }
+            }
+        }
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) {
+                // Vertical edges right of the centre: down counts +1 (ink on the right of travel, y down).
+                int winding = 0;
+                for (const auto& c : cs)
+                    for (size_t i = 0; i < c.size(); i++) {
+                        const auto &a = c[i], &b = c[(i + 1) % c.size()];
+                        if (a.x == b.x && a.x > x && std::min(a.y, b.y) <= y && std::max(a.y, b.y) > y)
+                            winding += b.y > a.y ? 1 : -1;
+                    }
+                ASSERT_EQ(winding, on(x, y) ? 1 : 0) << "pixel " << x << "," << y << " of round " << round;
+            }
+    }
+}
+
+// A checkerboard: corner-touching pixels are separate squares; a ring: one
+// outer contour clockwise and one hole the other way.
+TEST(OpenType, TracedShapes) {
+    auto area = [](const std::vector<formats::sfnt::Point>& c) {
+        long a = 0;
+        for (size_t i = 0; i < c.size(); i++) {
+            const auto &p = c[i], &q = c[(i + 1) % c.size()];
+            a += long(p.x) * q.y - long(q.x) * p.y;
+        }
+        return a / 2;  // y down: clockwise on the page is positive
+    };
+    auto checker = formats::sfnt::trace(3, 3, [](int x, int y) { return (x + y) % 2 == 0; });
+    EXPECT_EQ(checker.size(), 5u);
+    for (const auto& c : checker) EXPECT_EQ(area(c), 1);
+    auto ring = formats::sfnt::trace(3, 3, [](int x, int y) { return !(x == 1 && y == 1); });
+    ASSERT_EQ(ring.size(), 2u);
+    std::vector<long> areas{area(ring[0]), area(ring[1])};
+    std::sort(areas.begin(), areas.end());
+    EXPECT_EQ(areas, (std::vector<long>{-1, 9}));
+}
+
+GlyphSet sample(int w, int h, int count) {
+    GlyphSet s = pattern(w, h, count, true);
+    for (size_t k = 0; k < s.glyphs.size(); k++) s.glyphs[k].code = 0x41 + int32_t(k);
+    s.descent = h / 4;
+    return s;
+}
+
+// What OpenType cannot hold is said first, and what it can is written and
+// renders back (write() checks through FreeType).
+TEST(OpenType, LossesAreSaidAndTheRestRendersBack) {
+    const struct {
+        const char* what;
+        std::function<void(GlyphSet*)> change;
+        formats::Loss::Kind kind;
+        long count;
+    } cases[] = {
+        {"a glyph wider than EBDT reaches", [](GlyphSet* s) { *s = sample(200, 20, 3); }, formats::Loss::size_changed, 3},
+        {"an advance past 255", [](GlyphSet* s) { s->glyphs[1].advance = 300; }, formats::Loss::size_changed, 1},
+        {"a sequence", [](GlyphSet* s) { s->glyphs[0].unicode = {U"A", U"e\u0301"}; }, formats::Loss::sequences_dropped, 1},
+        {"a code twice", [](GlyphSet* s) { s->glyphs[2].code = 0x41; }, formats::Loss::codes_dropped, 1},
+        {"codes of no charset", [](GlyphSet* s) { s->registry = s->encoding = ""; }, formats::Loss::codes_dropped, 4},
+        {"a KS X 1001 code with no Unicode", [](GlyphSet* s) {
+             s->registry = "KSC5601.1987", s->encoding = "0";
+             s->glyphs[0].code = 0x3021, s->glyphs[1].code = 0x2F7E;
+         }, formats::Loss::codes_dropped, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GlyphSet s = sample(12, 14, 4);
+        c.change(&s);
+        std::vector<formats::Loss> lost;
+        std::vector<uint8_t> otb = write_as(s, Format::otb, &lost);
+        ASSERT_FALSE(otb.empty());
+        write_as(s, Format::ttf);
+        auto l = std::find_if(lost.begin(), lost.end(), [&](auto& x) { return x.kind == c.kind; });
+        ASSERT_NE(l, lost.end());
+        EXPECT_EQ(l->count, c.count) << l->text;
+    }
+    // Nothing lost for a set OpenType holds: the codes of another charset become Unicode.
+    GlyphSet ko = sample(16, 16, 2);
+    ko.registry = "KSC5601.1987", ko.encoding = "0";
+    ko.glyphs[0].code = 0x3021, ko.glyphs[1].code = 0x4751;
+    std::vector<formats::Loss> lost;
+    GlyphSet back = read(write_as(ko, Format::otb, &lost));
+    EXPECT_TRUE(lost.empty()) << lost[0].text;
+    ASSERT_EQ(back.glyphs.size(), 2u);
+    EXPECT_EQ(back.glyphs[0].code, 0xAC00);
+    EXPECT_EQ(back.glyphs[1].code, 0xD55C);
+    EXPECT_EQ(back.glyphs[0].bits, ko.glyphs[0].bits);
+}
+
+// A glyph's extra code points are all mapped; names survive in post.
+TEST(OpenType, CodePointsAndNamesRoundTrip) {
+    GlyphSet s = sample(8, 10, 3);
+    s.glyphs[0].unicode = {U"A", U"\u0391", U"\u0410"};
+    s.glyphs[1].name = "bee";
+    s.glyphs[2].code = 0x1F600;
+    for (Format f : {Format::otb, Format::ttf, Format::woff2}) {
+        GlyphSet back = read(write_as(s, f));
+        ASSERT_EQ(back.glyphs.size(), 3u) << formats::format_word(f);
+        EXPECT_EQ(back.glyphs[0].unicode, (std::vector<std::u32string>{U"A", U"\u0391", U"\u0410"}));
+        EXPECT_EQ(back.glyphs[1].name, "bee");
+        EXPECT_EQ(back.glyphs[2].code, 0x1F600);
+        for (size_t k = 0; k < 3; k++) EXPECT_EQ(back.glyphs[k].bits, s.glyphs[k].bits);
+    }
+}
+
+// Where FreeType quietly draws nothing (a glyph in no subtable, an unknown
+// index format), our own reader refuses the file.
+TEST(OpenType, OwnReaderRefusesBrokenStrikes) {
+    std::vector<uint8_t> good = write_as(sample(8, 10, 3), Format::otb);
+    formats::sfnt::Tables t;
+    ASSERT_TRUE(formats::sfnt::parse(good.data(), good.size(), &t, nullptr));
+    const uint8_t* lc;
+    size_t n;
+    ASSERT_TRUE(t.find(formats::sfnt::tag("EBLC"), &lc, &n));
+    size_t at = size_t(lc - good.data());
+    const struct {
+        const char* what;
+        size_t offset;  // in EBLC
+        uint8_t value;
+    } cases[] = {{"index format 9", 8 + 48 + 8 + 1, 9},   {"image format 3", 8 + 48 + 8 + 3, 3},
+                 {"array past the table", 8 + 0, 0x7F},    {"subtable past the glyphs", 8 + 48 + 2, 0x7F}};
+    for (const auto& c : cases) {
+        std::vector<uint8_t> bad = good;
+        bad[at + c.offset] = c.value;
+        GlyphSet s;
+        std::string error;
+        EXPECT_FALSE(formats::sfnt::read_strike(bad.data(), bad.size(), 0, &s, &error)) << c.what;
+        EXPECT_FALSE(error.empty());
+    }
+    GlyphSet s;
+    std::string error;
+    EXPECT_TRUE(formats::sfnt::read_strike(good.data(), good.size(), 0, &s, &error)) << error;
 }
 
 }  // namespace
