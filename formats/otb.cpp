@@ -10,9 +10,6 @@
 #include "sfnt.h"
 
 namespace formats {
-
-long to_unicode(GlyphSet* s);
-
 namespace sfnt {
 
 namespace {
@@ -166,10 +163,9 @@ void code_pages(const Layout& l, uint32_t bits[2]) {
     }
 }
 
-void fit(GlyphSet* m, std::vector<Loss>* ls) {
-    auto add = [ls](Loss::Kind k, long count, const std::string& text) {
-        if (count > 0) ls->push_back({k, count, std::to_string(count) + " " + text});
-    };
+bool fit(Fit* f, std::string*) {
+    GlyphSet* m = &f->m;
+    auto add = [f](Loss::Kind k, long count, const std::string& text) { f->add(k, count, text); };
     // The default character by its place, as its code changes.
     long fallback = -1;
     std::string def = property(*m, "DEFAULT_CHAR");
@@ -279,6 +275,7 @@ void fit(GlyphSet* m, std::vector<Loss>* ls) {
         }
         names.insert(g.name);
     }
+    return true;
 }
 
 bool write_otb(const GlyphSet& s, std::vector<uint8_t>* out, std::string* error) {
@@ -289,4 +286,51 @@ bool write_otb(const GlyphSet& s, std::vector<uint8_t>* out, std::string* error)
 }
 
 }  // namespace sfnt
+}  // namespace formats
+
+namespace formats {
+
+namespace {
+
+bool sniff_otb(const uint8_t* d, size_t n, const std::string&) {
+    sfnt::Tables t;
+    return sfnt::is_sfnt(d, n) && sfnt::parse(d, n, &t, nullptr) && !sfnt::has_outlines(t);
+}
+
+bool sniff_ttf(const uint8_t* d, size_t n, const std::string&) {
+    sfnt::Tables t;
+    return sfnt::is_sfnt(d, n) && sfnt::parse(d, n, &t, nullptr) && sfnt::has_outlines(t);
+}
+
+bool sniff_woff2(const uint8_t* d, size_t n, const std::string&) { return n >= 4 && memcmp(d, "wOF2", 4) == 0; }
+
+bool read_woff2(const uint8_t* d, size_t n, const ReadOptions& o, GlyphSet* out, std::string* error) {
+    std::vector<uint8_t> ttf;
+    return sfnt::from_woff2(d, n, &ttf, error) && read_opentype(ttf.data(), ttf.size(), o, out, error);
+}
+
+// Every file is rendered back before it is handed out.
+bool write_otb(const GlyphSet& s, const Fit&, std::vector<uint8_t>* out, std::string* error) {
+    return sfnt::write_otb(s, out, error) && sfnt::check(s, false, *out, error);
+}
+
+bool write_ttf(const GlyphSet& s, const Fit&, std::vector<uint8_t>* out, std::string* error) {
+    return sfnt::write_ttf(s, out, error) && sfnt::check(s, true, *out, error);
+}
+
+bool write_woff2(const GlyphSet& s, const Fit&, std::vector<uint8_t>* out, std::string* error) {
+    std::vector<uint8_t> ttf, back;
+    return sfnt::write_ttf(s, &ttf, error) && sfnt::to_woff2(ttf, out, error) &&
+           sfnt::from_woff2(out->data(), out->size(), &back, error) && sfnt::check(s, true, back, error);
+}
+
+}  // namespace
+
+const FormatInfo otb_format = {Format::otb, "otb", {}, "OpenType", {".otb"}, nullptr,
+                               sniff_otb,   read_opentype, sfnt::fit, write_otb};
+const FormatInfo ttf_format = {Format::ttf, "ttf", {}, "OpenType", {".ttf"}, nullptr,
+                               sniff_ttf,   read_opentype, sfnt::fit, write_ttf};
+const FormatInfo woff2_format = {Format::woff2, "woff2", {}, "WOFF2", {".woff2"}, nullptr,
+                                 sniff_woff2,   read_woff2, sfnt::fit, write_woff2};
+
 }  // namespace formats

@@ -992,27 +992,21 @@ bool same_set(const GlyphSet& a, const GlyphSet& b, const char* how, std::string
     return true;
 }
 
-bool verify(const GlyphSet& meant, Format f, const std::vector<uint8_t>& bytes, std::string* error) {
-    std::vector<uint8_t> unpacked;
-    const std::vector<uint8_t>* file = &bytes;
-    if (f == Format::woff2) {
-        if (!from_woff2(bytes.data(), bytes.size(), &unpacked, error)) return false;
-        file = &unpacked;
-    }
+bool check(const GlyphSet& meant, bool outlines, const std::vector<uint8_t>& file, std::string* error) {
     Layout l;
     if (!layout(meant, &l, error)) return false;
     GlyphSet back;
     std::string why;
     if (!freetype_available()) {
-        if (!read_strike(file->data(), file->size(), l.ppem, &back, &why))
+        if (!read_strike(file.data(), file.size(), l.ppem, &back, &why))
             return fail(error, "the written file does not read back: " + why);
         return same_set(meant, back, readback_by(), error);
     }
-    if (!freetype_read(file->data(), file->size(), l.ppem, false, &back, &why))
+    if (!freetype_read(file.data(), file.size(), l.ppem, false, &back, &why))
         return fail(error, "the written file does not read back through FreeType: " + why);
     if (!same_set(meant, back, "FreeType's bitmaps", error)) return false;
-    if (f == Format::otb) return true;
-    if (!freetype_read(file->data(), file->size(), l.ppem, true, &back, &why))
+    if (!outlines) return true;
+    if (!freetype_read(file.data(), file.size(), l.ppem, true, &back, &why))
         return fail(error, "the written file's outlines do not render through FreeType: " + why);
     return same_set(meant, back, "FreeType's outlines", error);
 }

@@ -110,7 +110,7 @@ bool read_strike(const uint8_t* d, size_t n, int ppem, GlyphSet* out, std::strin
 
 // The OTB and TTF: the set fitted (cell within what the tables hold, codes
 // in Unicode, one glyph a code), and the losses.
-void fit(GlyphSet* m, std::vector<Loss>* ls);
+bool fit(Fit* f, std::string* error);
 bool write_otb(const GlyphSet& s, std::vector<uint8_t>* out, std::string* error);
 bool write_ttf(const GlyphSet& s, std::vector<uint8_t>* out, std::string* error);
 
@@ -136,8 +136,8 @@ bool freetype_read(const uint8_t* d, size_t n, int ppem, bool outline, GlyphSet*
 bool same_set(const GlyphSet& meant, const GlyphSet& back, const char* how, std::string* error);
 
 // The file written from meant, read back as desktops will see it: the strike,
-// and a TTF's outlines at the native size.
-bool verify(const GlyphSet& meant, Format f, const std::vector<uint8_t>& bytes, std::string* error);
+// and a TTF's outlines at the native size, on the same baseline.
+bool check(const GlyphSet& meant, bool outlines, const std::vector<uint8_t>& file, std::string* error);
 
 // The standard properties the tables are written from.
 std::string property(const GlyphSet& s, const char* key);

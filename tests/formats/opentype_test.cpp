@@ -60,10 +60,11 @@ std::string output(const std::string& cmd) {
 
 // The set as the writer holds it (codes in Unicode, one glyph a code).
 GlyphSet fitted(GlyphSet s) {
-    for (formats::Glyph& g : s.glyphs) g.bits.resize(s.glyph_bytes(), 0);
-    std::vector<formats::Loss> ls;
-    formats::sfnt::fit(&s, &ls);
-    return s;
+    formats::Encoded e;
+    formats::WriteOptions o;
+    std::string error;
+    EXPECT_TRUE(formats::encode(std::move(s), Format::otb, o, &e, &error)) << error;
+    return e.meant;
 }
 
 // Every pixel n times, advances and the cell with it.

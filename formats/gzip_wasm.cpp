@@ -1,9 +1,9 @@
-// The wasm builds have no zlib, no libpng, no FreeType and no WOFF2 library. gzip comes from the host
-// instead: the browser's CompressionStream in the page, node's zlib for the
-// player; PNG sheets are recognised there but refused with a clear error.
+// gzip in the wasm builds, which have no zlib: it comes from the host
+// instead, the browser's CompressionStream in the page, node's zlib for the
+// player.
 #include <emscripten.h>
 
-#include "sfnt.h"
+#include "internal.h"
 
 namespace {
 
@@ -65,31 +65,5 @@ bool gunzip(const uint8_t* d, size_t n, std::vector<uint8_t>* out, std::string* 
 }
 
 bool gzip(const std::vector<uint8_t>& in, std::vector<uint8_t>* out) { return zip(true, in.data(), in.size(), out) >= 0; }
-
-bool read_sheet(const uint8_t*, size_t, const ReadOptions&, GlyphSet*, std::string* error) {
-    if (error) *error = "PNG sheets are not available in this build";
-    return false;
-}
-
-bool write_sheet(const GlyphSet&, int, int32_t, std::vector<uint8_t>*) { return false; }
-
-// OpenType is read through our own reader of bitmap strikes.
-namespace sfnt {
-
-bool freetype_available() { return false; }
-
-bool freetype_read(const uint8_t*, size_t, int, bool, GlyphSet*, std::string* error) {
-    return fail(error, "outline fonts are not available in this build");
-}
-
-bool to_woff2(const std::vector<uint8_t>&, std::vector<uint8_t>*, std::string* error) {
-    return fail(error, "WOFF2 is not available in this build");
-}
-
-bool from_woff2(const uint8_t*, size_t, std::vector<uint8_t>*, std::string* error) {
-    return fail(error, "WOFF2 is not available in this build");
-}
-
-}  // namespace sfnt
 
 }  // namespace formats
