@@ -122,7 +122,7 @@ bool freetype_read(const uint8_t* d, size_t n, int ppem, bool outline, GlyphSet*
 
     struct Img {
         int left, top, w, h, adv;
-        std::vector<uint8_t> px;
+        std::vector<uint8_t> rows;  // h rows of (w + 7) / 8 bytes
     };
     std::vector<Img> img(glyphs);
     int left = INT_MAX, right = INT_MIN, top = INT_MIN, bottom = INT_MAX;
@@ -140,12 +140,15 @@ bool freetype_read(const uint8_t* d, size_t n, int ppem, bool outline, GlyphSet*
         m.w = int(s->bitmap.width);
         m.h = int(s->bitmap.rows);
         if (m.w > max_side || m.h > max_side) return fail(error, "glyph too large");
-        m.px.assign(size_t(m.w) * m.h, 0);
+        size_t stride = size_t(m.w + 7) / 8;
+        m.rows.resize(stride * size_t(m.h));
         bool any = false;
         for (int y = 0; y < m.h; y++) {
             const uint8_t* row = s->bitmap.buffer + (s->bitmap.pitch >= 0 ? y : y - m.h + 1) * s->bitmap.pitch;
-            for (int x = 0; x < m.w; x++)
-                if (row[x / 8] >> (7 - x % 8) & 1) m.px[size_t(y) * m.w + x] = 1, any = true;
+            uint8_t* to = m.rows.data() + size_t(y) * stride;
+            memcpy(to, row, stride);
+            if (m.w % 8) to[stride - 1] &= uint8_t(0xFF00u >> (m.w % 8));
+            for (size_t k = 0; k < stride && !any; k++) any = to[k] != 0;
         }
         if (!any) {
             m.w = m.h = 0;
@@ -179,9 +182,10 @@ bool freetype_read(const uint8_t* d, size_t n, int ppem, bool outline, GlyphSet*
     for (size_t g = first; g < glyphs; g++) {
         Glyph gl = blank(set);
         const Img& m = img[g];
+        size_t stride = size_t(m.w + 7) / 8;
         for (int y = 0; y < m.h; y++)
-            for (int x = 0; x < m.w; x++)
-                if (m.px[size_t(y) * m.w + x]) set_ink(set, gl, m.left - left + x, top - m.top + y);
+            or_row(gl.bits.data() + size_t(top - m.top + y) * set.stride(), m.left - left,
+                   m.rows.data() + size_t(y) * stride, m.w);
         std::vector<uint32_t>& c = codes[g];
         std::sort(c.begin(), c.end());
         if (!c.empty()) {

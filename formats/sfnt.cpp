@@ -311,15 +311,18 @@ bool layout(const GlyphSet& s, Layout* l, std::string* error) {
             k.width = std::max(1, std::min(s.width, k.advance) - 1);
             k.height = std::max(1, l->ascent);
         } else {
+            // The rows with ink, and the columns of the OR of their bytes.
             int x0 = s.width, x1 = -1, y0 = s.height, y1 = -1;
-            for (int y = 0; y < s.height; y++)
-                for (int x = 0; x < s.width; x++)
-                    if (ink(s, *g, x, y)) {
-                        x0 = std::min(x0, x);
-                        x1 = std::max(x1, x);
-                        y0 = std::min(y0, y);
-                        y1 = std::max(y1, y);
-                    }
+            size_t stride = s.stride();
+            std::vector<uint8_t> any(stride, 0);
+            for (int y = 0; y < s.height; y++) {
+                const uint8_t* row = g->bits.data() + size_t(y) * stride;
+                uint8_t o = 0;
+                for (size_t b = 0; b < stride; b++) any[b] |= row[b], o |= row[b];
+                if (o) y0 = std::min(y0, y), y1 = y;
+            }
+            for (int x = 0; x < s.width; x++)
+                if (any[size_t(x) / 8] >> (7 - x % 8) & 1) x0 = std::min(x0, x), x1 = x;
             if (x1 >= 0) {
                 k.left = x0;
                 k.top = y0;
@@ -1005,7 +1008,11 @@ bool check(const GlyphSet& meant, bool outlines, const std::vector<uint8_t>& fil
     if (!freetype_read(file.data(), file.size(), l.ppem, false, &back, &why))
         return fail(error, "the written file does not read back through FreeType: " + why);
     if (!same_set(meant, back, "FreeType's bitmaps", error)) return false;
-    if (!outlines) return true;
+    // FreeType takes a font whose glyphs but .notdef have no outline for
+    // a bitmap font: there is nothing to draw then.
+    bool inked = false;
+    for (size_t i = 1; i < l.ink.size() && !inked; i++) inked = l.ink[i].width > 0;
+    if (!outlines || !inked) return true;
     if (!freetype_read(file.data(), file.size(), l.ppem, true, &back, &why))
         return fail(error, "the written file's outlines do not render through FreeType: " + why);
     return same_set(meant, back, "FreeType's outlines", error);
@@ -1021,6 +1028,7 @@ bool read_opentype(const uint8_t* d, size_t n, const ReadOptions& o, GlyphSet* o
 }
 
 bool needs_size(const uint8_t* d, size_t n, const ReadOptions& o) {
+    if (!sfnt::freetype_available()) return false;  // no outlines to draw: the strike or nothing
     std::vector<uint8_t> ttf;
     if (n >= 4 && memcmp(d, "wOF2", 4) == 0) {
         if (!sfnt::from_woff2(d, n, &ttf, nullptr)) return false;

@@ -451,3 +451,101 @@ TEST(OpenType, OwnReaderRefusesBrokenStrikes) {
 }
 
 }  // namespace
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+namespace {
+
+// Nanum Gothic at 16 pixels: each character as FreeType itself draws it in
+// black and white, hinted, at its origin and advance; and its syllables
+// make a jamo font with a fit report.
+TEST(OpenType, OutlineFontAsFreeTypeDrawsIt) {
+    const std::string nanum = "/usr/share/fonts/truetype/nanum/NanumGothic.ttf";
+    if (!exists(nanum)) GTEST_SKIP() << "fonts-nanum missing";
+    std::vector<uint8_t> bytes = slurp(nanum);
+    formats::ReadOptions o;
+    EXPECT_TRUE(formats::needs_size(bytes.data(), bytes.size(), o));
+    o.pixels = 16;
+    GlyphSet s;
+    std::string error;
+    ASSERT_TRUE(formats::read_any(bytes.data(), bytes.size(), o, &s, &error)) << error;
+    FT_Library lib;
+    FT_Face face;
+    ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+    ASSERT_EQ(FT_New_Face(lib, nanum.c_str(), 0, &face), 0);
+    ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, 16), 0);
+    int ascent = s.height - s.descent;
+    size_t checked = 0;
+    for (const formats::Glyph& g : s.glyphs) {
+        if (g.code < 0) continue;
+        ASSERT_EQ(FT_Load_Char(face, FT_ULong(g.code), FT_LOAD_RENDER | FT_LOAD_TARGET_MONO), 0);
+        FT_GlyphSlot slot = face->glyph;
+        std::vector<std::string> want(size_t(s.height), std::string(size_t(s.width), '.'));
+        for (unsigned y = 0; y < slot->bitmap.rows; y++)
+            for (unsigned x = 0; x < slot->bitmap.width; x++)
+                if (slot->bitmap.buffer[y * unsigned(slot->bitmap.pitch) + x / 8] >> (7 - x % 8) & 1) {
+                    int cx = slot->bitmap_left - s.xoff + int(x), cy = ascent - slot->bitmap_top + int(y);
+                    ASSERT_TRUE(cx >= 0 && cy >= 0 && cx < s.width && cy < s.height) << std::hex << g.code;
+                    want[size_t(cy)][size_t(cx)] = '#';
+                }
+        std::vector<std::string> got(size_t(s.height), std::string(size_t(s.width), '.'));
+        for (int y = 0; y < s.height; y++)
+            for (int x = 0; x < s.width; x++)
+                if (formats::ink(s, g, x, y)) got[size_t(y)][size_t(x)] = '#';
+        ASSERT_EQ(got, want) << "U+" << std::hex << g.code;
+        ASSERT_EQ(g.advance, int((slot->advance.x + 32) >> 6)) << "U+" << std::hex << g.code;
+        checked++;
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(lib);
+    EXPECT_GT(checked, 11172u);
+
+    std::string dir = tempdir("nanum");
+    std::string report = output(GLYPHED_BUILD_DIR "/glyphed convert --size 16 --to hankop " + nanum + " " + dir +
+                                "/HANKOP.FNT");
+    EXPECT_NE(report.find("syllables identical"), std::string::npos) << report;
+    EXPECT_EQ(slurp(dir + "/HANKOP.FNT").size(), 382u * 32);
+    sh("rm -rf " + dir);
+}
+
+}  // namespace
+
+namespace {
+
+const char* const woff2_tables = R"(
+import sys
+from fontTools.ttLib import TTFont
+ttf, woff = TTFont(sys.argv[1]), TTFont(sys.argv[2])
+assert woff.flavor == "woff2"
+assert sorted(ttf.keys()) == sorted(woff.keys())
+for tag in ttf.keys():
+    if tag in ("GlyphOrder", "glyf", "loca", "head"):
+        continue
+    assert ttf.reader[tag] == woff.reader[tag], tag
+for field in ("unitsPerEm", "xMin", "yMin", "xMax", "yMax", "macStyle", "indexToLocFormat"):
+    assert getattr(ttf["head"], field) == getattr(woff["head"], field), field
+a, b = ttf["glyf"], woff["glyf"]
+for name in ttf.getGlyphOrder():
+    ga, gb = a[name], b[name]
+    assert ga.numberOfContours == gb.numberOfContours, name
+    if ga.numberOfContours > 0:
+        assert list(ga.coordinates) == list(gb.coordinates), name
+        assert ga.endPtsOfContours == gb.endPtsOfContours, name
+)";
+
+// The WOFF2 unpacks (fontTools' own unpacking) to the TTF's tables: the
+// same bytes, and glyf's outlines point for point.
+TEST(OpenType, Woff2UnpacksToTheTtfsTables) {
+    if (!have_fonttools() || !sh("/usr/bin/python3 -c 'import brotli' 2>/dev/null")) GTEST_SKIP() << "fontTools or Brotli for Python missing";
+    std::string dir = tempdir("woff2");
+    GlyphSet s = sample(11, 15, 40);
+    s.glyphs[3].unicode = {U"D", U"\u0414"};
+    spit(dir + "/f.ttf", write_as(s, Format::ttf));
+    spit(dir + "/f.woff2", write_as(s, Format::woff2));
+    spit(dir + "/check.py", std::vector<uint8_t>(woff2_tables, woff2_tables + strlen(woff2_tables)));
+    EXPECT_TRUE(sh("/usr/bin/python3 " + dir + "/check.py " + dir + "/f.ttf " + dir + "/f.woff2"));
+    sh("rm -rf " + dir);
+}
+
+}  // namespace
