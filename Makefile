@@ -21,7 +21,7 @@ DEPS += unifont-bin
 # OpenType: FreeType reads fonts and renders back what we write; WOFF2 for the web.
 DEPS += libfreetype-dev libwoff-dev
 # OpenType's oracles and outline fonts to read: fontTools, fontconfig, HarfBuzz, Pango.
-DEPS += python3-fonttools fontconfig libharfbuzz-bin pango1.0-tools fonts-nanum fonts-unfonts-core
+DEPS += python3-fonttools python3-brotli fontconfig libharfbuzz-bin pango1.0-tools fonts-nanum fonts-unfonts-core
 DEPS += debhelper dpkg-dev fakeroot lintian
 DEPS += desktop-file-utils
 DEPS += man-db groff-base
