@@ -22,6 +22,8 @@ DEPS += unifont-bin
 DEPS += libfreetype-dev libwoff-dev
 # OpenType's oracles and outline fonts to read: fontTools, fontconfig, HarfBuzz, Pango.
 DEPS += python3-fonttools python3-brotli fontconfig libharfbuzz-bin pango1.0-tools fonts-nanum fonts-unfonts-core
+# C fonts for small devices: exports compiled for a Cortex-M0 and sized.
+DEPS += gcc-arm-none-eabi libnewlib-arm-none-eabi binutils-arm-none-eabi
 DEPS += debhelper dpkg-dev fakeroot lintian
 DEPS += desktop-file-utils
 DEPS += man-db groff-base
@@ -113,7 +115,7 @@ uninstall: build
 	@tmp=$$(mktemp -d) && trap 'rm -rf "$$tmp"' EXIT && \
 	DESTDIR="$$tmp" cmake --install $(BUILD) --prefix "$(PREFIX)" >/dev/null && \
 	(cd "$$tmp" && find . ! -type d) | while read -r f; do rm -fv "$(DESTDIR)$${f#.}"; done && \
-	for d in share/glyphed/fonts share/glyphed share/doc/glyphed; do \
+	for d in share/glyphed/fonts share/glyphed/embedded share/glyphed share/doc/glyphed; do \
 	  rmdir "$(DESTDIR)$(PREFIX)/$$d" 2>/dev/null || true; \
 	done
 
