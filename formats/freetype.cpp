@@ -35,35 +35,14 @@ struct Face {
     }
 };
 
-std::string quote(const std::string& v) {
-    std::string q = "\"";
-    for (char c : v) q += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return q + "\"";
-}
-
 // Name ID id in Unicode (Windows or Unicode platform), as UTF-8.
 std::string sfnt_name(FT_Face f, unsigned id) {
     FT_UInt count = FT_Get_Sfnt_Name_Count(f);
     for (FT_UInt i = 0; i < count; i++) {
         FT_SfntName n;
         if (FT_Get_Sfnt_Name(f, i, &n) || n.name_id != id) continue;
-        if (n.platform_id != TT_PLATFORM_MICROSOFT && n.platform_id != TT_PLATFORM_APPLE_UNICODE) continue;
-        std::string s;
-        for (FT_UInt k = 0; k + 1 < n.string_len; k += 2) {
-            unsigned v = unsigned(n.string[k]) << 8 | n.string[k + 1];
-            if (v >= 0xD800 && v < 0xE000) v = '?';
-            if (v < 0x80) {
-                s += char(v);
-            } else if (v < 0x800) {
-                s += char(0xC0 | v >> 6);
-                s += char(0x80 | (v & 0x3F));
-            } else {
-                s += char(0xE0 | v >> 12);
-                s += char(0x80 | (v >> 6 & 0x3F));
-                s += char(0x80 | (v & 0x3F));
-            }
-        }
-        return s;
+        if (n.platform_id == TT_PLATFORM_MICROSOFT || n.platform_id == TT_PLATFORM_APPLE_UNICODE)
+            return from_utf16be(n.string, n.string_len);
     }
     return "";
 }
@@ -201,14 +180,10 @@ bool freetype_read(const uint8_t* d, size_t n, int ppem, bool outline, GlyphSet*
         set.glyphs.push_back(std::move(gl));
     }
     if (any_code) set.registry = "ISO10646", set.encoding = "1";
-    set.properties.push_back("PIXEL_SIZE " + std::to_string(size));
-    std::string family = sfnt_name(face, 1), copyright = sfnt_name(face, 0);
+    std::string family = sfnt_name(face, 1);
     if (family.empty() && face->family_name) family = face->family_name;
-    if (!family.empty()) set.properties.push_back("FAMILY_NAME " + quote(family));
-    bool bold = face->style_flags & FT_STYLE_FLAG_BOLD, italic = face->style_flags & FT_STYLE_FLAG_ITALIC;
-    set.properties.push_back(std::string("WEIGHT_NAME ") + (bold ? "\"Bold\"" : "\"Medium\""));
-    set.properties.push_back(std::string("SLANT ") + (italic ? "\"I\"" : "\"R\""));
-    if (!copyright.empty()) set.properties.push_back("COPYRIGHT " + quote(copyright));
+    name_properties(&set, size, family, face->style_flags & FT_STYLE_FLAG_BOLD,
+                    face->style_flags & FT_STYLE_FLAG_ITALIC, sfnt_name(face, 0));
     *out = std::move(set);
     return true;
 }

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <climits>
 
+#include "ascii.h"
+#include "utf8.h"
+
 namespace formats {
 namespace sfnt {
 
@@ -31,60 +34,60 @@ uint32_t checksum(const uint8_t* d, size_t n) {
 // same from run to run.
 constexpr int64_t created = 3029529600;
 
-std::vector<uint8_t> utf16be(const std::string& utf8) {
+std::vector<uint8_t> utf16be(const std::string& text) {
     std::vector<uint8_t> o;
-    for (size_t i = 0; i < utf8.size();) {
-        unsigned c = uint8_t(utf8[i]);
-        int more = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
-        uint32_t v = c;
-        if (more < 0 || i + 1 + size_t(more) > utf8.size()) {
-            v = '?';
-            more = 0;
-        } else if (more > 0) {
-            v = c & (0x3F >> more);
-            for (int k = 1; k <= more; k++) v = v << 6 | (uint8_t(utf8[i + size_t(k)]) & 0x3F);
-        }
-        i += 1 + size_t(more);
-        auto unit = [&o](uint32_t u) {
-            o.push_back(uint8_t(u >> 8));
-            o.push_back(uint8_t(u));
-        };
-        if (v >= 0x10000 && v <= 0x10FFFF) {
+    auto unit = [&o](uint32_t u) {
+        o.push_back(uint8_t(u >> 8));
+        o.push_back(uint8_t(u));
+    };
+    for (size_t i = 0; i < text.size();) {
+        char32_t v;
+        if (!utf8::decode(text.data(), text.size(), &i, &v)) v = '?', i++;
+        if (v >= 0x10000) {
             unit(0xD800 + ((v - 0x10000) >> 10));
             unit(0xDC00 + ((v - 0x10000) & 0x3FF));
         } else {
-            unit(v > 0xFFFF ? '?' : v);
+            unit(v);
         }
     }
     return o;
 }
 
+}  // namespace
+
 std::string from_utf16be(const uint8_t* d, size_t n) {
     std::string s;
     for (size_t i = 0; i + 1 < n; i += 2) {
-        uint32_t v = be16(d + i);
+        char32_t v = be16(d + i);
         if (v >= 0xD800 && v < 0xDC00 && i + 3 < n && be16(d + i + 2) >= 0xDC00 && be16(d + i + 2) < 0xE000) {
             v = 0x10000 + ((v - 0xD800) << 10) + (be16(d + i + 2) - 0xDC00);
             i += 2;
+        } else if (v >= 0xD800 && v < 0xE000) {
+            v = '?';
         }
-        if (v < 0x80) {
-            s += char(v);
-        } else if (v < 0x800) {
-            s += char(0xC0 | v >> 6);
-            s += char(0x80 | (v & 0x3F));
-        } else if (v < 0x10000) {
-            s += char(0xE0 | v >> 12);
-            s += char(0x80 | (v >> 6 & 0x3F));
-            s += char(0x80 | (v & 0x3F));
-        } else {
-            s += char(0xF0 | v >> 18);
-            s += char(0x80 | (v >> 12 & 0x3F));
-            s += char(0x80 | (v >> 6 & 0x3F));
-            s += char(0x80 | (v & 0x3F));
-        }
+        char b[4];
+        s.append(b, size_t(utf8::encode(v, b)));
     }
     return s;
 }
+
+void name_properties(GlyphSet* s, int size, const std::string& family, bool bold, bool italic,
+                     const std::string& copyright) {
+    auto quoted = [](const std::string& v) {
+        std::string q = "\"";
+        for (char c : v) q += c == '"' ? std::string("\"\"") : std::string(1, c);
+        return q + "\"";
+    };
+    s->point = size;
+    s->xres = s->yres = 72;
+    s->properties.push_back("PIXEL_SIZE " + std::to_string(size));
+    if (!family.empty()) s->properties.push_back("FAMILY_NAME " + quoted(family));
+    s->properties.push_back(std::string("WEIGHT_NAME ") + (bold ? "\"Bold\"" : "\"Medium\""));
+    s->properties.push_back(std::string("SLANT ") + (italic ? "\"I\"" : "\"R\""));
+    if (!copyright.empty()) s->properties.push_back("COPYRIGHT " + quoted(copyright));
+}
+
+namespace {
 
 // PostScript name: printable ASCII without the delimiters, 63 at most.
 std::string ps_name(const std::string& s) {
@@ -349,7 +352,7 @@ bool layout(const GlyphSet& s, Layout* l, std::string* error) {
     }
     if (l->family.empty()) l->family = "glyphed";
     std::string weight = property(s, "WEIGHT_NAME"), slant = property(s, "SLANT");
-    for (char& c : weight) c = char(tolower((unsigned char)c));
+    weight = ascii::lowered(weight);
     l->bold = weight.find("bold") != std::string::npos || weight.find("black") != std::string::npos ||
               weight.find("heavy") != std::string::npos;
     l->italic = slant == "I" || slant == "O" || slant == "i" || slant == "o";
@@ -941,10 +944,9 @@ bool read_strike(const uint8_t* d, size_t n, int ppem, GlyphSet* out, std::strin
     }
     if (s.glyphs.empty()) return fail(error, "OpenType file without glyphs");
     if (any_code) s.registry = "ISO10646", s.encoding = "1";
-    s.properties.push_back("PIXEL_SIZE " + std::to_string(size));
+    std::string family, style, copyright;
     if (t.find(tag("name"), &p, &p_n) && p_n >= 6) {
         unsigned count = be16(p + 2), strings = be16(p + 4);
-        std::string family, style, copyright;
         for (unsigned i = 0; i < count && 6 + 12 * size_t(i) + 12 <= p_n; i++) {
             const uint8_t* r = p + 6 + 12 * i;
             unsigned pid = be16(r), id = be16(r + 6), len = be16(r + 8), off = be16(r + 10);
@@ -955,19 +957,9 @@ bool read_strike(const uint8_t* d, size_t n, int ppem, GlyphSet* out, std::strin
             if (id == 1 && family.empty()) family = v;
             if (id == 2 && style.empty()) style = v;
         }
-        auto quote = [](const std::string& v) {
-            std::string q = "\"";
-            for (char c : v) q += c == '"' ? std::string("\"\"") : std::string(1, c);
-            return q + "\"";
-        };
-        if (!family.empty()) s.properties.push_back("FAMILY_NAME " + quote(family));
-        if (!style.empty()) {
-            bool bold = style.find("Bold") != std::string::npos, it = style.find("Italic") != std::string::npos;
-            s.properties.push_back(std::string("WEIGHT_NAME ") + (bold ? "\"Bold\"" : "\"Medium\""));
-            s.properties.push_back(std::string("SLANT ") + (it ? "\"I\"" : "\"R\""));
-        }
-        if (!copyright.empty()) s.properties.push_back("COPYRIGHT " + quote(copyright));
     }
+    name_properties(&s, size, family, style.find("Bold") != std::string::npos,
+                    style.find("Italic") != std::string::npos, copyright);
     *out = std::move(s);
     return true;
 }

@@ -139,6 +139,12 @@ bool same_set(const GlyphSet& meant, const GlyphSet& back, const char* how, std:
 // and a TTF's outlines at the native size, on the same baseline.
 bool check(const GlyphSet& meant, bool outlines, const std::vector<uint8_t>& file, std::string* error);
 
+// A name record's UTF-16BE as UTF-8.
+std::string from_utf16be(const uint8_t* d, size_t n);
+// What a reader keeps of a font's names, as BDF properties.
+void name_properties(GlyphSet* s, int size, const std::string& family, bool bold, bool italic,
+                     const std::string& copyright);
+
 // The standard properties the tables are written from.
 std::string property(const GlyphSet& s, const char* key);
 
