@@ -167,11 +167,15 @@ static void tellkept(const char* where) {
     showawhile();
 }
 
+static int16_t quitting;  // 1: the first Alt+X, which goes back to a set no place took; 2: any later one
+static int16_t unkept;    // the last end found no place for the changed set
+
 void keeprecovery(void) {
     const char* name = pc_recoveryname();
     if (kept || !settled || name == nullptr) return;
     kept = 1;
     keepeditroom();
+    unkept = 0;
     if (!changed()) {
         dropkept(name);
         if (adopted[0]) dropkept(adopted);
@@ -181,9 +185,30 @@ void keeprecovery(void) {
     if (!keepas(where)) {
         where = pc_recoveryelsewhere();
         if (where != nullptr && !keepas(where)) where = nullptr;
-        tellkept(where);
+        unkept = where == nullptr;
+        if (!(unkept && quitting == 1)) tellkept(where);
     }
     if (where != nullptr && adopted[0]) dropkept(adopted);
+}
+
+int16_t quitkept(void) {
+    if (quitting == 0) quitting = 1;
+    keeprecovery();
+    if (!unkept || quitting == 2) return 1;
+    // Not lost yet: the user can still save it somewhere.
+    quitting = 2;
+    kept = 0;
+    uint8_t* block = savedialog();
+    setoldkbdint();
+    massagewindow(MESSAGE_AREA.x1, MESSAGE_AREA.y1, MESSAGE_AREA.x2, MESSAGE_AREA.y2,
+                  "바뀐 글꼴을 남길 곳이 없습니다. "_jh, 2);
+    const char* what = "저장하거나 ALT_X 를 다시 누르십시오. "_jh;
+    hprintfpxy(120, 160, "%s", what);
+    hgotopxy(120 + 8 * (int16_t)strlen(what), 160);
+    waitkey();
+    setnewkbdint();
+    putdialog(block);
+    return 0;
 }
 
 void retitle(void) {
@@ -250,6 +275,6 @@ void offerrecovery(void) {
 void recoveryreset(void) {
     setname[0] = adopted[0] = 0;
     cleanstate = blankstate = 0;
-    settled = kept = 0;
+    settled = kept = quitting = unkept = 0;
     shown[0] = 0;
 }
