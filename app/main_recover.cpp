@@ -194,7 +194,7 @@ void keeprecovery(void) {
 int16_t quitkept(void) {
     if (quitting == 0) quitting = 1;
     keeprecovery();
-    if (!unkept || quitting == 2) return 1;
+    if (!unkept || quitting == 2 || setversion == blankstate) return 1;  // a blank set holds no work
     // Not lost yet: the user can still save it somewhere.
     quitting = 2;
     kept = 0;
