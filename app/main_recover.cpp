@@ -63,9 +63,9 @@ static int16_t keepinfo(const char* name) {
     if (f == nullptr) return 0;
     uint8_t cur[2];
     putle(cur, (uint16_t)pnum, 2);
-    int16_t ok = fwrite(infomagic, sizeof infomagic, 1, f) == 1 && fwrite(setname, sizeof setname, 1, f) == 1 &&
-                 fwrite(cur, 2, 1, f) == 1 && fwrite(codereg, sizeof codereg, 1, f) == 1 &&
-                 fwrite(codeenc, sizeof codeenc, 1, f) == 1;
+    int16_t ok = fwrite(infomagic, sizeof infomagic, 1, f) == 1 &&
+                 fwrite(setname, sizeof setname, 1, f) == 1 && fwrite(cur, 2, 1, f) == 1 &&
+                 fwrite(codereg, sizeof codereg, 1, f) == 1 && fwrite(codeenc, sizeof codeenc, 1, f) == 1;
     refer = head;
     for (int32_t i = 1; i <= total && ok && codereg[0]; i++) {
         refer = refer->next;
@@ -80,11 +80,12 @@ static int16_t keepinfo(const char* name) {
 // recovered; codes only if there is one for each glyph.
 static void takeinfo(const char* name) {
     char magic[sizeof infomagic], file[sizeof setname], reg[sizeof codereg], enc[sizeof codeenc];
-    uint8_t cur[2];
+    uint8_t cur[2] = {0, 0};
     FILE* f = dos_fopen(name, "rb");
     int16_t ok = f != nullptr && fread(magic, sizeof magic, 1, f) == 1 &&
                  memcmp(magic, infomagic, sizeof magic) == 0 && fread(file, sizeof file, 1, f) == 1 &&
-                 fread(cur, 2, 1, f) == 1 && fread(reg, sizeof reg, 1, f) == 1 && fread(enc, sizeof enc, 1, f) == 1;
+                 fread(cur, 2, 1, f) == 1 && fread(reg, sizeof reg, 1, f) == 1 &&
+                 fread(enc, sizeof enc, 1, f) == 1;
     file[sizeof file - 1] = reg[sizeof reg - 1] = enc[sizeof enc - 1] = 0;
     setrecovered(ok ? file : "");
     int16_t n = (int16_t)getle(cur, 2);
@@ -170,6 +171,9 @@ static void tellkept(const char* where) {
 static int16_t quitting;  // 1: the first Alt+X, which goes back to a set no place took; 2: any later one
 static int16_t unkept;    // the last end found no place for the changed set
 
+// The first Alt+X does not drop work (a blank set from Alt+N holds none).
+static int16_t holdsback(void) { return quitting == 1 && setversion != blankstate; }
+
 void keeprecovery(void) {
     const char* name = pc_recoveryname();
     if (kept || !settled || name == nullptr) return;
@@ -186,7 +190,7 @@ void keeprecovery(void) {
         where = pc_recoveryelsewhere();
         if (where != nullptr && !keepas(where)) where = nullptr;
         unkept = where == nullptr;
-        if (!(unkept && quitting == 1)) tellkept(where);
+        if (!(unkept && holdsback())) tellkept(where);
     }
     if (where != nullptr && adopted[0]) dropkept(adopted);
 }
@@ -194,7 +198,7 @@ void keeprecovery(void) {
 int16_t quitkept(void) {
     if (quitting == 0) quitting = 1;
     keeprecovery();
-    if (!unkept || quitting == 2 || setversion == blankstate) return 1;  // a blank set holds no work
+    if (!unkept || !holdsback()) return 1;
     // Not lost yet: the user can still save it somewhere.
     quitting = 2;
     kept = 0;
@@ -243,7 +247,8 @@ void setblank(void) { blankstate = setversion; }
 
 // A blank set from Alt+N holds no work to lose.
 int16_t letgo(void) {
-    return !changed() || setversion == blankstate || askyesno("바뀐 글꼴을 저장하지 않았습니다. "_jh, "버릴까요? (Y/N) "_jh, 1);
+    return !changed() || setversion == blankstate ||
+           askyesno("바뀐 글꼴을 저장하지 않았습니다. "_jh, "버릴까요? (Y/N) "_jh, 1);
 }
 
 // Every set earlier runs kept, newest first, until one is taken back: N
