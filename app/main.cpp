@@ -5,6 +5,7 @@
 
 #include "keyboard.h"
 #include "libfonts.h"
+#include "fontfile.h"
 #include "main.h"
 #include "screen.h"
 
@@ -267,16 +268,9 @@ static void cmd_end(void) { imagegoto(total); }
 
 // A code as the status panel shows it (U+4E00, 0x41) or in decimal; -1
 // for anything else.
-static int32_t codeof(const char* text) {
-    while (*text == ' ') text++;
-    int base = 10;
-    if ((text[0] == 'U' || text[0] == 'u' || text[0] == '0') &&
-        (text[1] == '+' || text[1] == 'x' || text[1] == 'X')) {
-        base = 16;
-        text += 2;
-    }
+static int32_t hexcode(const char* text) {
     char* end;
-    long code = strtol(text, &end, base);
+    long code = strtol(text, &end, 16);
     while (*end == ' ') end++;
     return end == text || *end != 0 || code < 0 || code > 0x7FFFFFFF ? -1 : (int32_t)code;
 }
@@ -302,8 +296,31 @@ static int16_t glyphnumber(const char* text) {
     return *text ? 0 : int16_t(value);
 }
 
-// By code in a set whose glyphs have codes, else by number (a set of a
-// coded font may have none left, and every glyph must stay reachable).
+int32_t askedcode(const char* text, const char* registry, const char* encoding, int16_t* number) {
+    while (*text == ' ') text++;
+    const uint8_t* p = (const uint8_t*)text;
+    *number = -1;
+    int16_t hex = p[0] == '0' && (p[1] == 'x' || p[1] == 'X');
+    if (p[0] >= '0' && p[0] <= '9' && !hex) {
+        *number = glyphnumber(text);
+        return -1;
+    }
+    if (hex) return hexcode(text + 2);
+    int32_t cp = -1;
+    if ((p[0] == 'U' || p[0] == 'u') && p[1] == '+')
+        cp = hexcode(text + 2);
+    else if (p[0] >= 0x80 && p[1] && !p[2])
+        cp = (int32_t)johab::to_unicode((uint16_t)(p[0] << 8 | p[1]));  // a Hangul character typed
+    else if (p[0] > ' ' && p[0] < 0x7F && !p[1])
+        cp = p[0];
+    // A font whose codes name no charset has no way from Unicode.
+    if (cp <= 0 || registry[0] == '?') return -1;
+    return fontcode_of(registry, encoding, cp);
+}
+
+// By code in a set whose glyphs have codes (a character, U+XXXX through the
+// charset, 0x... the font's own), and always by number (a set of a coded
+// font may have none left, and every glyph must stay reachable).
 static void cmd_goto(void) {
     char text[31];
     int16_t coded = codereg[0] != 0 && codedglyphs() > 0;
@@ -313,11 +330,14 @@ static void cmd_goto(void) {
     setnewkbdint();
     putdialog(block);
     if (!ok || !text[0]) return;
-    int16_t n = coded ? glyphwithcode(codeof(text)) : glyphnumber(text);
+    int16_t number = -1;
+    int32_t code = coded ? askedcode(text, codereg, codeenc, &number) : -1;
+    if (!coded) number = glyphnumber(text);
+    int16_t n = number >= 0 ? number : glyphwithcode(code);
     if (n >= 1)
         imagegoto(n);
     else
-        notice(coded ? "그런 코드의 글자는 없습니다. "_jh : "그런 번호의 글자는 없습니다. "_jh);
+        notice(number < 0 ? "그런 코드의 글자는 없습니다. "_jh : "그런 번호의 글자는 없습니다. "_jh);
 }
 
 struct command {

@@ -169,6 +169,11 @@ void keepeditroom(void);  // at an end inside the room: the preview into the gly
 // Prompt window with an input line; 0 when Esc (or a failed line editor)
 // ended it. text gets 31 bytes: the answer, without the field's blanks after it.
 int16_t askline(const char* prompt, char* text);
+// An answer naming a glyph: digits a glyph number (*number; 0 for none
+// such); U+XXXX a code point and a typed character (Hangul or Latin) its
+// own, through the charset; 0x... the font's own code. The code in the
+// charset, -1 for none (and for a number).
+int32_t askedcode(const char* text, const char* registry, const char* encoding, int16_t* number);
 
 // Size dialog (main_size.cpp). 1 when all three answers were accepted,
 // 0 when Esc abandoned it; the answers go to *x, *y, *n.

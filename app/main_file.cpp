@@ -12,6 +12,7 @@
 static const char* const prompt_save = "저장할 화일 이름은 ? "_jh;
 static const char* const prompt_load = "불러올 화일 이름은 ? "_jh;
 static const char* const prompt_export = "내보낼 화일 이름은 ? "_jh;
+static const char* const prompt_from = "불러올 첫 글자 코드는 ? "_jh;
 static const char* const prompt_layout = "C 형식은 ? 1 C  2 GFX  3 LVGL "_jh;
 static const char* const prompt_outline = "외곽선 폰트의 크기는 ? "_jh;
 
@@ -103,7 +104,25 @@ static int16_t readfont(const char* name, FONTINFO* info) {
     return code;
 }
 
-int16_t loadset(const char* name) {
+// Of a font past the editor's count, the glyph to load from: asked by its
+// code (a character, U+XXXX, 0x...) or number; an empty answer takes the
+// first. -1 when Esc abandons it or no glyph has the code.
+static int32_t loadfirst(const FONTINFO* info) {
+    char text[31];
+    if (!askline(prompt_from, text)) return -1;
+    if (!text[0]) return 0;
+    int16_t number;
+    int32_t code = askedcode(text, info->registry, info->encoding, &number);
+    if (number >= 1) return number <= info->count ? number - 1 : info->count - 1;
+    // The first glyph with the code or, in a font sorted by code, the next.
+    for (int32_t i = 0; code >= 0 && i < info->count; i++)
+        if (fontin_code(i) >= code) return i;
+    notice("그런 코드의 글자는 없습니다. "_jh);
+    return -1;
+}
+
+// ask: of a font past the editor's count, ask from which glyph to load.
+static int16_t loadfrom(const char* name, int16_t ask) {
     FONTINFO info;
     loadleft = 0;
     int16_t code = readfont(name, &info);
@@ -111,8 +130,14 @@ int16_t loadset(const char* name) {
         fontin_end();
         return code;
     }
-    // A set larger than the editor's count loads its first 32767 glyphs.
-    int32_t count = info.count > 32767 ? 32767 : info.count;
+    // A set larger than the editor's count loads 32767 glyphs, from the first
+    // or from the one asked for.
+    int32_t first = ask && info.count > 32767 && info.coded ? loadfirst(&info) : 0;
+    if (first < 0) {
+        fontin_end();
+        return LOAD_CANCEL;
+    }
+    int32_t count = info.count - first > 32767 ? 32767 : info.count - first;
     // The new ring is built beside the old set, which stays until the new
     // one is whole.
     KEPT kept;
@@ -124,7 +149,7 @@ int16_t loadset(const char* name) {
         if (rec == nullptr)
             code = LOAD_NOMEM;
         else
-            head->prev->code = fontin_glyph(i, rec);
+            head->prev->code = fontin_glyph(first + i, rec);
     }
     fontin_end();
     if (code == LOAD_OK) {
@@ -151,19 +176,21 @@ int16_t loadset(const char* name) {
     return code;
 }
 
+int16_t loadset(const char* name) { return loadfrom(name, 0); }
+
 int16_t load(void) {
     char name[31];
     uint8_t* block = savedialog();
     setoldkbdint();
     loadpixels = 0;
-    int16_t code = askline(prompt_load, name) ? loadset(name) : (int16_t)LOAD_CANCEL;
+    int16_t code = askline(prompt_load, name) ? loadfrom(name, 1) : (int16_t)LOAD_CANCEL;
     while (code == LOAD_SIZE) {
         // An outline font: drawn at the pixel size asked for, 1 to 300.
         char text[31];
         if (!askline(prompt_outline, text))
             code = LOAD_CANCEL;
         else if ((loadpixels = answer(text)) >= 1 && loadpixels <= 300)
-            code = loadset(name);
+            code = loadfrom(name, 1);
     }
     loadpixels = 0;
     if (code == LOAD_OK) setclean(name);

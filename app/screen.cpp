@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "fontfile.h"
 #include "main.h"
 
 struct label {
@@ -116,15 +117,26 @@ void status(void) {
         hprintfpxy(10, 105, "전체 갯수 : %-10d"_jh, total);
     }
     // A glyph from a font file shows its code: Unicode as U+, any other
-    // charset's own code in hex; the line stays blank for a set without.
-    char code[12] = "";
+    // charset's own code in hex and then its code point; and the character,
+    // where the library draws it. The line stays blank for a set without.
+    char code[28] = "";
     NODE* kept = refer;  // the callers' place in the ring stays
     NODE* p = codereg[0] && head != nullptr && pnum >= 1 && pnum <= total ? walk(pnum) : nullptr;
     refer = kept;
-    if (p != nullptr && p->code >= 0)
-        snprintf(code, sizeof code, strcmp(codereg, "ISO10646") == 0 ? "U+%04lX" : "0x%04lX", (long)p->code);
+    if (p != nullptr && p->code >= 0) {
+        int16_t unicode = strcmp(codereg, "ISO10646") == 0;
+        int32_t cp = codereg[0] == '?' ? -1 : fontcode_unicode(codereg, codeenc, p->code);
+        int n = unicode ? snprintf(code, sizeof code, "U+%04lX", (long)cp)
+                        : snprintf(code, sizeof code, cp >= 0 ? "0x%04lX U+%04lX" : "0x%04lX", (long)p->code,
+                                   (long)cp);
+        uint16_t johab = cp > 0 && cp <= 0xFFFF ? johab::from_unicode((uint32_t)cp) : 0;
+        if (johab && n + 4 < (int)sizeof code)
+            code[n] = ' ', code[n + 1] = (char)(johab >> 8), code[n + 2] = (char)johab, code[n + 3] = 0;
+        else if (cp > ' ' && cp < 0x7F && n + 3 < (int)sizeof code)
+            code[n] = ' ', code[n + 1] = (char)cp, code[n + 2] = 0;
+    }
     if (codereg[0])
-        hprintfpxy(10, 122, "글자 코드 : %-10s"_jh, code);
+        hprintfpxy(10, 122, "글자 코드 : %-19s"_jh, code);
     else
         hprintfpxy(10, 122, "%-22s", "");
     hsetreverse(0);

@@ -30,23 +30,30 @@ const Charset charsets[] = {
     {"MICROSOFT", "", 0},
 };
 
-}  // namespace
-
-ToUnicode::ToUnicode(const std::string& registry, const std::string& encoding) {
+// A converter between the charset and UTF-32LE, either way; null for a
+// charset that we or the C library do not know.
+void* open(const std::string& registry, const std::string& encoding, bool to_unicode, unsigned* add) {
     std::string reg = ascii::uppered(registry), enc = ascii::uppered(encoding);
     const Charset* cs = nullptr;
     for (const Charset& c : charsets)
         if (reg == c.registry) cs = &c;
-    if (!cs) return;
+    if (!cs) return nullptr;
     std::string name = cs->iconv_name;
     if (name.empty())
         name = enc;  // IBM-CP437, MICROSOFT-CP1251
     else if (name.back() == '-')
         name += enc;  // ISO-8859-n, KOI8-R
-    iconv_t cd = iconv_open("UTF-32LE", name.c_str());
-    if (cd == (iconv_t)-1) return;
-    cd_ = cd;
-    add_ = cs->add;
+    iconv_t cd = to_unicode ? iconv_open("UTF-32LE", name.c_str()) : iconv_open(name.c_str(), "UTF-32LE");
+    if (cd == (iconv_t)-1) return nullptr;
+    *add = cs->add;
+    return cd;
+}
+
+}  // namespace
+
+// (In the body: add_'s own initializer would run after cd_'s.)
+ToUnicode::ToUnicode(const std::string& registry, const std::string& encoding) {
+    cd_ = open(registry, encoding, true, &add_);
 }
 
 ToUnicode::~ToUnicode() {
@@ -66,6 +73,28 @@ int32_t ToUnicode::operator()(int32_t code) const {
     // One character in, exactly one out.
     if (iconv(iconv_t(cd_), &ip, &il, &op, &ol) == (size_t)-1 || il != 0 || ol != 4) return -1;
     return int32_t(uint8_t(u[0]) | uint8_t(u[1]) << 8 | uint8_t(u[2]) << 16 | uint8_t(u[3]) << 24);
+}
+
+FromUnicode::FromUnicode(const std::string& registry, const std::string& encoding) {
+    cd_ = open(registry, encoding, false, &add_);
+}
+
+FromUnicode::~FromUnicode() {
+    if (cd_) iconv_close(iconv_t(cd_));
+}
+
+int32_t FromUnicode::operator()(int32_t cp) const {
+    if (!cd_ || cp < 0) return -1;
+    char u[4] = {char(cp), char(cp >> 8), char(cp >> 16), char(cp >> 24)}, b[8];
+    char *ip = u, *op = b;
+    size_t il = 4, ol = sizeof b;
+    iconv(iconv_t(cd_), nullptr, nullptr, nullptr, nullptr);
+    if (iconv(iconv_t(cd_), &ip, &il, &op, &ol) == (size_t)-1 || il != 0) return -1;
+    size_t n = sizeof b - ol;
+    if (n == 1) return uint8_t(b[0]);
+    if (n != 2) return -1;
+    unsigned v = unsigned(uint8_t(b[0])) << 8 | uint8_t(b[1]);
+    return v >= add_ ? int32_t(v - add_) : -1;
 }
 
 }  // namespace charset

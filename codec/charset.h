@@ -25,4 +25,21 @@ class ToUnicode {
     unsigned add_ = 0;
 };
 
+// And back: a code point's code in the charset.
+class FromUnicode {
+  public:
+    FromUnicode(const std::string& registry, const std::string& encoding);
+    ~FromUnicode();
+    FromUnicode(const FromUnicode&) = delete;
+    FromUnicode& operator=(const FromUnicode&) = delete;
+
+    bool known() const { return cd_ != nullptr; }
+    // The code of cp, or -1 where the charset has none.
+    int32_t operator()(int32_t cp) const;
+
+  private:
+    void* cd_ = nullptr;
+    unsigned add_ = 0;
+};
+
 }  // namespace charset

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "charset.h"
 #include "internal.h"
 
 namespace {
@@ -111,6 +112,8 @@ int32_t fontin_glyph(int32_t i, uint8_t* block) {
     return g.code;
 }
 
+int32_t fontin_code(int32_t i) { return in.glyphset ? -1 : in.set.glyphs[size_t(i)].code; }
+
 void fontin_end(void) { in = In(); }
 
 void fontout_begin(int16_t width, int16_t height, const char* registry, const char* encoding) {
@@ -197,6 +200,16 @@ int32_t fontout_unicode(int32_t i) {
         }
     }
     return out.unicode[size_t(i)];
+}
+
+static bool own_codes(const char* registry) { return !*registry || strcmp(registry, "ISO10646") == 0; }
+
+int32_t fontcode_unicode(const char* registry, const char* encoding, int32_t code) {
+    return own_codes(registry) ? code : charset::ToUnicode(registry, encoding)(code);
+}
+
+int32_t fontcode_of(const char* registry, const char* encoding, int32_t cp) {
+    return own_codes(registry) ? cp : charset::FromUnicode(registry, encoding)(cp);
 }
 
 void fontblock_bits(const uint8_t* block, int16_t width, int16_t height, uint8_t* bits) {

@@ -26,6 +26,7 @@ int16_t fontin_read(const char* name, FONTINFO* info);
 // Glyph i into block (at least 8 + height x ((width + 14) div 8) bytes) as
 // an image block; its code, -1 for none.
 int32_t fontin_glyph(int32_t i, uint8_t* block);
+int32_t fontin_code(int32_t i);  // glyph i's code alone, -1 for none
 void fontin_end(void);
 
 typedef struct {
@@ -68,6 +69,11 @@ void fontout_end(void);
 // The code point of glyph i of the set given to fontout_add, through its
 // charset; -1 when it has none.
 int32_t fontout_unicode(int32_t i);
+
+// One code of a charset in Unicode, and a code point in the charset ("" and
+// "ISO10646": the code itself); -1 where the other side has none.
+int32_t fontcode_unicode(const char* registry, const char* encoding, int32_t code);
+int32_t fontcode_of(const char* registry, const char* encoding, int32_t cp);
 
 // A block's pixels (at any bit phase) as rows of (width + 7) div 8 bytes.
 void fontblock_bits(const uint8_t* block, int16_t width, int16_t height, uint8_t* bits);

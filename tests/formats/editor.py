@@ -169,8 +169,9 @@ def a_set_past_32767_glyphs_loads_its_first():
         raise Skip("unifont missing")
     folder = tempfile.mkdtemp(prefix="glyphed-formats-")
     shutil.copy(UNIFONT, os.path.join(folder, "u.hex"))
-    lines = [*load("u.hex"), "dump msg.bin", "key Enter", "dump after.bin", *save("u.gly"), "key Enter",
-             "key Alt+x"]
+    # An empty answer to "from which code" takes the first glyphs.
+    lines = [*load("u.hex"), "key Enter", "dump msg.bin", "key Enter", "dump after.bin", *save("u.gly"),
+             "key Enter", "key Alt+x"]
     r = session(lines, folder=folder, timeout=300)
     assert r.rc == 1, r.stderr
     message_shown(r.dump("msg.bin"), r.dump("after.bin"))
@@ -206,6 +207,50 @@ def outline_font_asks_its_size_and_goes_out_as_otb():
     subprocess.run([e2e.GLYPHED, "convert", "--to", "glyphset", "n.otb", "back.gly"], cwd=folder, check=True,
                    capture_output=True)
     assert r.file("back.gly") == r.file("n.gly")
+
+
+@case
+def whole_unifont_from_its_hangul_syllables():
+    if not os.path.exists(UNIFONT):
+        raise Skip("unifont missing")
+    folder = tempfile.mkdtemp(prefix="glyphed-formats-")
+    shutil.copy(UNIFONT, os.path.join(folder, "u.hex"))
+    lines = [*load("u.hex"), "type U+AC00", "key Enter", "dump msg.bin", "key Enter", "dump after.bin",
+             *export("h.hex"), "key Alt+x"]
+    r = session(lines, folder=folder, timeout=300)
+    assert r.rc == 1, r.stderr
+    message_shown(r.dump("msg.bin"), r.dump("after.bin"))  # the glyphs before U+AC00 stayed out
+    with open(UNIFONT) as f:
+        source = [l.strip() for l in f if int(l.split(":")[0], 16) >= 0xAC00][:32767]
+    ours = r.file("h.hex").decode().splitlines()
+    assert [l.split(":")[0] for l in ours] == [l.split(":")[0] for l in source]
+    assert ours[:11172] == source[:11172] and ours[0].startswith("AC00:") and ours[11171].startswith("D7A3:")
+
+
+def reversed_latin(scr, x, y, cells):
+    """Latin text of the status panel (dark on light) from (x, y)."""
+    out = ""
+    for k in range(cells):
+        rows = bytes(sum((1 - scr.pixel(x + 8 * k + i, y + j)) << (7 - i) for i in range(8)) for j in range(16))
+        out += e2e._LATIN.get(rows, "?")
+    return out
+
+
+@case
+def goto_by_character_and_code_point_in_a_korean_font():
+    # 한 by U+D55C, 글 typed in Hangul: each found through KS X 1001 and
+    # erased; the status panel shows the font's code and the code point.
+    folder = tempfile.mkdtemp(prefix="glyphed-formats-")
+    src = gulim_bdf(folder)
+    lines = [*load("gulim.bdf"), "key Alt+g", "type U+D55C", "key Enter", "dump han.bin", "key Alt+e",
+             "key Alt+g", "key Shift+Space", "type rmf", "key Enter", "key Alt+e",
+             "key Alt+w", "key Shift+Space", "type out.bdf", "key Enter", "key Alt+x"]
+    r = session(lines, folder=folder)
+    assert r.rc == 1, r.stderr
+    assert reversed_latin(r.dump("han.bin"), 106, 122, 13) == "0x4751 U+D55C", \
+        reversed_latin(r.dump("han.bin"), 106, 122, 16)
+    ours, theirs = bdf_glyphs(r.file("out.bdf").decode()), bdf_glyphs(src.decode())
+    assert set(theirs) - set(ours) == {0x4751, 0x315B}, sorted(set(theirs) - set(ours))
 
 
 if __name__ == "__main__":

@@ -1,0 +1,34 @@
+// A charset's codes to Unicode and back through the C library, as Alt+G and
+// the status panel use them: each pair both ways, and what has no other side.
+#include <gtest/gtest.h>
+
+#include "charset.h"
+
+namespace {
+
+TEST(Charset, CodesBothWays) {
+    struct {
+        const char *registry, *encoding;
+        int32_t code, cp;
+    } pairs[] = {
+        {"KSC5601.1987", "0", 0x3021, 0xAC00},  // 가, row 16 cell 1
+        {"KSC5601.1987", "0", 0x4751, 0xD55C},  // 한
+        {"ksc5601.1987", "0", 0x2121, 0x3000},  // the ideographic space; the registry in any case
+        {"ISO8859", "2", 0xA3, 0x141},          // Ł
+        {"ISO8859", "1", 0x41, 0x41},
+        {"KOI8", "R", 0xC1, 0x430},  // а
+    };
+    for (auto [reg, enc, code, cp] : pairs) {
+        SCOPED_TRACE(std::string(reg) + "-" + enc + " " + std::to_string(code));
+        EXPECT_EQ(charset::ToUnicode(reg, enc)(code), cp);
+        EXPECT_EQ(charset::FromUnicode(reg, enc)(cp), code);
+    }
+    // A code point the charset lacks, a code it lacks, a charset no one knows.
+    EXPECT_EQ(charset::FromUnicode("KSC5601.1987", "0")(0x1F600), -1);
+    EXPECT_EQ(charset::FromUnicode("ISO8859", "1")(0x141), -1);
+    EXPECT_EQ(charset::ToUnicode("KSC5601.1987", "0")(0x7F7F), -1);
+    EXPECT_FALSE(charset::FromUnicode("NOSUCH", "0").known());
+    EXPECT_EQ(charset::FromUnicode("NOSUCH", "0")(0x41), -1);
+}
+
+}  // namespace
