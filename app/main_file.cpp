@@ -13,11 +13,26 @@ static const char* const prompt_save = "저장할 화일 이름은 ? "_jh;
 static const char* const prompt_load = "불러올 화일 이름은 ? "_jh;
 static const char* const prompt_export = "내보낼 화일 이름은 ? "_jh;
 
+static const char* const msg_inplace = "옛 화일을 복사해 두고 제자리에 씁니다. "_jh;
+
+static int16_t asking;     // saveset may ask before it writes in place
+static int16_t abandoned;  // and Esc there abandoned the save
+
+// A file with other links (or the like) is written in place, so that is
+// said first: the old content then stands in a copy until the new one is
+// on disk. Esc there abandons the file.
+static int16_t goahead(FILE* f) {
+    if (!dos_finplace(f) || notice(msg_inplace) != 27) return 1;
+    dos_fcommit(f, 0);
+    return 0;
+}
+
 int16_t saveset(const char* name) {
     // The file takes the old one's place only when every byte is out, so a
     // failed save never costs the old file.
     FILE* f = dos_fcreate(name);
     if (f == nullptr) return 0;
+    if (asking && !goahead(f)) return !(abandoned = 1);
     uint16_t r = blocksize(fontx, fonty);
     int16_t ok = 1;
     refer = head;
@@ -50,8 +65,11 @@ void save(void) {
         snprintf(text, sizeof text, losstext(FONTLOSS_CODES), (long)coded);
         if (notice(text) == 27) asked = 0;
     }
-    int16_t failed = asked && !saveset(name);
-    if (asked && !failed) setclean(name);
+    asking = 1;
+    abandoned = 0;
+    int16_t failed = asked && !saveset(name) && !abandoned;
+    asking = 0;
+    if (asked && !failed && !abandoned) setclean(name);
     setnewkbdint();
     putdialog(block);  // the prompt goes before the message comes
     if (failed) notice(msg_nosave);
@@ -187,6 +205,7 @@ static int16_t exportto(const char* name) {
     if (!fontout_make(name, &bytes, &size)) return 0;
     FILE* f = dos_fcreate(name);
     if (f == nullptr) return 0;
+    if (!goahead(f)) return 1;
     int16_t ok = fwrite(bytes, 1, size, f) == size;
     return dos_fcommit(f, ok) == 0 && ok;
 }

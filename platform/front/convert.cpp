@@ -65,7 +65,7 @@ bool read_file(const std::string& path, std::vector<uint8_t>* out, std::string* 
     int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
     if (fd < 0) return *error = strerror(errno), false;
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(fd, &st) != 0 || !pc::is_plain_file(fd)) {
         close(fd);
         return *error = "not a plain file", false;
     }
@@ -89,16 +89,29 @@ bool read_file(const std::string& path, std::vector<uint8_t>* out, std::string* 
 
 }  // namespace
 
+// Why pc::create_file refused a path.
+std::string open_error() {
+    switch (dos_error()) {
+    case DOSERR_NOFILE: return "no such file or folder";
+    case DOSERR_DENIED: return "permission denied";
+    case DOSERR_NOTFILE: return "not a plain file";
+    default: return errno ? strerror(errno) : "cannot write the file";
+    }
+}
+
 bool replace_file(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error,
-                  const std::function<bool(std::string*)>& ready) {
-    // The editor's own safe save: a fresh file beside the target, created
-    // exclusively, in place of the old one only when it is whole.
+                  const std::function<bool(std::string*)>& ready, std::ostream* say) {
+    errno = 0;
     FILE* f = pc::create_file(path);
-    if (f == nullptr) return *error = strerror(errno ? errno : EIO), false;
+    if (f == nullptr) return *error = open_error(), false;
+    if (dos_finplace(f) && say)
+        *say << "glyphed convert: " << path
+             << ": written in place (it has other links, or its folder takes no new files); the old file is "
+                "copied first, the copy removed once the new one is on disk\n";
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     if (!ok) *error = strerror(errno ? errno : EIO);
     if (ok && ready && !ready(error)) ok = false;
-    if (dos_fcommit(f, ok) != 0 && ok) ok = false, *error = "cannot write the file";
+    if (dos_fcommit(f, ok) != 0 && ok) ok = false, *error = errno ? strerror(errno) : "cannot write the file";
     return ok;
 }
 
@@ -216,7 +229,7 @@ int convert_main(const std::vector<std::string>& args, std::ostream& out, std::o
         if (!verified) *e = verify_why;
         return verified;
     };
-    if (made && !replace_file(outname, file.bytes, &why, ready)) made = false;
+    if (made && !replace_file(outname, file.bytes, &why, ready, &err)) made = false;
     if (check.joinable()) check.join();
     if (!made) {
         err << "glyphed convert: " << outname << ": " << why << "\n";

@@ -67,6 +67,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     pc::end_on_signals();
+    // What saves killed midway left here and in the state folder goes now.
+    pc::clean_temporary_files(".");
+    if (!pc::default_state_dir().empty()) pc::clean_temporary_files(pc::default_state_dir());
     if (o.headless) return headless(o);
     front::WindowOptions w;
     w.config.adapter = o.adapter;

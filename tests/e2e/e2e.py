@@ -753,7 +753,7 @@ def save_keeps_links_and_other_files():
     os.mkfifo(os.path.join(folder, "pipe"))
     os.mkfifo(os.path.join(folder, "pipe.$$$"))
     lines = [*newset(8, 8, 2), "key Right", *paint([(1, 2)]),
-             *save("font"), *save("font2"), *save("link.gly"), *save("hard1"), *save("other"),
+             *save("font"), *save("font2"), *save("link.gly"), *save("hard1"), "key Space", *save("other"),
              "dump before.bin", *save("pipe"), "dump msg.bin", "key Space", "dump after.bin",
              *load("pipe"), "key Space", "dump lafter.bin", *save("kept.gly"), "key Alt+x"]
     r = session(lines, folder=folder, timeout=30)
@@ -775,6 +775,46 @@ def save_keeps_links_and_other_files():
 
 
 @case
+def in_place_save_is_said_first():
+    # A file with another link is written in place: a message says so before
+    # anything is written; Esc there abandons the save (no failure message,
+    # the file as it was), any other key writes both names, and the copy of
+    # the old file is gone once the save is done.
+    old = b"old content"
+    folder = tempfile.mkdtemp(prefix="glyphed-e2e-")
+    with open(os.path.join(folder, "one.gly"), "wb") as f:
+        f.write(old)
+    os.link(os.path.join(folder, "one.gly"), os.path.join(folder, "two.gly"))
+    lines = [*newset(8, 8, 2), *paint([(3, 4)]), "dump before.bin", *save("one.gly"), "dump notice.bin",
+             "key Esc", "dump esc.bin", *save("one.gly"), "key Space", "dump done.bin", *save("kept.gly"),
+             "key Alt+x"]
+    r = session(lines, folder=folder, timeout=30)
+    assert r.rc == 1, (r.rc, r.stderr)
+    before = r.dump("before.bin")
+    message_shown(r.dump("notice.bin"), before)
+    assert r.dump("esc.bin").data == before.data, "Esc left something on the screen"
+    assert r.dump("done.bin").data == before.data, "the save said more than the notice"
+    assert r.file("one.gly") == r.file("two.gly") == r.file("kept.gly")
+    assert os.path.samefile(r.path("one.gly"), r.path("two.gly"))
+    assert not os.path.exists(r.path("one.gly~")), "the copy of the old file stayed"
+
+
+@case
+def start_removes_what_killed_saves_left():
+    # Temporary files of ours that no save holds go at start, here and in
+    # the state folder; a name that is not ours stays.
+    state = tempfile.mkdtemp(prefix="glyphed-state-")
+    os.mkdir(os.path.join(state, "glyphed"), 0o700)
+    with open(os.path.join(state, "glyphed", ".glyphed-k1ll3d00.tmp"), "wb") as f:
+        f.write(b"half a recovery file")
+    r = session(["key Alt+x"], state=state,
+                files={".glyphed-abcd1234.tmp": b"half a set", ".glyphed-mine.tmp": b"the user's"})
+    assert r.rc == 1, r.rc
+    assert sorted(os.listdir(r.folder)) == [".glyphed-mine.tmp", "script.txt"], os.listdir(r.folder)
+    assert os.listdir(os.path.join(state, "glyphed")) == [], os.listdir(state)
+
+
+@case
 def full_disk_keeps_a_file_written_in_place():
     # A file with another hard link is written in place; on a disk without
     # room for the new set it stays as it was (both names), and the save
@@ -791,7 +831,7 @@ def full_disk_keeps_a_file_written_in_place():
         with open(os.path.join(folder, "filler"), "wb") as f:
             f.write(bytes(30000))
         out = tempfile.mkdtemp(prefix="glyphed-e2e-")  # the dumps find no room on the small disk
-        lines = [*newset(300, 300, 4), f"dump {out}/before.bin", *save("hard1"), f"dump {out}/msg.bin",
+        lines = [*newset(300, 300, 4), f"dump {out}/before.bin", *save("hard1"), "key Space", f"dump {out}/msg.bin",
                  "key Space", "key Alt+x"]
         r = session(lines, folder=folder, timeout=30)
         assert r.rc == 1, (r.rc, r.stderr)
@@ -854,7 +894,7 @@ def ordinary_user_gets_what_a_plain_open_gives():
     lines = [*newset(8, 8, 2), "key Right", *paint([(3, 3)]), "dump before.bin"]
     for name in ("mine/readonly.gly", "sticky/roots.gly"):
         lines += [*save(name), f"dump msg-{os.path.dirname(name)}.bin", "key Space"]
-    lines += [*save("closed/open.gly"), *save("mine/kept.gly"), *save("new.gly")]
+    lines += [*save("closed/open.gly"), "key Space", *save("mine/kept.gly"), *save("new.gly")]
     for name in ("mine/unreadable.gly", "missing.gly"):
         lines += [*load(name), f"dump msg-{name.replace('/', '-')}.bin", "key Space"]
     lines += ["dump after.bin", "key Alt+x"]

@@ -2,7 +2,12 @@
 // what a target cannot hold is reported, and bad files are refused.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstring>
 #include <random>
 
 #include "convert.h"
@@ -309,6 +314,67 @@ TEST(Convert, CommandLine) {
     // Nothing else is left in the folder: no temporary file.
     EXPECT_TRUE(
         sh("test \"$(ls -A " + dir + " | tr '\\n' ' ')\" = 'bad.bdf in.bdf old.hex out.any out.psf.gz '"));
+    sh("rm -rf " + dir);
+}
+
+// OUT as the file system has it: names up to the longest a folder takes,
+// things that are not files, a link to nothing, a file with other links.
+TEST(Convert, OutputFiles) {
+    std::string dir = tempdir("convert_out");
+    std::vector<uint8_t> bdf;
+    std::string error;
+    ASSERT_TRUE(formats::write(pattern(8, 16, 10, true), Format::bdf, {}, &bdf, &error));
+    spit(dir + "/in.bdf", bdf);
+    auto run = [](std::vector<std::string> args, std::string* err) {
+        std::ostringstream o, e;
+        int rc = front::convert_main(args, o, e);
+        *err = e.str();
+        return rc;
+    };
+    std::string err;
+    for (size_t n : {249, 255}) {
+        std::string name = dir + "/" + std::string(n - 4, 'a') + ".bdf";
+        EXPECT_EQ(run({dir + "/in.bdf", name}, &err), 0) << n << ": " << err;
+        EXPECT_EQ(slurp(name), bdf) << n;
+    }
+    struct Refused {
+        std::vector<std::string> args;
+        const char* why;
+    };
+    const Refused refused[] = {
+        {{"--to", "bdf", dir + "/in.bdf", "/dev/null"}, "/dev/null: not a plain file\n"},
+        {{"--to", "bdf", dir + "/in.bdf", "/proc/self/mem"}, "/proc/self/mem: not a plain file\n"},
+        {{"/proc/self/mem", dir + "/x.bdf"}, "/proc/self/mem: not a plain file\n"},
+        {{dir + "/in.bdf", dir + "/nodir/x.bdf"}, "x.bdf: no such file or folder\n"},
+    };
+    for (const Refused& r : refused) {
+        EXPECT_EQ(run(r.args, &err), 1) << r.args.back();
+        EXPECT_TRUE(err.size() >= std::strlen(r.why) && err.compare(err.size() - std::strlen(r.why), std::string::npos,
+                                                                      r.why) == 0)
+            << err;
+    }
+    // Through a link to nothing, a convert that fails (a file size limit)
+    // makes nothing; one that succeeds makes the link's target.
+    ASSERT_TRUE(sh("ln -s made.bdf " + dir + "/link.bdf"));
+    pid_t pid = fork();
+    if (pid == 0) {
+        struct rlimit lim = {100, 100};
+        setrlimit(RLIMIT_FSIZE, &lim);
+        std::string e;
+        _exit(run({dir + "/in.bdf", dir + "/link.bdf"}, &e));
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_FALSE(sh("test -e " + dir + "/made.bdf"));
+    EXPECT_EQ(run({dir + "/in.bdf", dir + "/link.bdf"}, &err), 0) << err;
+    EXPECT_TRUE(sh("test -L " + dir + "/link.bdf"));
+    EXPECT_EQ(slurp(dir + "/made.bdf"), bdf);
+    // A file with another link is written in place, and that is said first.
+    ASSERT_TRUE(sh("echo old > " + dir + "/one.bdf && ln " + dir + "/one.bdf " + dir + "/two.bdf"));
+    EXPECT_EQ(run({dir + "/in.bdf", dir + "/one.bdf"}, &err), 0) << err;
+    EXPECT_NE(err.find("one.bdf: written in place"), std::string::npos) << err;
+    EXPECT_EQ(slurp(dir + "/two.bdf"), bdf);
     sh("rm -rf " + dir);
 }
 
