@@ -100,7 +100,8 @@ static int16_t readfont(const char* name, FONTINFO* info) {
         if (!fontin_add(chunk, (uint16_t)n)) code = LOAD_NOMEM;
     if (code == LOAD_OK && ferror(f)) code = LOAD_UNREADABLE;
     fclose(f);
-    if (code == LOAD_OK && !fontin_read(name, info)) code = LOAD_BAD;
+    int16_t read = code == LOAD_OK ? fontin_read(name, info) : 1;
+    if (read <= 0) code = read < 0 ? LOAD_NOMEM : LOAD_BAD;
     // A glyph larger than the editor takes is no set for it.
     if (code == LOAD_OK && (info->width < 1 || info->height < 1)) code = LOAD_BAD;
     return code;

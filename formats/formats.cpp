@@ -149,6 +149,12 @@ const char* holder(Format f) {
     }
 }
 
+// A run of count codes from first, each a 32-bit number.
+bool code_run(int32_t first, size_t count, std::string* error) {
+    if (uint64_t(first) + count - 1 <= 0x7FFFFFFF) return true;
+    return fail(error, std::to_string(count) + " codes from " + std::to_string(first) + " on pass 2147483647");
+}
+
 // What the target holds of in, as the target's own reader will give it
 // back, and what that loses. first and columns: a sheet's layout.
 bool fit(GlyphSet m, Format f, const WriteOptions& o, GlyphSet* meant, std::vector<Loss>* ls, int32_t* first,
@@ -257,7 +263,8 @@ bool fit(GlyphSet m, Format f, const WriteOptions& o, GlyphSet* meant, std::vect
         if (coded == 0) {
             // A set without codes is numbered, from --first or 0.
             int32_t c = o.first >= 0 ? o.first : 0;
-            for (Glyph& g : m.glyphs) g.code = c++;
+            if (!code_run(c, m.glyphs.size(), error)) return false;
+            for (size_t k = 0; k < m.glyphs.size(); k++) m.glyphs[k].code = int32_t(c + int64_t(k));
         } else {
             add(ls, Loss::uncoded_dropped, long(m.glyphs.size()) - coded,
                 "glyphs without a code are left out (.hex holds coded glyphs only)");
@@ -283,8 +290,15 @@ bool fit(GlyphSet m, Format f, const WriteOptions& o, GlyphSet* meant, std::vect
             "glyphs lose Unicode table entries past their code (a sheet holds one code a glyph)");
         bool run = coded == long(m.glyphs.size());
         for (size_t k = 0; run && k < m.glyphs.size(); k++)
-            run = m.glyphs[k].code == m.glyphs[0].code + int32_t(k);
+            run = int64_t(m.glyphs[k].code) == int64_t(m.glyphs[0].code) + int64_t(k);
         *first = o.first >= 0 ? o.first : run ? m.glyphs[0].code : -1;
+        if (*first >= 0 && !code_run(*first, m.glyphs.size(), error)) return false;
+        // No larger than the sheet reader takes.
+        uint64_t columns = uint64_t(std::max(1, o.columns)), rows = (m.glyphs.size() + columns - 1) / columns;
+        uint64_t w = columns * uint64_t(m.width), h = rows * uint64_t(m.height);
+        if (w > 65536 || h > 65536 || w * h > uint64_t(1) << 26)
+            return fail(error, "a sheet of " + std::to_string(w) + "x" + std::to_string(h) +
+                                   " pixels is past what a PNG sheet holds (65536 a side, 67108864 in all)");
         long moved = 0;
         for (size_t k = 0; k < m.glyphs.size(); k++) {
             int32_t c = *first >= 0 ? *first + int32_t(k) : -1;

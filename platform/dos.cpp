@@ -712,6 +712,15 @@ int run(int (*fn)(void)) {
         dos_exit(fn());
     } catch (const ProgramExit& e) {
         return e.code;
+    } catch (const std::bad_alloc&) {
+        // The host ran out where the program could not be told: it ends as
+        // after a fatal error, and the exit handlers keep a changed set.
+        std::fputs("glyphed: out of memory\n", stderr);
+        try {
+            run_exit_handlers();
+        } catch (...) {
+        }
+        return 1;
     }
 }
 

@@ -47,9 +47,17 @@ const char* const usage =
     "options:\n"
     "  --to FORMAT    the output format, whatever OUT is called\n"
     "  --size WxH     the glyph size of a PNG sheet that is not ours\n"
-    "  --columns N    a sheet's columns (default 16)\n"
+    "  --columns N    a sheet's columns (default 16, at most 65536)\n"
     "  --first CODE   the first glyph's code: of a sheet read or written, or of a .hex made\n"
-    "                 from a set without codes (decimal, 0x1F or U+1F)\n";
+    "                 from a set without codes (decimal, 0x1F or U+1F; codes end at\n"
+    "                 2147483647)\n"
+    "\n"
+    "limits: a font of at most 1114112 glyphs and 512 MiB (each glyph's pixels and 128\n"
+    "bytes besides), glyphs of at most 1024x1024; a .gz file unpacking to at most\n"
+    "256 MiB; a PNG sheet of at most 65536 pixels a side and 67108864 in all. Larger\n"
+    "files are refused. A conversion takes at most about 4 times the font's size in\n"
+    "memory (2.1 GB at the limit, to BDF) and writes at most about 2.1 times it (BDF;\n"
+    "the other formats less).\n";
 
 // A decimal, or hex after 0x or U+.
 bool number(const std::string& s, long* out) {
@@ -115,7 +123,7 @@ bool replace_file(const std::string& path, const std::vector<uint8_t>& bytes, st
     return ok;
 }
 
-int convert_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+static int run_convert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::string to;
     formats::ReadOptions ro;
     formats::WriteOptions wo;
@@ -220,22 +228,43 @@ int convert_main(const std::vector<std::string>& args, std::ostream& out, std::o
 #ifdef __EMSCRIPTEN__
     threads = false;
 #endif
+    auto verify = [&] {
+        try {
+            verified = formats::verify(file, &verify_why);
+        } catch (const std::bad_alloc&) {
+            verify_why = "out of memory";
+        }
+    };
     if (made && !threads)
-        verified = formats::verify(file, &verify_why);
+        verify();
     else if (made)
-        check = std::thread([&] { verified = formats::verify(file, &verify_why); });
+        check = std::thread(verify);
     auto ready = [&](std::string* e) {
         if (check.joinable()) check.join();
         if (!verified) *e = verify_why;
         return verified;
     };
-    if (made && !replace_file(outname, file.bytes, &why, ready, &err)) made = false;
+    try {
+        if (made && !replace_file(outname, file.bytes, &why, ready, &err)) made = false;
+    } catch (const std::bad_alloc&) {
+        made = false, why = "out of memory";
+    }
     if (check.joinable()) check.join();
     if (!made) {
         err << "glyphed convert: " << outname << ": " << why << "\n";
         return 1;
     }
     return 0;
+}
+
+// Out of memory anywhere is a failure like any other: one line, exit 1.
+int convert_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    try {
+        return run_convert(args, out, err);
+    } catch (const std::bad_alloc&) {
+        err << "glyphed convert: out of memory\n";
+        return 1;
+    }
 }
 
 }  // namespace front

@@ -814,6 +814,41 @@ def start_removes_what_killed_saves_left():
     assert os.listdir(os.path.join(state, "glyphed")) == [], os.listdir(state)
 
 
+def address_limit(nbytes):
+    def apply():
+        resource.setrlimit(resource.RLIMIT_AS, (nbytes, nbytes))
+    return apply
+
+
+@case
+def host_out_of_memory_is_a_message():
+    # The host's memory runs out while a small packed font unpacks (Alt+L)
+    # and while a big set is exported (Alt+W): each is a message, the set
+    # stays, and the program goes on; the converter says it in one line.
+    if "ASAN_OPTIONS" in os.environ:
+        raise Skip("an address-space limit does not go with the sanitizers")
+    import gzip
+    psf = struct.pack("<8I", 0x864AB572, 0, 32, 0, 250 << 20, 1, 1, 1) + bytes(250 << 20)
+    files = {"huge.psf.gz": gzip.compress(psf, 1), "junk.psf": b"not a font"}
+    lines = [*newset(300, 300, 8000), *paint([(1, 1)]), "dump before.bin", *load("huge.psf.gz"),
+             "dump nomem.bin", "key Space", *load("junk.psf"), "dump bad.bin", "key Space",
+             "key Alt+w", "type big.bdf", "key Enter", "dump nosave.bin", "key Space", "dump after.bin",
+             *save("kept.gly"), "key Alt+x"]
+    r = session(lines, files=files, args=("--heap", str(100 << 20)), preexec=address_limit(400 << 20), timeout=60)
+    assert r.rc == 1 and r.stderr == b"", (r.rc, r.stderr[-300:])
+    before = r.dump("before.bin")
+    texts = [message_shown(r.dump(n), before) for n in ("nomem.bin", "bad.bin", "nosave.bin")]
+    assert texts[0] != texts[1], "out of memory said as a bad file"
+    assert r.dump("after.bin").data == before.data
+    assert not os.path.exists(r.path("big.bdf"))
+    kept = records(r.file("kept.gly"), 300, 300, 8000)
+    assert kept[0].pixels() == {(1, 1)} and len(kept) == 8000
+    p = subprocess.run([GLYPHED, "convert", "huge.psf.gz", "out.bdf"], cwd=r.folder, capture_output=True,
+                       preexec_fn=address_limit(300 << 20), timeout=60)
+    assert p.returncode == 1 and p.stderr.count(b"\n") == 1, (p.returncode, p.stderr[-300:])
+    assert not os.path.exists(r.path("out.bdf"))
+
+
 @case
 def full_disk_keeps_a_file_written_in_place():
     # A file with another hard link is written in place; on a disk without
