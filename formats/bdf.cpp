@@ -308,8 +308,17 @@ bool read_bdf(const uint8_t* d, size_t n, GlyphSet* out, std::string* error) {
         s.xoff = int(fbb[2]);
         c.dims.width = s.width;
         c.dims.height = s.height;
+        // Counted before any is read: a small file of many glyphs on a large
+        // cell is refused at once.
+        size_t most = most_glyphs(s.glyph_bytes()), glyphs = 1;
+        for (const char* p = glyphs_at; glyphs <= most;) {
+            p = static_cast<const char*>(memmem(p + 1, size_t(l.end - p - 1), "\nSTARTCHAR", 10));
+            if (!p) break;
+            glyphs += p + 10 == l.end || space(p[10]) || p[10] == '\n' || p[10] == '\r';
+        }
+        if (glyphs > most) return too_large(error, "BDF font");
         std::vector<Section> parts;
-        read_sections(Lines{glyphs_at, l.end, glyphs_line}, c, most_glyphs(s.glyph_bytes()), &parts);
+        read_sections(Lines{glyphs_at, l.end, glyphs_line}, c, most, &parts);
         size_t count = 0;
         for (Section& p : parts) {
             if (!p.ok) return fail(error, p.error);

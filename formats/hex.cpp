@@ -183,7 +183,8 @@ bool fit(Fit* f, std::string* error) {
     if (coded == 0) {
         // A set without codes is numbered, from --first or 0.
         int32_t c = f->o->first >= 0 ? f->o->first : 0;
-        for (Glyph& g : m.glyphs) g.code = c++;
+        if (!code_run(c, m.glyphs.size(), error)) return false;
+        for (size_t k = 0; k < m.glyphs.size(); k++) m.glyphs[k].code = int32_t(c + int64_t(k));
     } else {
         f->add(Loss::uncoded_dropped, long(m.glyphs.size()) - coded,
                "glyphs without a code are left out (.hex holds coded glyphs only)");

@@ -96,6 +96,12 @@ inline bool too_large(std::string* error, const char* what) {
     return fail(error, std::string(what) + " too large (more than 1114112 glyphs or 512 MiB of glyphs)");
 }
 
+// A run of count codes from first, each a 32-bit number.
+inline bool code_run(int32_t first, size_t count, std::string* error) {
+    if (uint64_t(first) + count - 1 <= 0x7FFFFFFF) return true;
+    return fail(error, std::to_string(count) + " codes from " + std::to_string(first) + " on pass 2147483647");
+}
+
 inline void put(std::vector<uint8_t>* out, const std::string& s) {
     out->insert(out->end(), s.begin(), s.end());
 }

@@ -551,6 +551,19 @@ bool pc::is_plain_file(int fd) {
     return true;
 }
 
+FILE* pc::create_output(const std::string& path) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    if (!pc::is_plain_file(fd) || ftruncate(fd, 0) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* f = fdopen(fd, "wb");
+    if (f == nullptr) close(fd);
+    return f;
+}
+
 void pc::clean_temporary_files(const std::string& folder) {
     bool readable;
     int fd = open_dir(folder, &readable);

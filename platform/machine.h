@@ -175,6 +175,9 @@ std::string resolve_read_name(const char* dos_name);
 // dos_fcreate on a host path (the converter's files): the same safe save,
 // ended with dos_fcommit.
 FILE* create_file(const std::string& path);
+// A file the host writes directly (a screenshot, a dump): made or cut to
+// nothing, but never through a symbolic link, and never a FIFO or device.
+FILE* create_output(const std::string& path);
 // A regular file of bytes (not a device, a FIFO, a folder, nor one of the
 // kernel's views under /proc and /sys).
 bool is_plain_file(int fd);

@@ -850,6 +850,51 @@ def host_out_of_memory_is_a_message():
 
 
 @case
+def small_files_claiming_large_fonts_are_refused_at_once():
+    # A 16 KB packed PSF of 16 million glyphs, a BDF of one-pixel glyphs on
+    # 1024 x 1024 cells: refused with one line within a small address space,
+    # by the converter and by Alt+L, which keeps the set.
+    if "ASAN_OPTIONS" in os.environ:
+        raise Skip("an address-space limit does not go with the sanitizers")
+    import gzip
+    psf = struct.pack("<8I", 0x864AB572, 0, 32, 0, 16 << 20, 1, 1, 1) + bytes(16 << 20)
+    bdf = ("STARTFONT 2.1\nFONTBOUNDINGBOX 1024 1024 0 0\nCHARS 5000\n" +
+           "STARTCHAR a\nENCODING 65\nBBX 1 1 0 0\nBITMAP\n80\nENDCHAR\n" * 5000 + "ENDFONT\n").encode()
+    files = {"bomb.psf.gz": gzip.compress(psf, 9), "bomb.bdf.gz": gzip.compress(bdf, 9)}
+    assert all(len(d) < 40000 for d in files.values())
+    lines = [*newset(8, 8, 2), *paint([(2, 2)]), "dump before.bin", *load("bomb.psf.gz"), "dump msg.bin",
+             "key Space", *load("bomb.bdf.gz"), "key Space", *save("kept.gly"), "key Alt+x"]
+    r = session(lines, files=files, preexec=address_limit(1 << 30), timeout=60)
+    assert r.rc == 1 and r.stderr == b"", (r.rc, r.stderr[-300:])
+    message_shown(r.dump("msg.bin"), r.dump("before.bin"))
+    assert [rec.pixels() for rec in records(r.file("kept.gly"), 8, 8, 2)] == [{(2, 2)}, set()]
+    for name in files:
+        p = subprocess.run([GLYPHED, "convert", name, "out.psf"], cwd=r.folder, capture_output=True,
+                           preexec_fn=address_limit(1 << 30), timeout=60)
+        assert p.returncode == 1 and p.stderr.count(b"\n") == 1 and b" too large" in p.stderr, (name, p)
+        assert not os.path.exists(r.path("out.psf"))
+
+
+@case
+def shots_and_dumps_do_not_follow_links():
+    # A link planted where a shot or a dump goes, to nothing or to a file:
+    # refused with a line, and nothing made or changed where it leads.
+    outside = tempfile.mkdtemp(prefix="glyphed-e2e-outside-")
+    folder = tempfile.mkdtemp(prefix="glyphed-e2e-")
+    with open(os.path.join(outside, "victim"), "wb") as f:
+        f.write(b"victim")
+    for name, to in (("a.png", "made.png"), ("b.bin", "made.bin"), ("c.png", "victim")):
+        os.symlink(os.path.join(outside, to), os.path.join(folder, name))
+    r = session(["shot a.png", "dump b.bin", "shot c.png", "shot ok.png", "key Alt+x"], folder=folder)
+    assert r.rc == 1, r.rc
+    assert r.stderr.count(b"cannot write") == 3, r.stderr
+    assert sorted(os.listdir(outside)) == ["victim"], os.listdir(outside)
+    with open(os.path.join(outside, "victim"), "rb") as f:
+        assert f.read() == b"victim"
+    assert os.path.getsize(r.path("ok.png")) > 0
+
+
+@case
 def full_disk_keeps_a_file_written_in_place():
     # A file with another hard link is written in place; on a disk without
     # room for the new set it stays as it was (both names), and the save

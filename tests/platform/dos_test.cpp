@@ -42,6 +42,10 @@ int exits_3() {
     dos_atexit(h2);
     dos_exit(3);
 }
+int runs_out_of_memory() {
+    dos_atexit(h1);
+    throw std::bad_alloc();
+}
 int exits_from_handler() {
     dos_atexit(h1);
     dos_atexit(h3_exits);
@@ -85,6 +89,12 @@ TEST_F(Dos, ExitHandlersRunLastFirstOnceOnEveryExit) {
     EXPECT_EQ(order, (std::vector<int>{2, 3, 1}));
     order.clear();
     EXPECT_EQ(pc::run(returns_7), 7);  // the list was emptied by the exits
+    EXPECT_EQ(order, std::vector<int>{1});
+    order.clear();
+    // The host's memory running out ends the program as an error does.
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(pc::run(runs_out_of_memory), 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "glyphed: out of memory\n");
     EXPECT_EQ(order, std::vector<int>{1});
 }
 
