@@ -34,20 +34,6 @@ static void save_under(int16_t ax, int16_t ay, uint8_t* bit) {
 
 static void put_under(int16_t ax, int16_t ay, uint8_t* bit) { hputimage(spritex(ax), 45 + 10 * ay, bit); }
 
-void ImageEdit(void) {
-    uint8_t* scratch = newblock();
-    if (scratch == nullptr) {
-        notice(msg_nomem);
-        return;
-    }
-    hgetimage((fontx + 10) * cx + THUMB_X, (fonty + 10) * cy + THUMB_Y, -fontx, -fonty, scratch);
-    screen2(fontx, fonty);
-    hputimage(0, 90, scratch);
-    Zoomin(0, 0);
-    Editkeycheck();
-    farfree(scratch);
-}
-
 void Point(int16_t ax, int16_t ay, int16_t px, int16_t py, int16_t color, uint8_t* bitimage) {
     put_under(ax, ay, bitimage);
     hsolidbarpxy(311 + 10 * ax, 41 + 10 * ay, -8, -8, color);
@@ -65,6 +51,31 @@ void Zoomin(int16_t x, int16_t y) {
 // top left pixel, the last cell of the grid, the screen under the pointer.
 static int16_t ax, ay, px, py, lx, ly;
 static uint8_t* bit;
+static uint8_t* spare;  // a block for the preview now, so that undo allocates nothing
+
+// The room's memory, all of it or none: the glyph's copy, the screen under
+// the pointer and the spare preview. Taken one by one, an earlier block
+// could split the room a later one needs that the history gave up, and the
+// room would fail where it fits; so all go back and the history gives up a
+// step before each new try.
+static uint8_t* roommemory(void) {
+    uint16_t size = blocksize(fontx, fonty);
+    for (;;) {
+        uint8_t* scratch = (uint8_t*)farmalloc(size);
+        bit = (uint8_t*)farmalloc((unsigned long)himagesize(0, 0, -16, -16));
+        spare = (uint8_t*)farmalloc(size);
+        if (scratch != nullptr && bit != nullptr && spare != nullptr) {
+            memset(scratch, 0, size);
+            memset(spare, 0, size);
+            return scratch;
+        }
+        farfree(scratch);
+        farfree(bit);
+        farfree(spare);
+        bit = spare = nullptr;
+        if (!undo_giveup()) return nullptr;
+    }
+}
 
 // ---- The preview as a block ---------------------------------------------------
 
@@ -98,16 +109,19 @@ static void freestroke(HISTITEM* item) {
 }
 
 static HISTORY strokes = {nullptr, nullptr, nullptr, 0, freestroke};
-static uint8_t* spare;    // a block for the preview now, so that undo allocates nothing
-static uint8_t* started;  // the preview before the stroke that D or E is making
+static uint8_t* started;     // the preview before the stroke that D or E is making
+static int16_t strokeslost;  // strokes of this visit went for memory
 
-// Memory for the room's history: its own oldest strokes go first, the
-// set's history only after them. Every stroke keeps a whole preview, so any
-// of them can go without spoiling the others.
+// Memory for the room's history: the set's history goes first, being older
+// work, and the room's own oldest strokes only after it. Every stroke keeps
+// a whole preview, so any of them can go without spoiling the others.
 static void* roomalloc(unsigned long nbytes) {
-    void* p = farmalloc(nbytes);
-    while (p == nullptr && hist_dropoldest(&strokes)) p = farmalloc(nbytes);
-    return p != nullptr ? p : setalloc(nbytes);
+    void* p = setalloc(nbytes);
+    while (p == nullptr && hist_dropoldest(&strokes)) {
+        strokeslost = 1;
+        p = farmalloc(nbytes);
+    }
+    return p;
 }
 
 static uint8_t* roomblock(void) {
@@ -124,6 +138,7 @@ static void addstroke(uint8_t* before) {
     STROKE* s = (STROKE*)roomalloc(sizeof(STROKE));
     if (s == nullptr) {
         farfree(before);
+        strokeslost |= strokes.count > 0;
         hist_clear(&strokes);
         return;
     }
@@ -145,7 +160,10 @@ static void closestroke(void) {
 static void openstroke(void) {
     if (started != nullptr) return;
     started = roomblock();
-    if (started != nullptr) capture(started);
+    if (started != nullptr)
+        capture(started);
+    else
+        strokeslost = 1;  // this one paints unrecorded
 }
 
 static void swapstroke(STROKE* s) {
@@ -158,7 +176,10 @@ static void swapstroke(STROKE* s) {
 
 static void undostroke(void) {
     closestroke();
-    if (STROKE* s = (STROKE*)hist_undo(&strokes)) swapstroke(s);
+    if (STROKE* s = (STROKE*)hist_undo(&strokes))
+        swapstroke(s);
+    else if (strokeslost)
+        notice(msg_nomoreundo);  // not silence: the user expects more to undo
 }
 
 static void redostroke(void) {
@@ -172,7 +193,10 @@ typedef int16_t (*pixelmap)(const uint8_t* b, int16_t x, int16_t y);
 static void transform(pixelmap map) {
     closestroke();
     uint8_t* after = roomblock();
-    if (after == nullptr) return;
+    if (after == nullptr) {
+        notice(msg_nomem);
+        return;
+    }
     capture(spare);
     memcpy(after, spare, blocksize(fontx, fonty));
     for (int16_t y = 0; y < fonty; y++)
@@ -326,22 +350,31 @@ static void leaveroom(void) {
     bit = nullptr;
 }
 
-void Editkeycheck(void) {
+void ImageEdit(void) {
     // A run that ended in the room left these behind on a heap now gone.
     inroom = 0;
     strokes.oldest = strokes.newest = strokes.done = nullptr;
     strokes.count = 0;
-    started = spare = nullptr;
-    ax = ay = px = py = 0;
-    lx = lastcell(fontx);
-    ly = lastcell(fonty);
-    bit = (uint8_t*)setalloc((unsigned long)himagesize(0, 0, -16, -16));
-    spare = newblock();
-    if (bit == nullptr || spare == nullptr) {
-        leaveroom();
+    started = nullptr;
+    strokeslost = 0;
+    uint8_t* scratch = roommemory();
+    if (scratch == nullptr) {
         notice(msg_nomem);
         return;
     }
+    hgetimage((fontx + 10) * cx + THUMB_X, (fonty + 10) * cy + THUMB_Y, -fontx, -fonty, scratch);
+    screen2(fontx, fonty);
+    hputimage(0, 90, scratch);
+    Zoomin(0, 0);
+    Editkeycheck();
+    farfree(scratch);
+}
+
+// With bit and spare from ImageEdit.
+void Editkeycheck(void) {
+    ax = ay = px = py = 0;
+    lx = lastcell(fontx);
+    ly = lastcell(fonty);
     save_under(ax, ay, bit);
     inroom = 1;
     while (_KS[SC_ESC] == 0) {

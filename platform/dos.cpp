@@ -2,7 +2,6 @@
 // handlers and process exit.
 #include <dirent.h>
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #ifndef __EMSCRIPTEN__
@@ -13,7 +12,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -25,8 +23,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ascii.h"
 #include "devices.h"
 #include "johab.h"
+#include "libfonts.h"
 
 namespace {
 
@@ -37,11 +37,9 @@ int nhandlers;
 bool capturing;
 std::string captured;
 
-constexpr const char* font_names[] = {"HANKOP.FNT", "HGRKOP.FNT", "KSSKOP.FNT", "ENGKOP.FNT", "EGRKOP.FNT"};
-
 bool is_font_name(const std::string& name) {
-    for (const char* f : font_names)
-        if (strcasecmp(name.c_str(), f) == 0) return true;
+    for (const libfonts::File& f : libfonts::files)
+        if (ascii::iequal(name, f.name)) return true;
     return false;
 }
 
@@ -115,9 +113,19 @@ bool is_temp_name(const char* name) {
         std::strcmp(name + p + temp_letters, temp_suffix) != 0)
         return false;
     for (size_t i = p; i < p + temp_letters; i++)
-        if (!std::islower(static_cast<unsigned char>(name[i])) && !std::isdigit(static_cast<unsigned char>(name[i])))
-            return false;
+        if (!(name[i] >= 'a' && name[i] <= 'z') && !(name[i] >= '0' && name[i] <= '9')) return false;
     return true;
+}
+
+// fsync, but not in the browser: there a sync sleeps into the storage's own
+// asynchronous sync, which a closing page never sees finish.
+bool sync_file(int fd) {
+#ifdef __EMSCRIPTEN__
+    (void)fd;
+    return true;
+#else
+    return fsync(fd) == 0;
+#endif
 }
 
 // Our temporary files in the folder that no running save holds (a save
@@ -340,7 +348,7 @@ bool copy_file(int from, int to) {
         ssize_t n = pread(from, buf, sizeof buf, at);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
-        if (n == 0) return fsync(to) == 0;
+        if (n == 0) return sync_file(to);
         if (!pwrite_all(to, buf, size_t(n), at)) return false;
         at += n;
     }
@@ -392,13 +400,13 @@ bool write_inplace(Replacement* r) {
     if (n > old) {
         int e = posix_fallocate(r->inplace, off_t(old), off_t(n - old));
         if (e == ENOSPC || e == EFBIG || e == EDQUOT || !pwrite_all(r->inplace, data + old, n - old, off_t(old)) ||
-            fdatasync(r->inplace) != 0) {
+            !sync_file(r->inplace)) {
             (void)!ftruncate(r->inplace, off_t(old));
             return false;
         }
     }
     if (pwrite_all(r->inplace, data, std::min(n, old), 0) && (n >= old || ftruncate(r->inplace, off_t(n)) == 0) &&
-        fsync(r->inplace) == 0)
+        sync_file(r->inplace))
         return true;
     int from = open(r->backup.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     bool back = from >= 0 && ftruncate(r->inplace, 0) == 0 && copy_file(from, r->inplace);
@@ -424,13 +432,13 @@ int stream_close(void* c) {
         return ok ? 0 : EOF;
     }
     // Named before the sync, so that the sync takes the file's link count too.
-    if (r != nullptr) ok = ok && link_temp(s->fd, r->dir, &r->temp) && fsync(s->fd) == 0;
+    if (r != nullptr) ok = ok && link_temp(s->fd, r->dir, &r->temp) && sync_file(s->fd);
     ok = close(s->fd) == 0 && ok;
     if (r != nullptr) {
         ok = ok && renameat(r->dir, r->temp.c_str(), r->dir, r->target.c_str()) == 0;
         if (!ok && !r->temp.empty()) unlinkat(r->dir, r->temp.c_str(), 0);
         // The new name on disk too, not only the content.
-        if (ok && r->sync_dir && fsync(r->dir) != 0) ok = false;
+        if (ok && r->sync_dir && !sync_file(r->dir)) ok = false;
     }
     return ok ? 0 : EOF;
 }

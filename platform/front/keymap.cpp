@@ -1,7 +1,8 @@
 #include "keymap.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "ascii.h"
 
 namespace front {
 
@@ -116,12 +117,7 @@ const std::vector<KeyDef> keys = {
     {"Menu", 0x5D, true, SDL_SCANCODE_APPLICATION, "ContextMenu", 0, 0},
 };
 
-bool same_name(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
+bool same_name(std::string_view a, std::string_view b) { return ascii::iequal(a, b); }
 
 const KeyDef& named(const char* name) {
     bool shift;
@@ -161,8 +157,7 @@ const KeyDef* key_by_name(std::string_view name, bool* shift) {
     *shift = false;
     if (name.size() == 1) {
         char c = name[0];
-        if (std::isalpha(static_cast<unsigned char>(c)))
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        c = ascii::lower(c);
         return c == ' ' || c == '\t' ? nullptr : key_by_char(c, shift);
     }
     for (const KeyDef& k : keys)
