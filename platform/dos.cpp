@@ -79,9 +79,9 @@ int error_of(int e) {
 }
 
 // Opens without waiting (a FIFO would wait for its other end) and keeps
-// only a regular file.
-int open_regular(const std::string& path, int flags) {
-    int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+// only a regular file; a relative path from the folder open in dir.
+int open_regular(const std::string& path, int flags, int dir = AT_FDCWD) {
+    int fd = openat(dir, path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) {
         last_error = error_of(errno);
         return -1;
@@ -595,6 +595,17 @@ FILE* dos_fopen(const char* name, const char* mode) {
     case 'a': flags = access | O_CREAT | O_APPEND; break;
     default: last_error = DOSERR_FAILED; return nullptr;
     }
+    int dir;
+    std::string kept;
+    if (pc::dev::recovery_file(name, &dir, &kept)) {
+        // Only read; never through a link.
+        if (mode[0] != 'r' || plus || dir < 0) {
+            last_error = dir < 0 ? DOSERR_NOFILE : DOSERR_DENIED;
+            return nullptr;
+        }
+        int fd = open_regular(kept, O_RDONLY | O_NOFOLLOW, dir);
+        return fd < 0 ? nullptr : stream(fd, mode, nullptr, false);
+    }
     std::string path = mode[0] == 'r' ? pc::resolve_read_name(name) : pc::host_name(name);
     int fd = open_regular(path, flags);
     if (fd < 0) return nullptr;
@@ -606,7 +617,12 @@ FILE* dos_fopen(const char* name, const char* mode) {
     return stream(fd, mode, nullptr, false);
 }
 
-FILE* dos_fcreate(const char* name) { return pc::create_file(pc::host_name(name)); }
+FILE* dos_fcreate(const char* name) {
+    int dir;
+    std::string kept;
+    if (pc::dev::recovery_file(name, &dir, &kept)) return pc::dev::create_at(dir, kept);
+    return pc::create_file(pc::host_name(name));
+}
 
 FILE* pc::create_file(const std::string& path) {
     // Past a file size limit a write then fails with EFBIG instead of the
@@ -671,7 +687,12 @@ int dos_fcommit(FILE* f, int keep) {
 
 int dos_error(void) { return last_error; }
 
-int dos_remove(const char* name) { return std::remove(pc::host_name(name).c_str()); }
+int dos_remove(const char* name) {
+    int dir;
+    std::string kept;
+    if (pc::dev::recovery_file(name, &dir, &kept)) return dir < 0 ? -1 : unlinkat(dir, kept.c_str(), 0);
+    return std::remove(pc::host_name(name).c_str());
+}
 
 int dos_write(int handle, const void* buf, unsigned count) {
     if (handle == 2 && capturing) {
@@ -706,8 +727,6 @@ void run_exit_handlers() {
 }
 
 std::string host_name(const char* dos_name) {
-    std::string recovery;
-    if (dev::recovery_path(dos_name, &recovery)) return recovery;
     size_t n = std::strlen(dos_name);
     std::string out(n * 2 + 4, '\0');  // a 2-byte code becomes at most 3 bytes
     out.resize(johab::to_utf8(dos_name, out.data(), out.size()));
@@ -749,6 +768,28 @@ void capture_stderr(bool on) { capturing = on; }
 std::string captured_stderr() { return captured; }
 
 namespace dev {
+
+FILE* create_at(int dir, const std::string& name) {
+    std::signal(SIGXFSZ, SIG_IGN);  // as in create_file
+    if (dir < 0) {
+        last_error = DOSERR_NOFILE;
+        return nullptr;
+    }
+    auto fresh = std::make_unique<Replacement>();
+    fresh->dir = fcntl(dir, F_DUPFD_CLOEXEC, 0);  // the Replacement's own
+    fresh->target = name;
+    fresh->sync_dir = true;
+    int fd = fresh->dir < 0 ? -1 : make_temp(fresh->dir, &fresh->temp);  // locked: a start sees it is being written
+    if (fd < 0 || fchmod(fd, 0600) != 0) {
+        last_error = error_of(errno);
+        if (fd >= 0) close(fd);
+        if (fd >= 0 && !fresh->temp.empty()) unlinkat(fresh->dir, fresh->temp.c_str(), 0);
+        return nullptr;
+    }
+    return stream(fd, "wb", std::move(fresh), true);
+}
+
+void clean_temporaries(int dir) { clean_folder(dir); }
 
 void dos_reset() {
     nhandlers = 0;
