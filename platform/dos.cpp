@@ -356,13 +356,14 @@ bool copy_file(int from, int to) {
 
 // A copy of the old file (open in `old`, named `base` in `dirfd`) before it
 // is written in place: beside it as NAME~ (NAME.~1~ to NAME.~9~ when that
-// is taken), else in the state folder or the temporary one. Its host path,
+// is taken), else in the state folder or a temporary one. Its host path,
 // or "" when no copy could be made anywhere.
 std::string make_backup(int old, int dirfd, const std::string& dir, const std::string& base) {
     std::vector<std::string> places = {dir};
     if (!pc::config().state_dir.empty()) places.push_back(pc::config().state_dir);
     const char* tmp = std::getenv("TMPDIR");
-    places.push_back(tmp && tmp[0] == '/' ? tmp : "/tmp");
+    if (tmp && tmp[0] == '/') places.push_back(tmp);
+    places.insert(places.end(), {"/tmp", "/var/tmp"});
     for (const std::string& place : places) {
         int at = place == dir ? dirfd : open(place.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (at < 0) continue;
