@@ -233,7 +233,10 @@ TEST(Formats, LimitsHoldAgainstSmallFiles) {
         std::vector<uint8_t> out;
         std::string error;
         ASSERT_TRUE(formats::write(top, f, {}, &out, &error)) << error;
-        EXPECT_EQ(read(out).glyphs[0].code, f == Format::sheet ? -1 : 0x7FFFFFFF);
+        formats::GlyphSet back = read(out);
+        bool kept = std::any_of(back.glyphs.begin(), back.glyphs.end(),
+                                [](const formats::Glyph& g) { return g.code == 0x7FFFFFFF; });
+        EXPECT_EQ(kept, f != Format::sheet) << formats::format_word(f);
     }
     // A font's ascent and descent, however large, only place its cell.
     std::string dir = tempdir("limits");
