@@ -33,7 +33,12 @@ typedef void (*interrupt_t)(void);
 interrupt_t dos_getvect(int intno);
 void dos_setvect(int intno, interrupt_t handler);
 
-// ---- BIOS services by register image (int 10h video, int 16h keys) ----
+// ---- BIOS and driver services by register image -------------------------
+// int 10h video, int 16h keys (0 read, 1 peek, 2 shift flags, 5 store a
+// key word), int 33h the mouse driver (0 reset, 1 show, 2 hide, 3 position
+// and buttons, 4 set position, 5 and 6 press and release counters, with
+// BX = -1 function 5 gives the wheel's notches, 7 and 8 ranges, 0Bh motion,
+// 11h wheel check).
 struct WORDREGS {
     uint16_t ax, bx, cx, dx, si, di, cflag, flags;
 };
