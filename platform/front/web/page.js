@@ -73,6 +73,62 @@ canvas.addEventListener("blur", () => {
   if (Module.glyphedWake) Module.glyphedWake();
 });
 
+// ---- The mouse, and touch as its left button ---------------------------------------
+function queueMouse(kind, a, b) {
+  if (ended) return;
+  Module.glyphedMouse.push({ kind, a, b });
+  if (Module.glyphedWake) Module.glyphedWake();
+}
+// A page position as a screen pixel, whatever the canvas's scale and aspect.
+function mouseAt(clientX, clientY) {
+  const r = canvas.getBoundingClientRect();
+  queueMouse(1, Math.floor((clientX - r.left) * 640 / r.width), Math.floor((clientY - r.top) * 400 / r.height));
+}
+const BUTTONS = { 0: 0, 2: 1, 1: 2 };  // the page's left, right, middle
+canvas.addEventListener("mousemove", (ev) => mouseAt(ev.clientX, ev.clientY));
+canvas.addEventListener("mousedown", (ev) => {
+  ev.preventDefault();
+  canvas.focus();
+  mouseAt(ev.clientX, ev.clientY);
+  if (ev.button in BUTTONS) queueMouse(2, BUTTONS[ev.button], 1);
+});
+// Released anywhere: a button let go off the canvas must not stay down.
+window.addEventListener("mouseup", (ev) => {
+  if (ev.target === canvas) mouseAt(ev.clientX, ev.clientY);
+  if (ev.button in BUTTONS) queueMouse(2, BUTTONS[ev.button], 0);
+});
+canvas.addEventListener("contextmenu", (ev) => ev.preventDefault());
+canvas.addEventListener("wheel", (ev) => {
+  ev.preventDefault();
+  const notches = Math.sign(ev.deltaY) * Math.max(1, Math.round(Math.abs(ev.deltaY) / 100));
+  if (notches) queueMouse(3, notches, 0);
+}, { passive: false });
+// One finger is the left button; the page does not scroll or zoom under it.
+let touching = null;
+canvas.addEventListener("touchstart", (ev) => {
+  ev.preventDefault();
+  if (touching !== null) return;
+  const t = ev.changedTouches[0];
+  touching = t.identifier;
+  mouseAt(t.clientX, t.clientY);
+  queueMouse(2, 0, 1);
+}, { passive: false });
+canvas.addEventListener("touchmove", (ev) => {
+  ev.preventDefault();
+  for (const t of ev.changedTouches) if (t.identifier === touching) mouseAt(t.clientX, t.clientY);
+}, { passive: false });
+function touchEnd(ev) {
+  ev.preventDefault();
+  for (const t of ev.changedTouches)
+    if (t.identifier === touching) {
+      mouseAt(t.clientX, t.clientY);
+      queueMouse(2, 0, 0);
+      touching = null;
+    }
+}
+canvas.addEventListener("touchend", touchEnd, { passive: false });
+canvas.addEventListener("touchcancel", touchEnd, { passive: false });
+
 // ---- Files -------------------------------------------------------------------------
 let syncing = false, dirtyAgain = false;
 function persist(then) {
@@ -150,6 +206,7 @@ window.addEventListener("resize", fit);
 var Module = {
   canvas,
   glyphedKeys: [],
+  glyphedMouse: [],
   glyphedWake: null,
   glyphedFrames: 0,
   glyphedLastBits: () => lastBits,
