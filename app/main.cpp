@@ -407,6 +407,11 @@ static int16_t loadfont(int16_t (*load)(int16_t, const char*), void (*release)(i
 }
 
 int pcmain(void) {
+    // The machine may have run the program before: every layer starts from
+    // its own start values, as from a freshly loaded program.
+    resethandev();
+    resethanout();
+    resethanin();
     resetstate();
     // The hook goes in before the library, so every way out (fatal errors
     // included) must take it out again.

@@ -412,4 +412,37 @@ void write_bdf(const GlyphSet& s, std::vector<uint8_t>* out) {
     put(out, "ENDFONT\n");
 }
 
+// ---- The format ------------------------------------------------------------
+namespace {
+
+bool starts(const uint8_t* d, size_t n, const char* s) {
+    size_t m = strlen(s);
+    return n >= m && memcmp(d, s, m) == 0;
+}
+
+bool sniff(const uint8_t* d, size_t n, const std::string&) {
+    return starts(d, n, "STARTFONT") || starts(d, n, "COMMENT");
+}
+
+bool read(const uint8_t* d, size_t n, const ReadOptions&, GlyphSet* out, std::string* error) {
+    return read_bdf(d, n, out, error);
+}
+
+bool fit(Fit* f, std::string*) {
+    f->add(Loss::unicode_dropped, extra_unicode(f->m),
+           "glyphs lose Unicode table entries past their code (BDF holds one code a glyph)");
+    strip_extras(&f->m);
+    for (Glyph& g : f->m.glyphs) g.advance = advance_of(f->m, g);
+    return true;
+}
+
+bool write(const GlyphSet& s, const Fit&, std::vector<uint8_t>* out, std::string*) {
+    write_bdf(s, out);
+    return true;
+}
+
+}  // namespace
+
+const FormatInfo bdf_format = {Format::bdf, "bdf", {}, "BDF", {".bdf"}, nullptr, sniff, read, fit, write};
+
 }  // namespace formats

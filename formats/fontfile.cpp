@@ -131,6 +131,18 @@ int16_t fontout_losses(const char* name) {
     return int16_t(std::min<size_t>(out.losses.size(), 100));
 }
 
+// The editor's loss kinds are the formats' own, value for value.
+#define SAME_LOSS(editor, ours) static_assert(int(editor) == int(formats::Loss::ours), #editor);
+SAME_LOSS(FONTLOSS_DROPPED, glyphs_dropped)
+SAME_LOSS(FONTLOSS_PADDED, glyphs_padded)
+SAME_LOSS(FONTLOSS_RESIZED, size_changed)
+SAME_LOSS(FONTLOSS_CODES, codes_dropped)
+SAME_LOSS(FONTLOSS_UNCODED, uncoded_dropped)
+SAME_LOSS(FONTLOSS_RENUMBERED, codes_renumbered)
+SAME_LOSS(FONTLOSS_UNICODE, unicode_dropped)
+SAME_LOSS(FONTLOSS_SEQUENCES, sequences_dropped)
+#undef SAME_LOSS
+
 FONTLOSS fontout_loss(int16_t i) {
     const formats::Loss& l = out.losses[size_t(i)];
     return FONTLOSS{int16_t(l.kind), int32_t(std::min<long>(l.count, 0x7FFFFFFF))};

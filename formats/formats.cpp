@@ -1,5 +1,6 @@
 // Finding a file's format, and fitting a set to what a target holds before
 // it is written: every loss is said first, and every file is read back.
+// Each format says in its own file what it is; here they are looped over.
 #include <algorithm>
 #include <cctype>
 
@@ -7,31 +8,17 @@
 
 namespace formats {
 
-int32_t libfont_code(const LibFont& kind, int k);
-
 namespace {
 
-bool starts(const uint8_t* d, size_t n, const char* s) {
-    size_t m = strlen(s);
-    return n >= m && memcmp(d, s, m) == 0;
-}
-
-bool looks_hex(const uint8_t* d, size_t n) {
-    size_t k = 0;
-    while (k < n && k < 9 && hexval(char(d[k])) >= 0) k++;
-    return k >= 1 && k < n && d[k] == ':';
-}
+// The list, in the order detection tries them: a glyph-set file is one
+// whatever else its bytes might be; the library's font files, known by
+// name and size alone, come last.
+const FormatInfo* const all_formats[] = {&glyphset_format, &psf1_format, &psf2_format, &sheet_format,
+                                         &bdf_format,      &hex_format,  &libfont_format};
 
 Format detect_plain(const uint8_t* d, size_t n, const std::string& name) {
-    int w, h;
-    if (glyphset_records(d, n, &w, &h) > 0) return Format::glyphset;
-    if (n >= 2 && d[0] == 0x36 && d[1] == 0x04) return Format::psf1;
-    if (starts(d, n, "\x72\xB5\x4A\x86")) return Format::psf2;
-    if (starts(d, n, "\x89PNG\r\n\x1A\n")) return Format::sheet;
-    if (starts(d, n, "STARTFONT") || starts(d, n, "COMMENT")) return Format::bdf;
-    if (looks_hex(d, n)) return Format::hex;
-    const LibFont* k = libfont_for_name(name);
-    if (k && n == size_t(k->width + 7) / 8 * k->height * k->count) return Format::libfont;
+    for (const FormatInfo* f : all_formats)
+        if (f->sniff(d, n, name)) return f->format;
     return Format::none;
 }
 
@@ -45,303 +32,23 @@ bool ends(const std::string& s, const char* tail) {
     return s.size() >= m && s.compare(s.size() - m, m, tail) == 0;
 }
 
-// The glyph's pixels on a cell of w x h, cut or padded at the right and bottom.
-void reshape(GlyphSet* s, int w, int h) {
-    if (w == s->width && h == s->height) return;
-    GlyphSet to;
-    to.width = w;
-    to.height = h;
-    for (Glyph& g : s->glyphs) {
-        Glyph n = blank(to);
-        for (int y = 0; y < std::min(h, s->height); y++)
-            for (int x = 0; x < std::min(w, s->width); x++)
-                if (ink(*s, g, x, y)) set_ink(to, n, x, y);
-        g.bits = std::move(n.bits);
-    }
-    s->width = w;
-    s->height = h;
-}
-
-// The rightmost ink column + 1.
-int ink_width(const GlyphSet& s, const Glyph& g) {
-    int w = 0;
-    for (int y = 0; y < s.height; y++)
-        for (int x = s.width - 1; x >= w; x--)
-            if (ink(s, g, x, y)) {
-                w = x + 1;
-                break;
-            }
-    return w;
-}
-
-int advance_of(const GlyphSet& s, const Glyph& g) { return g.advance > 0 ? g.advance : s.width; }
-
-void add(std::vector<Loss>* ls, Loss::Kind k, long count, const std::string& text) {
-    if (count > 0) ls->push_back({k, count, std::to_string(count) + " " + text});
-}
-
-std::string size_text(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
-
-// Codes in another charset become Unicode where it has them; the count of
-// those that do not.
-long to_unicode(GlyphSet* s) {
-    if (s->registry.empty() || s->unicode_codes()) return 0;
-    std::vector<int32_t> u;
-    if (!unicode_codes(*s, &u)) return 0;
-    long lost = 0;
-    for (size_t k = 0; k < s->glyphs.size(); k++) {
-        lost += s->glyphs[k].code >= 0 && u[k] < 0;
-        s->glyphs[k].code = u[k];
-    }
-    s->registry = "ISO10646";
-    s->encoding = "1";
-    return lost;
-}
-
-// The Unicode table a PSF gets: the glyph's own, or its code when that is Unicode.
-void table_from_codes(GlyphSet* s) {
-    for (Glyph& g : s->glyphs)
-        if (g.unicode.empty() && g.code >= 0 && s->unicode_codes())
-            g.unicode.push_back(std::u32string(1, char32_t(g.code)));
-}
-
-// Glyphs whose table entry says more than their one code.
-long extra_unicode(const GlyphSet& s) {
-    long n = 0;
-    for (const Glyph& g : s.glyphs)
-        n += g.unicode.size() > 1 ||
-             (g.unicode.size() == 1 && (g.unicode[0].size() != 1 || int32_t(g.unicode[0][0]) != g.code));
-    return n;
-}
-
-void strip_extras(GlyphSet* s) {
-    for (Glyph& g : s->glyphs) {
-        g.unicode.clear();
-        g.name.clear();
-    }
-}
-
-void codes_from_tables(GlyphSet* s) {
-    bool table = false;
-    for (Glyph& g : s->glyphs) {
-        g.code = -1;
-        for (const std::u32string& u : g.unicode)
-            if (u.size() == 1) {
-                g.code = int32_t(u[0]);
-                break;
-            }
-        table |= !g.unicode.empty();
-    }
-    s->registry = table ? "ISO10646" : "";
-    s->encoding = table ? "1" : "";
-}
-
-const char* holder(Format f) {
-    switch (f) {
-    case Format::glyphset: return "the glyph-set file";
-    case Format::bdf: return "BDF";
-    case Format::psf1: return "PSF1";
-    case Format::psf2: return "PSF2";
-    case Format::hex: return ".hex";
-    case Format::sheet: return "a PNG sheet";
-    case Format::libfont: return "the library's font file";
-    default: return "this format";
-    }
-}
-
 // What the target holds of in, as the target's own reader will give it
-// back, and what that loses. first and columns: a sheet's layout.
-bool fit(GlyphSet m, Format f, const WriteOptions& o, GlyphSet* meant, std::vector<Loss>* ls, int32_t* first,
-         std::string* error) {
+// back, and what that loses.
+bool fit(GlyphSet m, Format f, const WriteOptions& o, Fit* out, std::vector<Loss>* ls, std::string* error) {
     ls->clear();
+    const FormatInfo* info = format_info(f);
+    if (!info) return fail(error, "no writer for that format");
     if (m.glyphs.empty() || m.width < 1 || m.height < 1) return fail(error, "the set has no glyphs");
-    const GlyphSet& in = m;  // as it came, up to the first change below
     for (Glyph& g : m.glyphs) g.bits.resize(m.glyph_bytes(), 0);
-    long coded = 0;
-    for (const Glyph& g : m.glyphs) coded += g.code >= 0;
-    auto no_codes = [&](GlyphSet* s) {
-        for (Glyph& g : s->glyphs) g.code = -1;
-        s->registry.clear();
-        s->encoding.clear();
-    };
-    auto no_advance = [&](GlyphSet* s) {
-        for (Glyph& g : s->glyphs) g.advance = 0;
-    };
-    std::string who = holder(f);
-    switch (f) {
-    case Format::glyphset:
-        if (m.width > 300 || m.height > 300)
-            return fail(error, "the glyph-set file holds glyphs up to 300x300");
-        add(ls, Loss::codes_dropped, coded, "glyphs lose their codes (" + who + " holds none)");
-        no_codes(&m);
-        no_advance(&m);
-        strip_extras(&m);
-        break;
-    case Format::bdf:
-        add(ls, Loss::unicode_dropped, extra_unicode(m),
-            "glyphs lose Unicode table entries past their code (BDF holds one code a glyph)");
-        strip_extras(&m);
-        for (Glyph& g : m.glyphs) g.advance = advance_of(m, g);
-        break;
-    case Format::psf1:
-    case Format::psf2: {
-        std::string charset = m.registry;
-        add(ls, Loss::codes_dropped, to_unicode(&m),
-            "glyphs lose their codes, which have no Unicode (" + who + " holds Unicode only)");
-        table_from_codes(&m);
-        long lost = 0;
-        for (const Glyph& g : m.glyphs) lost += g.code >= 0 && g.unicode.empty();
-        add(ls, Loss::codes_dropped, lost,
-            "glyphs lose their codes (" + who + " holds Unicode only, and " +
-                (charset.empty() ? std::string("the set's codes name no charset") : charset) + " is not)");
-        if (f == Format::psf1) {
-            if (m.width != 8) {
-                add(ls, Loss::size_changed, long(m.glyphs.size()),
-                    "glyphs of " + size_text(m.width, m.height) +
-                        " are cut or padded to 8 wide (PSF1 holds 8)");
-                reshape(&m, 8, std::min(m.height, 255));
-            } else if (m.height > 255) {
-                add(ls, Loss::size_changed, long(m.glyphs.size()),
-                    "glyphs are cut to 255 rows (PSF1 holds 255)");
-                reshape(&m, 8, 255);
-            }
-            size_t cap = m.glyphs.size() <= 256 ? 256 : 512;
-            if (m.glyphs.size() > cap) {
-                add(ls, Loss::glyphs_dropped, long(m.glyphs.size() - cap),
-                    "glyphs past the first 512 are left out (PSF1 holds 512)");
-                m.glyphs.resize(cap);
-            }
-            add(ls, Loss::glyphs_padded, long(cap - m.glyphs.size()),
-                "blank glyphs are added to make " + std::to_string(cap) + " (PSF1 holds 256 or 512)");
-            m.glyphs.resize(cap, blank(m));
-            long seq = 0;
-            for (Glyph& g : m.glyphs) {
-                auto wide = [](const std::u32string& u) {
-                    for (char32_t c : u)
-                        if (c >= 0xFFFE) return true;
-                    return false;
-                };
-                size_t before = g.unicode.size();
-                g.unicode.erase(std::remove_if(g.unicode.begin(), g.unicode.end(), wide), g.unicode.end());
-                seq += long(before - g.unicode.size());
-            }
-            add(ls, Loss::sequences_dropped, seq,
-                "code points or sequences past U+FFFD are left out (PSF1 holds UCS-2)");
-        }
-        codes_from_tables(&m);
-        no_advance(&m);
-        for (Glyph& g : m.glyphs) g.name.clear();
-        break;
-    }
-    case Format::hex: {
-        if (m.height != 16 || m.width > 32) {
-            int w = std::min(m.width, 32);
-            add(ls, Loss::size_changed, long(m.glyphs.size()),
-                "glyphs of " + size_text(m.width, m.height) + " are cut or padded to " + size_text(w, 16) +
-                    " (.hex holds 16 rows of up to 32)");
-            reshape(&m, w, 16);
-        }
-        long unmapped = to_unicode(&m);
-        add(ls, Loss::codes_dropped, unmapped,
-            "glyphs lose their codes, which have no Unicode (.hex holds Unicode only)");
-        coded -= unmapped;
-        if (!m.unicode_codes() && coded > 0 && !m.registry.empty()) {
-            add(ls, Loss::codes_dropped, coded,
-                "glyphs lose their " + m.registry + " codes (.hex holds Unicode only)");
-            no_codes(&m);
-            coded = 0;
-        }
-        add(ls, Loss::unicode_dropped, extra_unicode(m),
-            "glyphs lose Unicode table entries past their code (.hex holds one code a glyph)");
-        strip_extras(&m);
-        if (coded == 0) {
-            // A set without codes is numbered, from --first or 0.
-            int32_t c = o.first >= 0 ? o.first : 0;
-            for (Glyph& g : m.glyphs) g.code = c++;
-        } else {
-            add(ls, Loss::uncoded_dropped, long(m.glyphs.size()) - coded,
-                "glyphs without a code are left out (.hex holds coded glyphs only)");
-            m.glyphs.erase(
-                std::remove_if(m.glyphs.begin(), m.glyphs.end(), [](const Glyph& g) { return g.code < 0; }),
-                m.glyphs.end());
-            if (m.glyphs.empty()) return fail(error, "no glyph has a code to write in .hex");
-        }
-        // Each glyph 8, 16, 24 or 32 wide: its own width, or its ink's if wider.
-        int widest = 8;
-        for (Glyph& g : m.glyphs) {
-            int w = std::max(std::min(advance_of(m, g), m.width), ink_width(m, g));
-            g.advance = std::max(8, (w + 7) / 8 * 8);
-            widest = std::max(widest, g.advance);
-        }
-        reshape(&m, widest, 16);
-        m.registry = "ISO10646";
-        m.encoding = "1";
-        break;
-    }
-    case Format::sheet: {
-        add(ls, Loss::unicode_dropped, extra_unicode(m),
-            "glyphs lose Unicode table entries past their code (a sheet holds one code a glyph)");
-        bool run = coded == long(m.glyphs.size());
-        for (size_t k = 0; run && k < m.glyphs.size(); k++)
-            run = m.glyphs[k].code == m.glyphs[0].code + int32_t(k);
-        *first = o.first >= 0 ? o.first : run ? m.glyphs[0].code : -1;
-        long moved = 0;
-        for (size_t k = 0; k < m.glyphs.size(); k++) {
-            int32_t c = *first >= 0 ? *first + int32_t(k) : -1;
-            moved += m.glyphs[k].code >= 0 && m.glyphs[k].code != c;
-            m.glyphs[k].code = c;
-        }
-        add(ls, *first >= 0 ? Loss::codes_renumbered : Loss::codes_dropped, moved,
-            *first >= 0 ? "glyphs get other codes (a sheet holds a run of codes from its first)"
-                        : "glyphs lose their codes (a sheet holds only a run of codes; give --first)");
-        strip_extras(&m);
-        no_advance(&m);
-        m.registry = *first >= 0 ? "ISO10646" : "";
-        m.encoding = *first >= 0 ? "1" : "";
-        break;
-    }
-    case Format::libfont: {
-        const LibFont* k = libfont_for_name(o.name);
-        if (!k)
-            return fail(
-                error,
-                "the library's font files are HANKOP.FNT, HGRKOP.FNT, KSSKOP.FNT, ENGKOP.FNT and EGRKOP.FNT");
-        if (m.width != k->width || m.height != k->height) {
-            add(ls, Loss::size_changed, long(m.glyphs.size()),
-                "glyphs of " + size_text(m.width, m.height) + " are cut or padded to " +
-                    size_text(k->width, k->height) + " (" + k->name + " holds " +
-                    size_text(k->width, k->height) + ")");
-            reshape(&m, k->width, k->height);
-        }
-        size_t cap = size_t(k->count);
-        if (m.glyphs.size() > cap) {
-            add(ls, Loss::glyphs_dropped, long(m.glyphs.size() - cap),
-                "glyphs past the first " + std::to_string(cap) + " are left out (" + k->name + " holds " +
-                    std::to_string(cap) + ")");
-            m.glyphs.resize(cap);
-        }
-        add(ls, Loss::glyphs_padded, long(cap - m.glyphs.size()),
-            "blank glyphs are added to make " + std::to_string(cap) + " (" + k->name + " holds " +
-                std::to_string(cap) + ")");
-        m.glyphs.resize(cap, blank(m));
-        long moved = 0;
-        for (size_t i = 0; i < cap; i++) {
-            int32_t c = libfont_code(*k, int(i));
-            moved += m.glyphs[i].code >= 0 && (m.glyphs[i].code != c || in.registry != "JOHAB");
-            m.glyphs[i].code = c;
-        }
-        add(ls, Loss::codes_renumbered, moved,
-            std::string("glyphs take the code of their place (") + k->name + " holds no codes of its own)");
-        strip_extras(&m);
-        no_advance(&m);
-        m.registry = libfont_code(*k, 0) >= 0 ? "JOHAB" : "";
-        m.encoding = libfont_code(*k, 0) >= 0 ? "0" : "";
-        break;
-    }
-    default: return fail(error, "no writer for that format");
-    }
-    *meant = std::move(m);
-    return true;
+    out->registry = m.registry;
+    out->o = &o;
+    out->ls = ls;
+    out->coded = 0;
+    for (const Glyph& g : m.glyphs) out->coded += g.code >= 0;
+    out->first = -1;
+    out->who = info->holder;
+    out->m = std::move(m);
+    return info->fit(out, error);
 }
 
 // Glyph by glyph: the file read back against what was meant.
@@ -363,6 +70,71 @@ bool same(const GlyphSet& a, const GlyphSet& b, std::string* error) {
 
 }  // namespace
 
+const FormatInfo* format_info(Format f) {
+    for (const FormatInfo* i : all_formats)
+        if (i->format == f) return i;
+    return nullptr;
+}
+
+void reshape(GlyphSet* s, int w, int h) {
+    if (w == s->width && h == s->height) return;
+    GlyphSet to;
+    to.width = w;
+    to.height = h;
+    for (Glyph& g : s->glyphs) {
+        Glyph n = blank(to);
+        for (int y = 0; y < std::min(h, s->height); y++)
+            for (int x = 0; x < std::min(w, s->width); x++)
+                if (ink(*s, g, x, y)) set_ink(to, n, x, y);
+        g.bits = std::move(n.bits);
+    }
+    s->width = w;
+    s->height = h;
+}
+
+int advance_of(const GlyphSet& s, const Glyph& g) { return g.advance > 0 ? g.advance : s.width; }
+
+std::string size_text(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
+
+long to_unicode(GlyphSet* s) {
+    if (s->registry.empty() || s->unicode_codes()) return 0;
+    std::vector<int32_t> u;
+    if (!unicode_codes(*s, &u)) return 0;
+    long lost = 0;
+    for (size_t k = 0; k < s->glyphs.size(); k++) {
+        lost += s->glyphs[k].code >= 0 && u[k] < 0;
+        s->glyphs[k].code = u[k];
+    }
+    s->registry = "ISO10646";
+    s->encoding = "1";
+    return lost;
+}
+
+long extra_unicode(const GlyphSet& s) {
+    long n = 0;
+    for (const Glyph& g : s.glyphs)
+        n += g.unicode.size() > 1 ||
+             (g.unicode.size() == 1 && (g.unicode[0].size() != 1 || int32_t(g.unicode[0][0]) != g.code));
+    return n;
+}
+
+void strip_extras(GlyphSet* s) {
+    for (Glyph& g : s->glyphs) {
+        g.unicode.clear();
+        g.name.clear();
+    }
+}
+
+void no_codes(GlyphSet* s) {
+    for (Glyph& g : s->glyphs) g.code = -1;
+    s->registry.clear();
+    s->encoding.clear();
+}
+
+void no_advance(GlyphSet* s) {
+    for (Glyph& g : s->glyphs) g.advance = 0;
+}
+
 bool is_gzip(const uint8_t* d, size_t n) { return n >= 3 && d[0] == 0x1F && d[1] == 0x8B && d[2] == 8; }
 
 Format detect(const uint8_t* d, size_t n, const std::string& name) {
@@ -375,20 +147,9 @@ Format detect(const uint8_t* d, size_t n, const std::string& name) {
 }
 
 bool read_as(Format f, const uint8_t* d, size_t n, const ReadOptions& o, GlyphSet* out, std::string* error) {
-    switch (f) {
-    case Format::glyphset: return read_glyphset(d, n, out, error);
-    case Format::bdf: return read_bdf(d, n, out, error);
-    case Format::psf1:
-    case Format::psf2: return read_psf(d, n, out, error);
-    case Format::hex: return read_hex(d, n, out, error);
-    case Format::sheet: return read_sheet(d, n, o, out, error);
-    case Format::libfont: {
-        const LibFont* k = libfont_for_name(o.name);
-        if (!k) return fail(error, "not one of the library's font files");
-        return read_libfont(*k, d, n, out, error);
-    }
-    default: return fail(error, "no reader for that format");
-    }
+    const FormatInfo* info = format_info(f);
+    if (!info) return fail(error, "no reader for that format");
+    return info->read(d, n, o, out, error);
 }
 
 bool read_any(const uint8_t* d, size_t n, const ReadOptions& o, GlyphSet* out, std::string* error,
@@ -407,36 +168,23 @@ bool read_any(const uint8_t* d, size_t n, const ReadOptions& o, GlyphSet* out, s
 }
 
 std::vector<Loss> losses(const GlyphSet& in, Format f, const WriteOptions& o) {
-    GlyphSet meant;
+    Fit fitted;
     std::vector<Loss> ls;
-    int32_t first;
-    fit(in, f, o, &meant, &ls, &first, nullptr);
+    fit(in, f, o, &fitted, &ls, nullptr);
     return ls;
 }
 
 bool encode(GlyphSet in, Format f, const WriteOptions& o, Encoded* out, std::string* error,
             std::vector<Loss>* lost) {
     std::vector<Loss> ls;
-    int32_t first = -1;
+    Fit fitted;
     out->format = f;
     out->name = o.name;
-    if (!fit(std::move(in), f, o, &out->meant, &ls, &first, error)) return false;
+    if (!fit(std::move(in), f, o, &fitted, &ls, error)) return false;
     if (lost) *lost = ls;
-    const GlyphSet& meant = out->meant;
     std::vector<uint8_t> bytes;
-    switch (f) {
-    case Format::glyphset: write_glyphset(meant, &bytes); break;
-    case Format::bdf: write_bdf(meant, &bytes); break;
-    case Format::psf1: write_psf1(meant, &bytes); break;
-    case Format::psf2: write_psf2(meant, &bytes); break;
-    case Format::hex: write_hex(meant, &bytes); break;
-    case Format::sheet:
-        if (!write_sheet(meant, std::max(1, o.columns), first, &bytes))
-            return fail(error, "the PNG sheet cannot be made");
-        break;
-    case Format::libfont: write_libfont(*libfont_for_name(o.name), meant, &bytes); break;
-    default: return fail(error, "no writer for that format");
-    }
+    if (!format_info(f)->write(fitted.m, fitted, &bytes, error)) return false;
+    out->meant = std::move(fitted.m);
     if (ends(lower(o.name), ".gz")) {
         if (!gzip(bytes, &out->bytes)) return fail(error, "gzip failed");
         out->plain = std::move(bytes);
@@ -475,37 +223,27 @@ bool write(GlyphSet in, Format f, const WriteOptions& o, std::vector<uint8_t>* o
 Format format_for_name(const std::string& name) {
     std::string s = lower(name);
     if (ends(s, ".gz")) s.resize(s.size() - 3);
-    if (ends(s, ".bdf")) return Format::bdf;
-    if (ends(s, ".psf")) return Format::psf2;
-    if (ends(s, ".hex")) return Format::hex;
-    if (ends(s, ".png")) return Format::sheet;
-    if (libfont_for_name(s)) return Format::libfont;
+    for (const FormatInfo* f : all_formats) {
+        for (const char* p : f->patterns)
+            if (p && ends(s, p)) return f->format;
+        if (f->named && f->named(s)) return f->format;
+    }
     return Format::none;
 }
 
 Format format_from_word(const std::string& word) {
     std::string w = lower(word);
-    if (w == "glyphset") return Format::glyphset;
-    if (w == "bdf") return Format::bdf;
-    if (w == "psf" || w == "psf2") return Format::psf2;
-    if (w == "psf1") return Format::psf1;
-    if (w == "hex") return Format::hex;
-    if (w == "png" || w == "sheet") return Format::sheet;
-    if (w == "fnt") return Format::libfont;
+    for (const FormatInfo* f : all_formats) {
+        if (w == f->word) return f->format;
+        for (const char* a : f->aliases)
+            if (a && w == a) return f->format;
+    }
     return Format::none;
 }
 
 const char* format_word(Format f) {
-    switch (f) {
-    case Format::glyphset: return "glyphset";
-    case Format::bdf: return "bdf";
-    case Format::psf1: return "psf1";
-    case Format::psf2: return "psf2";
-    case Format::hex: return "hex";
-    case Format::sheet: return "png";
-    case Format::libfont: return "fnt";
-    default: return "none";
-    }
+    const FormatInfo* info = format_info(f);
+    return info ? info->word : "none";
 }
 
 }  // namespace formats

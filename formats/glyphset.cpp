@@ -70,7 +70,25 @@ bool read_glyphset(const uint8_t* d, size_t n, GlyphSet* out, std::string* error
     return true;
 }
 
-void write_glyphset(const GlyphSet& s, std::vector<uint8_t>* out) {
+namespace {
+
+bool sniff(const uint8_t* d, size_t n, const std::string&) { return glyphset_records(d, n, nullptr, nullptr) > 0; }
+
+bool read(const uint8_t* d, size_t n, const ReadOptions&, GlyphSet* out, std::string* error) {
+    return read_glyphset(d, n, out, error);
+}
+
+bool fit(Fit* f, std::string* error) {
+    GlyphSet& m = f->m;
+    if (m.width > 300 || m.height > 300) return fail(error, "the glyph-set file holds glyphs up to 300x300");
+    f->add(Loss::codes_dropped, f->coded, std::string("glyphs lose their codes (") + f->who + " holds none)");
+    no_codes(&m);
+    no_advance(&m);
+    strip_extras(&m);
+    return true;
+}
+
+bool write(const GlyphSet& s, const Fit&, std::vector<uint8_t>* out, std::string*) {
     size_t r = glyphset_record_size(s.width, s.height), stride = s.stride();
     out->assign(r * s.glyphs.size(), 0);
     for (size_t k = 0; k < s.glyphs.size(); k++) {
@@ -81,6 +99,13 @@ void write_glyphset(const GlyphSet& s, std::vector<uint8_t>* out) {
         put_word(rec + 6, int(stride));
         memcpy(rec + 8, s.glyphs[k].bits.data(), s.glyph_bytes());
     }
+    return true;
 }
+
+}  // namespace
+
+const FormatInfo glyphset_format = {
+    Format::glyphset, "glyphset", {}, "the glyph-set file", {}, nullptr, sniff, read, fit, write,
+};
 
 }  // namespace formats

@@ -132,4 +132,83 @@ void write_hex(const GlyphSet& s, std::vector<uint8_t>* out) {
     }
 }
 
+// ---- The format ------------------------------------------------------------
+namespace {
+
+bool sniff(const uint8_t* d, size_t n, const std::string&) {
+    size_t k = 0;
+    while (k < n && k < 9 && hexval(char(d[k])) >= 0) k++;
+    return k >= 1 && k < n && d[k] == ':';
+}
+
+bool read(const uint8_t* d, size_t n, const ReadOptions&, GlyphSet* out, std::string* error) {
+    return read_hex(d, n, out, error);
+}
+
+// The rightmost ink column + 1.
+int ink_width(const GlyphSet& s, const Glyph& g) {
+    int w = 0;
+    for (int y = 0; y < s.height; y++)
+        for (int x = s.width - 1; x >= w; x--)
+            if (ink(s, g, x, y)) {
+                w = x + 1;
+                break;
+            }
+    return w;
+}
+
+bool fit(Fit* f, std::string* error) {
+    GlyphSet& m = f->m;
+    long coded = f->coded;
+    if (m.height != 16 || m.width > 32) {
+        int w = std::min(m.width, 32);
+        f->add(Loss::size_changed, long(m.glyphs.size()),
+               "glyphs of " + size_text(m.width, m.height) + " are cut or padded to " + size_text(w, 16) +
+                   " (.hex holds 16 rows of up to 32)");
+        reshape(&m, w, 16);
+    }
+    long unmapped = to_unicode(&m);
+    f->add(Loss::codes_dropped, unmapped, "glyphs lose their codes, which have no Unicode (.hex holds Unicode only)");
+    coded -= unmapped;
+    if (!m.unicode_codes() && coded > 0 && !m.registry.empty()) {
+        f->add(Loss::codes_dropped, coded, "glyphs lose their " + m.registry + " codes (.hex holds Unicode only)");
+        no_codes(&m);
+        coded = 0;
+    }
+    f->add(Loss::unicode_dropped, extra_unicode(m),
+           "glyphs lose Unicode table entries past their code (.hex holds one code a glyph)");
+    strip_extras(&m);
+    if (coded == 0) {
+        // A set without codes is numbered, from --first or 0.
+        int32_t c = f->o->first >= 0 ? f->o->first : 0;
+        for (Glyph& g : m.glyphs) g.code = c++;
+    } else {
+        f->add(Loss::uncoded_dropped, long(m.glyphs.size()) - coded,
+               "glyphs without a code are left out (.hex holds coded glyphs only)");
+        m.glyphs.erase(std::remove_if(m.glyphs.begin(), m.glyphs.end(), [](const Glyph& g) { return g.code < 0; }),
+                       m.glyphs.end());
+        if (m.glyphs.empty()) return fail(error, "no glyph has a code to write in .hex");
+    }
+    // Each glyph 8, 16, 24 or 32 wide: its own width, or its ink's if wider.
+    int widest = 8;
+    for (Glyph& g : m.glyphs) {
+        int w = std::max(std::min(advance_of(m, g), m.width), ink_width(m, g));
+        g.advance = std::max(8, (w + 7) / 8 * 8);
+        widest = std::max(widest, g.advance);
+    }
+    reshape(&m, widest, 16);
+    m.registry = "ISO10646";
+    m.encoding = "1";
+    return true;
+}
+
+bool write(const GlyphSet& s, const Fit&, std::vector<uint8_t>* out, std::string*) {
+    write_hex(s, out);
+    return true;
+}
+
+}  // namespace
+
+const FormatInfo hex_format = {Format::hex, "hex", {}, ".hex", {".hex"}, nullptr, sniff, read, fit, write};
+
 }  // namespace formats

@@ -8,14 +8,55 @@
 
 namespace formats {
 
+// ---- The table of formats ----------------------------------------------------
+// Fitting a set to what a format holds: the set as it will be written, and
+// what that loses, each loss said once with its count.
+struct Fit {
+    GlyphSet m;                // the set, being fitted
+    std::string registry;      // the charset the set came with
+    const WriteOptions* o;
+    std::vector<Loss>* ls;
+    long coded = 0;            // glyphs with a code, as the set came
+    int32_t first = -1;        // a sheet's first code, worked out by its fit
+    const char* who;           // the format, as a loss line names it
+    void add(Loss::Kind k, long count, const std::string& text) {
+        if (count > 0) ls->push_back({k, count, std::to_string(count) + " " + text});
+    }
+};
+
+// One format. Each format's file defines its record; the list of them is
+// in formats.cpp, in the order detection tries them.
+struct FormatInfo {
+    Format format;
+    const char* word;            // its --to name, and format_word's
+    const char* aliases[2];      // other --to names, or null
+    const char* holder;          // as a loss line names it
+    const char* patterns[2];     // file name endings that ask for it (lower case, before .gz), or null
+    bool (*named)(const std::string& name);  // also asked for by this name; may be null
+    // Its bytes, by content (the name only for files without a header).
+    bool (*sniff)(const uint8_t* d, size_t n, const std::string& name);
+    bool (*read)(const uint8_t* d, size_t n, const ReadOptions& o, GlyphSet* out, std::string* error);
+    // Fits f->m to what the format holds; false with a reason when it cannot.
+    bool (*fit)(Fit* f, std::string* error);
+    // Writes a fitted set; false with a reason when it cannot be made.
+    bool (*write)(const GlyphSet& s, const Fit& f, std::vector<uint8_t>* out, std::string* error);
+};
+extern const FormatInfo glyphset_format, psf1_format, psf2_format, sheet_format, bdf_format, hex_format,
+    libfont_format;
+const FormatInfo* format_info(Format f);  // null for none
+
+// What several formats' fits do.
+void reshape(GlyphSet* s, int w, int h);  // cut or padded at the right and bottom
+int advance_of(const GlyphSet& s, const Glyph& g);
+std::string size_text(int w, int h);
+long to_unicode(GlyphSet* s);       // codes into Unicode where the charset has them; those lost
+long extra_unicode(const GlyphSet& s);  // glyphs whose table entry says more than their code
+void strip_extras(GlyphSet* s);     // Unicode tables and glyph names
+void no_codes(GlyphSet* s);
+void no_advance(GlyphSet* s);
+
 // Writers: the set is already fitted to what the format holds.
-void write_glyphset(const GlyphSet& s, std::vector<uint8_t>* out);
-void write_bdf(const GlyphSet& s, std::vector<uint8_t>* out);
-void write_psf1(const GlyphSet& s, std::vector<uint8_t>* out);
-void write_psf2(const GlyphSet& s, std::vector<uint8_t>* out);
-void write_hex(const GlyphSet& s, std::vector<uint8_t>* out);
 bool write_sheet(const GlyphSet& s, int columns, int32_t first, std::vector<uint8_t>* out);
-void write_libfont(const LibFont& kind, const GlyphSet& s, std::vector<uint8_t>* out);
 
 // How many parts a file of so many bytes is read in at once (1: one pass).
 unsigned parts_for(size_t bytes);

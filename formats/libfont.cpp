@@ -62,13 +62,70 @@ bool read_libfont(const LibFont& kind, const uint8_t* d, size_t n, GlyphSet* out
     return true;
 }
 
-void write_libfont(const LibFont& kind, const GlyphSet& s, std::vector<uint8_t>* out) {
-    out->clear();
-    for (const Glyph& g : s.glyphs) out->insert(out->end(), g.bits.begin(), g.bits.end());
-    (void)kind;
+// ---- The format ------------------------------------------------------------
+namespace {
+
+// The name of one of the five asks for it (and tells which).
+bool named(const std::string& name) { return libfont_for_name(name) != nullptr; }
+
+bool sniff(const uint8_t*, size_t n, const std::string& name) {
+    const LibFont* k = libfont_for_name(name);
+    return k && n == size_t(k->width + 7) / 8 * k->height * k->count;
 }
 
-// The codes the file gives its glyphs, so that a set fitted to it carries them.
-int32_t libfont_code(const LibFont& kind, int k) { return code_of(kind, k); }
+bool read(const uint8_t* d, size_t n, const ReadOptions& o, GlyphSet* out, std::string* error) {
+    const LibFont* k = libfont_for_name(o.name);
+    if (!k) return fail(error, "not one of the library's font files");
+    return read_libfont(*k, d, n, out, error);
+}
+
+bool fit(Fit* f, std::string* error) {
+    GlyphSet& m = f->m;
+    const LibFont* k = libfont_for_name(f->o->name);
+    if (!k)
+        return fail(error,
+                    "the library's font files are HANKOP.FNT, HGRKOP.FNT, KSSKOP.FNT, ENGKOP.FNT and EGRKOP.FNT");
+    std::string holds = std::string(" (") + k->name + " holds ";
+    if (m.width != k->width || m.height != k->height) {
+        f->add(Loss::size_changed, long(m.glyphs.size()),
+               "glyphs of " + size_text(m.width, m.height) + " are cut or padded to " +
+                   size_text(k->width, k->height) + holds + size_text(k->width, k->height) + ")");
+        reshape(&m, k->width, k->height);
+    }
+    size_t cap = size_t(k->count);
+    if (m.glyphs.size() > cap) {
+        f->add(Loss::glyphs_dropped, long(m.glyphs.size() - cap),
+               "glyphs past the first " + std::to_string(cap) + " are left out" + holds + std::to_string(cap) + ")");
+        m.glyphs.resize(cap);
+    }
+    f->add(Loss::glyphs_padded, long(cap - m.glyphs.size()),
+           "blank glyphs are added to make " + std::to_string(cap) + holds + std::to_string(cap) + ")");
+    m.glyphs.resize(cap, blank(m));
+    long moved = 0;
+    for (size_t i = 0; i < cap; i++) {
+        int32_t c = code_of(*k, int(i));
+        moved += m.glyphs[i].code >= 0 && (m.glyphs[i].code != c || f->registry != "JOHAB");
+        m.glyphs[i].code = c;
+    }
+    f->add(Loss::codes_renumbered, moved,
+           std::string("glyphs take the code of their place (") + k->name + " holds no codes of its own)");
+    strip_extras(&m);
+    no_advance(&m);
+    m.registry = code_of(*k, 0) >= 0 ? "JOHAB" : "";
+    m.encoding = code_of(*k, 0) >= 0 ? "0" : "";
+    return true;
+}
+
+bool write(const GlyphSet& s, const Fit&, std::vector<uint8_t>* out, std::string*) {
+    out->clear();
+    for (const Glyph& g : s.glyphs) out->insert(out->end(), g.bits.begin(), g.bits.end());
+    return true;
+}
+
+}  // namespace
+
+const FormatInfo libfont_format = {
+    Format::libfont, "fnt", {}, "the library's font file", {}, named, sniff, read, fit, write,
+};
 
 }  // namespace formats

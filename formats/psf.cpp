@@ -9,6 +9,13 @@ namespace formats {
 
 namespace {
 
+// The two magics, as the file starts.
+constexpr uint8_t psf1_magic[2] = {0x36, 0x04};
+constexpr uint8_t psf2_magic[4] = {0x72, 0xB5, 0x4A, 0x86};
+
+bool is_psf1(const uint8_t* d, size_t n) { return n >= 2 && memcmp(d, psf1_magic, 2) == 0; }
+bool is_psf2(const uint8_t* d, size_t n) { return n >= 4 && memcmp(d, psf2_magic, 4) == 0; }
+
 // The first single code point stands for the glyph's code. A sequence of
 // one code point is a code point, listed before the sequences, as the
 // writer puts them.
@@ -168,9 +175,8 @@ bool has_table(const GlyphSet& s) {
 }  // namespace
 
 bool read_psf(const uint8_t* d, size_t n, GlyphSet* out, std::string* error) {
-    if (n >= 4 && d[0] == 0x36 && d[1] == 0x04) return read_psf1(d, n, out, error);
-    if (n >= 4 && d[0] == 0x72 && d[1] == 0xB5 && d[2] == 0x4A && d[3] == 0x86)
-        return read_psf2(d, n, out, error);
+    if (n >= 4 && is_psf1(d, n)) return read_psf1(d, n, out, error);
+    if (is_psf2(d, n)) return read_psf2(d, n, out, error);
     return fail(error, "not a PSF font");
 }
 
@@ -178,8 +184,9 @@ void write_psf1(const GlyphSet& s, std::vector<uint8_t>* out) {
     bool table = has_table(s), sequences = false;
     for (const Glyph& g : s.glyphs)
         for (const std::u32string& u : g.unicode) sequences |= u.size() > 1;
-    out->assign(
-        {0x36, 0x04, uint8_t((s.glyphs.size() == 512) | table << 1 | sequences << 2), uint8_t(s.height)});
+    out->assign(psf1_magic, psf1_magic + 2);
+    out->push_back(uint8_t((s.glyphs.size() == 512) | table << 1 | sequences << 2));
+    out->push_back(uint8_t(s.height));
     for (const Glyph& g : s.glyphs) out->insert(out->end(), g.bits.begin(), g.bits.end());
     if (!table) return;
     auto word = [out](unsigned v) {
@@ -197,7 +204,7 @@ void write_psf1(const GlyphSet& s, std::vector<uint8_t>* out) {
 
 void write_psf2(const GlyphSet& s, std::vector<uint8_t>* out) {
     bool table = has_table(s);
-    out->assign({0x72, 0xB5, 0x4A, 0x86});
+    out->assign(psf2_magic, psf2_magic + 4);
     put_le32(out, 0);
     put_le32(out, 32);
     put_le32(out, table);
@@ -216,5 +223,105 @@ void write_psf2(const GlyphSet& s, std::vector<uint8_t>* out) {
         out->push_back(0xFF);
     }
 }
+
+// ---- The two formats ---------------------------------------------------------
+namespace {
+
+bool sniff1(const uint8_t* d, size_t n, const std::string&) { return is_psf1(d, n); }
+bool sniff2(const uint8_t* d, size_t n, const std::string&) { return is_psf2(d, n); }
+
+bool read(const uint8_t* d, size_t n, const ReadOptions&, GlyphSet* out, std::string* error) {
+    return read_psf(d, n, out, error);
+}
+
+// The Unicode table a PSF gets: the glyph's own, or its code when that is Unicode.
+void table_from_codes(GlyphSet* s) {
+    for (Glyph& g : s->glyphs)
+        if (g.unicode.empty() && g.code >= 0 && s->unicode_codes())
+            g.unicode.push_back(std::u32string(1, char32_t(g.code)));
+}
+
+void codes_from_tables(GlyphSet* s) {
+    bool table = false;
+    for (Glyph& g : s->glyphs) {
+        g.code = -1;
+        for (const std::u32string& u : g.unicode)
+            if (u.size() == 1) {
+                g.code = int32_t(u[0]);
+                break;
+            }
+        table |= !g.unicode.empty();
+    }
+    s->registry = table ? "ISO10646" : "";
+    s->encoding = table ? "1" : "";
+}
+
+// PSF1's fixed width, counts and UCS-2 table.
+void fit_psf1(Fit* f) {
+    GlyphSet& m = f->m;
+    if (m.width != 8) {
+        f->add(Loss::size_changed, long(m.glyphs.size()),
+               "glyphs of " + size_text(m.width, m.height) + " are cut or padded to 8 wide (PSF1 holds 8)");
+        reshape(&m, 8, std::min(m.height, 255));
+    } else if (m.height > 255) {
+        f->add(Loss::size_changed, long(m.glyphs.size()), "glyphs are cut to 255 rows (PSF1 holds 255)");
+        reshape(&m, 8, 255);
+    }
+    size_t cap = m.glyphs.size() <= 256 ? 256 : 512;
+    if (m.glyphs.size() > cap) {
+        f->add(Loss::glyphs_dropped, long(m.glyphs.size() - cap),
+               "glyphs past the first 512 are left out (PSF1 holds 512)");
+        m.glyphs.resize(cap);
+    }
+    f->add(Loss::glyphs_padded, long(cap - m.glyphs.size()),
+           "blank glyphs are added to make " + std::to_string(cap) + " (PSF1 holds 256 or 512)");
+    m.glyphs.resize(cap, blank(m));
+    long seq = 0;
+    auto wide = [](const std::u32string& u) {
+        for (char32_t c : u)
+            if (c >= 0xFFFE) return true;
+        return false;
+    };
+    for (Glyph& g : m.glyphs) {
+        size_t before = g.unicode.size();
+        g.unicode.erase(std::remove_if(g.unicode.begin(), g.unicode.end(), wide), g.unicode.end());
+        seq += long(before - g.unicode.size());
+    }
+    f->add(Loss::sequences_dropped, seq, "code points or sequences past U+FFFD are left out (PSF1 holds UCS-2)");
+}
+
+template <bool one>
+bool fit(Fit* f, std::string*) {
+    GlyphSet& m = f->m;
+    std::string charset = m.registry, who = f->who;
+    f->add(Loss::codes_dropped, to_unicode(&m),
+           "glyphs lose their codes, which have no Unicode (" + who + " holds Unicode only)");
+    table_from_codes(&m);
+    long lost = 0;
+    for (const Glyph& g : m.glyphs) lost += g.code >= 0 && g.unicode.empty();
+    f->add(Loss::codes_dropped, lost,
+           "glyphs lose their codes (" + who + " holds Unicode only, and " +
+               (charset.empty() ? std::string("the set's codes name no charset") : charset) + " is not)");
+    if (one) fit_psf1(f);
+    codes_from_tables(&m);
+    no_advance(&m);
+    for (Glyph& g : m.glyphs) g.name.clear();
+    return true;
+}
+
+bool write1(const GlyphSet& s, const Fit&, std::vector<uint8_t>* out, std::string*) {
+    write_psf1(s, out);
+    return true;
+}
+bool write2(const GlyphSet& s, const Fit&, std::vector<uint8_t>* out, std::string*) {
+    write_psf2(s, out);
+    return true;
+}
+
+}  // namespace
+
+// .psf asks for PSF2, which holds any set.
+const FormatInfo psf1_format = {Format::psf1, "psf1", {}, "PSF1", {}, nullptr, sniff1, read, fit<true>, write1};
+const FormatInfo psf2_format = {Format::psf2, "psf2", {"psf"}, "PSF2", {".psf"}, nullptr, sniff2, read, fit<false>, write2};
 
 }  // namespace formats

@@ -227,6 +227,23 @@ extern void (*_hookclosehan)(int16_t after);  // 0 before, 1 after the text mode
 extern void (*_startwindowsp)(void);  // the library windows over the new screen
 extern void (*_modecolorsp)(void);    // the current window to 15 on 0
 
+// ---- Starting again ---------------------------------------------------------------------
+// Each layer puts its own globals back as the program found them, so the
+// program can start again on a machine that was reset (whose far heap, which
+// the font registry and the windows point into, is empty again). The start
+// values are taken before main from a list of the layer's globals.
+struct _startvalue_t {
+    void* at;
+    uint16_t size;
+};
+#define _STARTSIZE(g) +sizeof(g)
+#define _STARTENTRY(g) {(void*)&(g), uint16_t(sizeof(g))},
+#define _STARTCOUNT(list) int16_t(sizeof(list) / sizeof(list)[0])
+// Copies each global's bytes into copy, one after another; returns TRUE.
+bool_t _keepstart(const _startvalue_t* list, int16_t n, uint8_t* copy);
+void _putstart(const _startvalue_t* list, int16_t n, const uint8_t* copy);
+void resethandev(void);  // the device layer's globals as at start
+
 // ---- Image blocks -------------------------------------------------------------------------------
 // A block's header is 16-bit little-endian words: width and height (the
 // library's), then the driver's bit phase and bytes per row.

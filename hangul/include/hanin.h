@@ -138,3 +138,9 @@ void _fixinshancode(uint8_t* s, char* line, int16_t* pos, int16_t max);
 void _fixhancode2(uint8_t* s, char* line, int16_t* pos, int16_t max);
 void _fixhancode(uint8_t* s, char* line, int16_t* pos);
 void _fixengcode(int16_t c, char* line, int16_t* pos, int16_t max);
+
+// ---- Starting again -------------------------------------------------------
+void resethanin(void);  // keyboard input's globals, key queue, automaton and cursor as at start
+void _resetkeyqueue(void);
+void _resetautomaton(void);
+void _resetcursor(void);

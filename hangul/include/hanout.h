@@ -102,3 +102,7 @@ void _makereverse16x16(uint8_t* glyph);
 void hsetenlarge(int16_t xmag, int16_t ymag);
 // Applies the set functions of a table to a glyph, in slot order.
 void _applyattr(const attrfuncp_t* attr, uint8_t* glyph);
+
+// ---- Starting again -------------------------------------------------------
+void resethanout(void);  // text output's globals and its font registry as at start
+void _resetfontregistry(void);

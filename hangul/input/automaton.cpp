@@ -143,6 +143,8 @@ static const handover_t handover[28] = {
 static uint8_t histcount;
 static uint8_t history[8][3];
 
+void _resetautomaton(void) { histcount = 0; }
+
 static void copy3(uint8_t* to, const uint8_t* from) {
     to[0] = from[0];
     to[1] = from[1];

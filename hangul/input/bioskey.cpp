@@ -19,6 +19,10 @@ int16_t _insertmode = 1;
 void (*_hookhangulmodetoggle)(int16_t mode) = nullptr;
 void (*_hookinsertmodetoggle)(int16_t mode) = nullptr;
 
+void _resetkeyqueue(void) {
+    for (auto& k : keyqueue) k = {0, 0};
+}
+
 int16_t _bioskey(int16_t cmd) {
     REGS in{}, out{};
     in.h.ah = uint8_t(cmd);

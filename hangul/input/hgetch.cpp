@@ -26,6 +26,15 @@ static cursorattr_t blankattr = hsetreverse;
 
 static char result[3];
 
+#define CURSOR_STATE(X)                                                                       \
+    X(cell) X(fixedflag) X(phase) X(savedchar) X(savedblank) X(restartflag) X(offx) X(offy) \
+    X(cursorsyllable) X(charattr) X(blankattr) X(result)
+static const _startvalue_t cursorstate[] = {CURSOR_STATE(_STARTENTRY)};
+static uint8_t cursorstart[0 CURSOR_STATE(_STARTSIZE)];
+[[maybe_unused]] static const bool_t cursorkept = _keepstart(cursorstate, _STARTCOUNT(cursorstate), cursorstart);
+
+void _resetcursor(void) { _putstart(cursorstate, _STARTCOUNT(cursorstate), cursorstart); }
+
 static void loadtext(const char* p) {
     if (!p || !p[0]) {
         cell[0] = cell[1] = ' ';

@@ -34,6 +34,19 @@ static uint8_t** _han2table;
 static uint8_t** _han3table;
 static fontindex_t* _hanindextable;
 
+// The tables lived in a far heap that a machine reset emptied: a new
+// program finds the registry empty, as it would on a PC.
+void _resetfontregistry(void) {
+    fontkind_t* kinds[] = {&_engkind, &_egrkind, &_hgrkind, &_ksskind};
+    for (fontkind_t* k : kinds) {
+        k->slots = 0;
+        k->table = nullptr;
+    }
+    _hanslots = 0;
+    _han1table = _han2table = _han3table = nullptr;
+    _hanindextable = nullptr;
+}
+
 // Once a kind's table exists its size is fixed, whatever the global says now.
 static bool _badslot(int16_t slot, uint8_t** table, int16_t slots, int16_t max) {
     if (slot < 0) return true;

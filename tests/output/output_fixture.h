@@ -21,12 +21,6 @@
 
 namespace outtest {
 
-inline void machine_once() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    libstart::boot();
-}
 
 inline std::string source_dir() {
     const char* s = std::getenv("GLYPHED_SOURCE");
@@ -54,11 +48,12 @@ inline hputfont_t rec16 = record16, rec8 = record8;
 class Output : public ::testing::Test {
   protected:
     void SetUp() override {
-        machine_once();
-        _CW = &_defwin;
+        // A fresh machine each time: the font registry starts empty, as in
+        // a program just started.
+        libdefaults::restore_device();
+        libstart::boot();
         hsetwindowpxy(_CW, 0, 0, _pxmax, _pymax, 15, 0, nullptr);
         hnormattr();
-        libdefaults::restore_output();
         _hclrscr(0, 0, 640, 400, 0);
         drawn16.clear();
         drawn8.clear();
@@ -70,18 +65,14 @@ class Output : public ::testing::Test {
     }
 };
 
-// The five committed fonts, loaded once into slot 1 and made current in
-// the test's window.
+// The five committed fonts, loaded into slot 1 and made current in the
+// test's window.
 inline void real_fonts() {
-    static bool loaded = false;
-    if (!loaded) {
-        loaded = true;
-        ASSERT_EQ(loadhanfont(1, font_path("HANKOP.FNT").c_str(), &_hinfo10x4x4), 0);
-        ASSERT_EQ(loadhgrfont(1, font_path("HGRKOP.FNT").c_str()), 0);
-        ASSERT_EQ(loadkssfont(1, font_path("KSSKOP.FNT").c_str()), 0);
-        ASSERT_EQ(loadengfont(1, font_path("ENGKOP.FNT").c_str()), 0);
-        ASSERT_EQ(loadegrfont(1, font_path("EGRKOP.FNT").c_str()), 0);
-    }
+    ASSERT_EQ(loadhanfont(1, font_path("HANKOP.FNT").c_str(), &_hinfo10x4x4), 0);
+    ASSERT_EQ(loadhgrfont(1, font_path("HGRKOP.FNT").c_str()), 0);
+    ASSERT_EQ(loadkssfont(1, font_path("KSSKOP.FNT").c_str()), 0);
+    ASSERT_EQ(loadengfont(1, font_path("ENGKOP.FNT").c_str()), 0);
+    ASSERT_EQ(loadegrfont(1, font_path("EGRKOP.FNT").c_str()), 0);
     ASSERT_EQ(changehanfont(1) | changehgrfont(1) | changekssfont(1) | changeengfont(1) | changeegrfont(1),
               0);
 }

@@ -11,9 +11,14 @@ list(FILTER WEB_PLATFORM_SRC EXCLUDE REGEX ".*/png\\.cpp$")
 file(GLOB_RECURSE WEB_HANGUL_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/hangul/device/*.cpp
      ${CMAKE_SOURCE_DIR}/hangul/output/*.cpp ${CMAKE_SOURCE_DIR}/hangul/input/*.cpp)
 file(GLOB WEB_APP_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/*.cpp)
+# A file_wasm.cpp stands in for its file.cpp.
 file(GLOB WEB_FORMATS_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/formats/*.cpp)
-list(FILTER WEB_FORMATS_SRC EXCLUDE REGEX ".*/(gzip|sheet)\\.cpp$")
-list(APPEND WEB_FORMATS_SRC ${WEB}/formats_wasm.cpp ${CMAKE_SOURCE_DIR}/jamofit/jamofit.cpp)
+file(GLOB WEB_FORMATS_WASM CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/formats/*_wasm.cpp)
+foreach(w ${WEB_FORMATS_WASM})
+  string(REPLACE "_wasm.cpp" ".cpp" replaced ${w})
+  list(REMOVE_ITEM WEB_FORMATS_SRC ${replaced})
+endforeach()
+list(APPEND WEB_FORMATS_SRC ${CMAKE_SOURCE_DIR}/jamofit/jamofit.cpp)
 list(APPEND WEB_APP_SRC ${WEB_FORMATS_SRC})
 set(WEB_INCLUDES ${CMAKE_SOURCE_DIR}/platform ${CMAKE_SOURCE_DIR}/platform/include ${CMAKE_SOURCE_DIR}/codec
     ${CMAKE_SOURCE_DIR}/platform/front

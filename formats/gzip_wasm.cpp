@@ -1,6 +1,6 @@
-// The wasm builds have no zlib and no libpng. gzip comes from the host
-// instead: the browser's CompressionStream in the page, node's zlib for the
-// player; PNG sheets are recognised there but refused with a clear error.
+// gzip in the wasm builds, which have no zlib: it comes from the host
+// instead, the browser's CompressionStream in the page, node's zlib for the
+// player.
 #include <emscripten.h>
 
 #include "internal.h"
@@ -65,12 +65,5 @@ bool gunzip(const uint8_t* d, size_t n, std::vector<uint8_t>* out, std::string* 
 }
 
 bool gzip(const std::vector<uint8_t>& in, std::vector<uint8_t>* out) { return zip(true, in.data(), in.size(), out) >= 0; }
-
-bool read_sheet(const uint8_t*, size_t, const ReadOptions&, GlyphSet*, std::string* error) {
-    if (error) *error = "PNG sheets are not available in this build";
-    return false;
-}
-
-bool write_sheet(const GlyphSet&, int, int32_t, std::vector<uint8_t>*) { return false; }
 
 }  // namespace formats
