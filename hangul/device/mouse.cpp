@@ -40,8 +40,14 @@ int16_t hmouseinit(void) {
     mou__showp = mou_show;
     _mouinhidarea = 0;
     _mouhiddenlevel = -1;
-    hmouseshow();
     return 1;
+}
+
+void hmousemotion(int16_t* dx, int16_t* dy) {
+    REGS r;
+    mousecall(0x0B, 0, &r);
+    *dx = int16_t(r.x.cx);
+    *dy = int16_t(r.x.dx);
 }
 
 void hmouseshow(void) {

@@ -208,10 +208,11 @@ inline void _mouguardglyph(hputfont_t* put, int16_t x, int16_t y, int16_t width)
     _mouguardentry(x, y, big ? int16_t(width * _xmag) : width, big ? int16_t(16 * _ymag) : 16);
 }
 
-// The mouse driver (int 33h). hmouseinit resets it, installs the guard's
-// hooks and shows the pointer: 1, or 0 with no driver. Show and hide nest
-// as the driver's do, and _mouhiddenlevel follows them.
+// The mouse driver (int 33h). hmouseinit resets it and installs the guard's
+// hooks: 1, or 0 with no driver; the pointer starts hidden. Show and hide
+// nest as the driver's do, and _mouhiddenlevel follows them.
 int16_t hmouseinit(void);
+void hmousemotion(int16_t* dx, int16_t* dy);  // motion since the last call, in mickeys
 void hmouseshow(void);
 void hmousehide(void);
 int16_t hmousepos(int16_t* x, int16_t* y);  // the buttons held: bit 0 left, 1 right

@@ -83,6 +83,8 @@ TEST_F(Driver, ShowAndHideNestAndPutTheScreenBack) {
     hsolidbarpxy(300, 180, 360, 230, 1);
     std::vector<uint8_t> before = page();
     ASSERT_EQ(hmouseinit(), 1);
+    EXPECT_FALSE(pc::mouse_state().drawn);
+    hmouseshow();
     EXPECT_TRUE(pc::mouse_state().drawn);
     EXPECT_NE(page(), before) << "the pointer is drawn into the page";
     hmousehide();
@@ -196,6 +198,7 @@ TEST_F(GuardProperty, NoCallLeavesThePointerBehind) {
     hsolidbarpxy(0, 0, 639, 399, 0);
     hgetimage(0, 0, -64, -64, block.data());
     ASSERT_EQ(hmouseinit(), 1);
+    hmouseshow();
     std::mt19937 rng(7);
     for (size_t i = 0; i < calls.size(); ++i) {
         const Draw& d = calls[i];
