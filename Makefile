@@ -18,6 +18,8 @@ DEPS += zlib1g-dev
 DEPS += console-setup-linux kbd console-setup
 DEPS += xfonts-baekmuk xfonts-base xfonts-utils pcf2bdf
 DEPS += unifont-bin
+# C fonts for small devices: exports compiled for a Cortex-M0 and sized.
+DEPS += gcc-arm-none-eabi libnewlib-arm-none-eabi binutils-arm-none-eabi
 DEPS += debhelper dpkg-dev fakeroot lintian
 DEPS += desktop-file-utils
 DEPS += man-db groff-base
@@ -109,7 +111,7 @@ uninstall: build
 	@tmp=$$(mktemp -d) && trap 'rm -rf "$$tmp"' EXIT && \
 	DESTDIR="$$tmp" cmake --install $(BUILD) --prefix "$(PREFIX)" >/dev/null && \
 	(cd "$$tmp" && find . ! -type d) | while read -r f; do rm -fv "$(DESTDIR)$${f#.}"; done && \
-	for d in share/glyphed/fonts share/glyphed share/doc/glyphed; do \
+	for d in share/glyphed/fonts share/glyphed/embedded share/glyphed share/doc/glyphed; do \
 	  rmdir "$(DESTDIR)$(PREFIX)/$$d" 2>/dev/null || true; \
 	done
 

@@ -17,6 +17,8 @@ const char* const msg_nosave = "화일을 저장할 수 없습니다. "_jh;
 const char* const msg_noread = "화일을 읽을 수 없습니다. "_jh;
 const char* const msg_nomem = "메모리가 부족합니다. "_jh;
 const char* const msg_noformat = "그런 형식으로는 내보낼 수 없습니다. "_jh;
+const char* const msg_useexport = "다른 형식은 ALT_W 로 내보내야 합니다. "_jh;
+const char* const msg_nomoreundo = "메모리가 모자라 더 되돌릴 수 없습니다. "_jh;
 
 // Enough for the dialog area on every adapter, so that a dialog or a
 // message opens whatever the heap has left: a set in memory can always be
@@ -285,32 +287,33 @@ static int16_t glyphwithcode(int32_t code) {
     return 0;
 }
 
-// A number, or a code for a set that has codes.
 // A glyph number as Alt+G reads it: past the set, however many digits,
 // means the last glyph, so it saturates instead of wrapping as the size
-// dialog's answers do. 0 for no number.
+// dialog's answers do. 0 for anything but digits.
 static int16_t glyphnumber(const char* text) {
     while (*text == ' ') text++;
     int32_t value = 0;
     for (; *text >= '0' && *text <= '9'; text++)
         if ((value = value * 10 + (*text - '0')) > 32767) value = 32767;
-    return int16_t(value);
+    return *text ? 0 : int16_t(value);
 }
 
+// By code in a set whose glyphs have codes, else by number (a set of a
+// coded font may have none left, and every glyph must stay reachable).
 static void cmd_goto(void) {
     char text[31];
-    int16_t coded = codereg[0] != 0;
+    int16_t coded = codereg[0] != 0 && codedglyphs() > 0;
     uint8_t* block = savedialog();
     setoldkbdint();
     int16_t ok = askline(coded ? "찾아갈 글자 코드는 ? "_jh : "찾아갈 글자 번호는 ? "_jh, text);
     setnewkbdint();
     putdialog(block);
-    if (!ok) return;
+    if (!ok || !text[0]) return;
     int16_t n = coded ? glyphwithcode(codeof(text)) : glyphnumber(text);
     if (n >= 1)
         imagegoto(n);
-    else if (coded)
-        notice("그런 코드의 글자는 없습니다. "_jh);
+    else
+        notice(coded ? "그런 코드의 글자는 없습니다. "_jh : "그런 번호의 글자는 없습니다. "_jh);
 }
 
 struct command {

@@ -55,6 +55,8 @@ typedef struct {
     NODE* head;
     int16_t fontx, fonty, total;
     char codereg[24], codeenc[16];  // the charset of its codes
+    char name[31];                  // its file (setname) and the version that file holds (cleanstate)
+    uint32_t clean;
 } KEPT;
 void setaside(KEPT* kept);  // no set afterwards; the caller builds one
 void putback(KEPT* kept);   // frees what was built, the kept set returns
@@ -92,6 +94,7 @@ extern uint32_t setversion;
 // farmalloc for the set: gives up undo history, oldest first, before it
 // fails. History never costs the set an allocation.
 void* setalloc(unsigned long nbytes);
+int16_t undo_giveup(void);  // 1 when a step of history went to give its memory back
 void undo_put(
     int16_t num,
     uint8_t* block);  // glyph num takes block (a fresh one) as its bytes; a step if it looks different
@@ -124,6 +127,8 @@ void setcursor(int16_t n);
 void storeglyph(int16_t num, const uint8_t* bytes);
 
 // Recovery and the window's title (main_recover.cpp).
+extern char setname[31];          // the file the set was last saved to or loaded from, "" for none
+extern uint32_t cleanstate;       // setversion when the set was that file, 0 for never
 void offerrecovery(void);         // at start-up: a set kept from an earlier run, loaded if the user wants it
 void keeprecovery(void);          // at every end: a changed set is kept, else the kept file goes
 void retitle(void);               // the title shows the set's name, with * while it is changed
@@ -140,6 +145,7 @@ void exportset(void);                  // Alt+W: the set in the format its name'
 extern int32_t loadleft;               // glyphs the last load left out past 32767
 extern char codereg[24], codeenc[16];  // the charset of the glyphs' codes ("" none)
 void nocodes(void);                    // a new set: no charset
+int32_t codedglyphs(void);             // the glyphs that carry a code
 
 // List view (main_list.cpp).
 void imagelist(void);
@@ -234,4 +240,6 @@ extern const char* const msg_noread;
 extern const char* const msg_nomem;
 extern const char* const msg_nojamo;
 extern const char* const msg_noformat;
+extern const char* const msg_useexport;
+extern const char* const msg_nomoreundo;
 extern const char* const msg_nopreview;

@@ -69,20 +69,6 @@ static void drawcursor(int16_t ax, int16_t ay, const uint8_t* bit) {
                 hputpixel(cellx(ax) + x, celly(ay) + y, !glyphpixel(bit, x, y));
 }
 
-void ImageEdit(void) {
-    uint8_t* scratch = newblock();
-    if (scratch == nullptr) {
-        notice(msg_nomem);
-        return;
-    }
-    hgetimage((fontx + 10) * cx + THUMB_X, (fonty + 10) * cy + THUMB_Y, -fontx, -fonty, scratch);
-    screen2(fontx, fonty);
-    hputimage(0, 90, scratch);
-    Zoomin(0, 0);
-    Editkeycheck();
-    farfree(scratch);
-}
-
 // The square of grid cell (i, j) in colour.
 static void square(int16_t i, int16_t j, int16_t color) {
     hsolidbarpxy(cellx(i), celly(j), int16_t(-(zoom - 2)), int16_t(-(zoom - 2)), color);
@@ -105,6 +91,31 @@ void Zoomin(int16_t x, int16_t y) {
 static int16_t ax, ay, px, py, lx, ly;
 static int16_t lastgx = -1, lastgy;  // the glyph pixel a held mouse button painted last; -1 none
 static uint8_t* bit;
+static uint8_t* spare;  // a block for the preview now, so that undo allocates nothing
+
+// The room's memory, all of it or none: the glyph's copy, the screen under
+// the pointer and the spare preview. Taken one by one, an earlier block
+// could split the room a later one needs that the history gave up, and the
+// room would fail where it fits; so all go back and the history gives up a
+// step before each new try.
+static uint8_t* roommemory(void) {
+    uint16_t size = blocksize(fontx, fonty);
+    for (;;) {
+        uint8_t* scratch = (uint8_t*)farmalloc(size);
+        bit = (uint8_t*)farmalloc((unsigned long)himagesize(0, 0, -40, -40));  // the arrow, or an outline at 40
+        spare = (uint8_t*)farmalloc(size);
+        if (scratch != nullptr && bit != nullptr && spare != nullptr) {
+            memset(scratch, 0, size);
+            memset(spare, 0, size);
+            return scratch;
+        }
+        farfree(scratch);
+        farfree(bit);
+        farfree(spare);
+        bit = spare = nullptr;
+        if (!undo_giveup()) return nullptr;
+    }
+}
 
 // ---- The preview as a block ---------------------------------------------------
 
@@ -138,16 +149,19 @@ static void freestroke(HISTITEM* item) {
 }
 
 static HISTORY strokes = {nullptr, nullptr, nullptr, 0, freestroke};
-static uint8_t* spare;    // a block for the preview now, so that undo allocates nothing
-static uint8_t* started;  // the preview before the stroke that D or E is making
+static uint8_t* started;     // the preview before the stroke that D or E is making
+static int16_t strokeslost;  // strokes of this visit went for memory
 
-// Memory for the room's history: its own oldest strokes go first, the
-// set's history only after them. Every stroke keeps a whole preview, so any
-// of them can go without spoiling the others.
+// Memory for the room's history: the set's history goes first, being older
+// work, and the room's own oldest strokes only after it. Every stroke keeps
+// a whole preview, so any of them can go without spoiling the others.
 static void* roomalloc(unsigned long nbytes) {
-    void* p = farmalloc(nbytes);
-    while (p == nullptr && hist_dropoldest(&strokes)) p = farmalloc(nbytes);
-    return p != nullptr ? p : setalloc(nbytes);
+    void* p = setalloc(nbytes);
+    while (p == nullptr && hist_dropoldest(&strokes)) {
+        strokeslost = 1;
+        p = farmalloc(nbytes);
+    }
+    return p;
 }
 
 static uint8_t* roomblock(void) {
@@ -164,6 +178,7 @@ static void addstroke(uint8_t* before) {
     STROKE* s = (STROKE*)roomalloc(sizeof(STROKE));
     if (s == nullptr) {
         farfree(before);
+        strokeslost |= strokes.count > 0;
         hist_clear(&strokes);
         return;
     }
@@ -185,7 +200,10 @@ static void closestroke(void) {
 static void openstroke(void) {
     if (started != nullptr) return;
     started = roomblock();
-    if (started != nullptr) capture(started);
+    if (started != nullptr)
+        capture(started);
+    else
+        strokeslost = 1;  // this one paints unrecorded
 }
 
 static void swapstroke(STROKE* s) {
@@ -198,7 +216,10 @@ static void swapstroke(STROKE* s) {
 
 static void undostroke(void) {
     closestroke();
-    if (STROKE* s = (STROKE*)hist_undo(&strokes)) swapstroke(s);
+    if (STROKE* s = (STROKE*)hist_undo(&strokes))
+        swapstroke(s);
+    else if (strokeslost)
+        notice(msg_nomoreundo);  // not silence: the user expects more to undo
 }
 
 static void redostroke(void) {
@@ -212,7 +233,10 @@ typedef int16_t (*pixelmap)(const uint8_t* b, int16_t x, int16_t y);
 static void transform(pixelmap map) {
     closestroke();
     uint8_t* after = roomblock();
-    if (after == nullptr) return;
+    if (after == nullptr) {
+        notice(msg_nomem);
+        return;
+    }
     capture(spare);
     memcpy(after, spare, blocksize(fontx, fonty));
     for (int16_t y = 0; y < fonty; y++)
@@ -523,25 +547,33 @@ static void leaveroom(void) {
     bit = nullptr;
 }
 
-void Editkeycheck(void) {
+void ImageEdit(void) {
     // A run that ended in the room left these behind on a heap now gone.
     inroom = 0;
     strokes.oldest = strokes.newest = strokes.done = nullptr;
     strokes.count = 0;
-    started = spare = nullptr;
+    started = nullptr;
+    strokeslost = 0;
     outline = overgrid = 0;
     brush = -1;
-    ax = ay = px = py = 0;
-    lx = lastcell(fontx);
-    ly = lastcell(fonty);
-    // Room for the largest cursor: the arrow, or a cell's outline at 40.
-    bit = (uint8_t*)setalloc((unsigned long)himagesize(0, 0, -40, -40));
-    spare = newblock();
-    if (bit == nullptr || spare == nullptr) {
-        leaveroom();
+    uint8_t* scratch = roommemory();
+    if (scratch == nullptr) {
         notice(msg_nomem);
         return;
     }
+    hgetimage((fontx + 10) * cx + THUMB_X, (fonty + 10) * cy + THUMB_Y, -fontx, -fonty, scratch);
+    screen2(fontx, fonty);
+    hputimage(0, 90, scratch);
+    Zoomin(0, 0);
+    Editkeycheck();
+    farfree(scratch);
+}
+
+// With bit and spare from ImageEdit.
+void Editkeycheck(void) {
+    ax = ay = px = py = 0;
+    lx = lastcell(fontx);
+    ly = lastcell(fonty);
     save_under(ax, ay, bit);
     inroom = 1;
     while (_KS[SC_ESC] == 0) {

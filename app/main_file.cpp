@@ -12,6 +12,7 @@
 static const char* const prompt_save = "저장할 화일 이름은 ? "_jh;
 static const char* const prompt_load = "불러올 화일 이름은 ? "_jh;
 static const char* const prompt_export = "내보낼 화일 이름은 ? "_jh;
+static const char* const prompt_layout = "C 형식은 ? 1 C  2 GFX  3 LVGL "_jh;
 
 int16_t saveset(const char* name) {
     // The file takes the old one's place only when every byte is out, so a
@@ -30,8 +31,7 @@ int16_t saveset(const char* name) {
 
 static const char* losstext(int16_t kind);
 
-// The glyphs that carry a code, which the glyph-set file cannot hold.
-static int32_t codedglyphs(void) {
+int32_t codedglyphs(void) {
     int32_t n = 0;
     NODE* p = head;
     for (int32_t i = 1; i <= total; i++) n += (p = p->next)->code >= 0;
@@ -43,18 +43,26 @@ void save(void) {
     uint8_t* block = savedialog();
     setoldkbdint();
     int16_t asked = askline(prompt_save, name);
-    int32_t coded = asked ? codedglyphs() : 0;
+    setnewkbdint();
+    putdialog(block);  // the prompt goes before any message comes
+    if (!asked) return;
+    // A name that asks for another program's format would get a glyph-set
+    // file that no such program reads: that is Alt+W's work.
+    if (fontout_format(name)) {
+        notice(msg_useexport);
+        return;
+    }
+    int32_t coded = codedglyphs();
     if (coded > 0) {
         // Said before the file is written; Esc there abandons the save.
         char text[64];
         snprintf(text, sizeof text, losstext(FONTLOSS_CODES), (long)coded);
-        if (notice(text) == 27) asked = 0;
+        if (notice(text) == 27) return;
     }
-    int16_t failed = asked && !saveset(name);
-    if (asked && !failed) setclean(name);
-    setnewkbdint();
-    putdialog(block);  // the prompt goes before the message comes
-    if (failed) notice(msg_nosave);
+    if (saveset(name))
+        setclean(name);
+    else
+        notice(msg_nosave);
 }
 
 int32_t loadleft;
@@ -174,6 +182,14 @@ static int16_t exportto(const char* name) {
     if (!fontout_format(name)) {
         notice(msg_noformat);
         return 1;
+    }
+    if (fontout_layouts(name)) {
+        // C for a display library: the layout is asked, Enter takes plain C.
+        int16_t key;
+        do key = notice(prompt_layout);
+        while (key != 27 && key != '\r' && (key < '1' || key > '3'));
+        if (key == 27) return 1;
+        fontout_layout(key == '2' ? C_GFX : key == '3' ? C_LVGL : C_PLAIN);
     }
     int16_t losses = fontout_losses(name);
     for (int16_t i = 0; i < losses; i++) {

@@ -116,6 +116,9 @@ static uint16_t syllablecode(int16_t s) { return johab::from_unicode(0xAC00u + (
 // Syllables in cells of 24 pixels from (10, 48), 17 a row, 14 rows a page;
 // the syllable under the cursor 8 times enlarged at (456, 64).
 enum { CELL = 24, GRIDX = 10, GRIDY = 48, GRIDCOLS = 17, GRIDROWS = 14, PERPAGE = GRIDCOLS * GRIDROWS };
+// The key line, in the screen's last 16 rows, below the page of syllables.
+enum { KEYLINE_Y = 400 - 16 };
+static_assert(GRIDY + CELL * GRIDROWS <= KEYLINE_Y, "the page stays above the key line");
 enum { BIGX = 456, BIGY = 64, BIGSTEP = 8 };
 
 static int16_t jpiece, jcount, jat, jpx, jpy;
@@ -130,7 +133,7 @@ static void drawsyllable(int16_t s, int16_t x, int16_t y) {
 }
 
 static void drawpage(void) {
-    hsolidbarpxy(GRIDX - 2, GRIDY - 2, GRIDX + CELL * GRIDCOLS, GRIDY + CELL * GRIDROWS, 0);
+    hsolidbarpxy(GRIDX - 2, GRIDY - 2, GRIDX + CELL * GRIDCOLS, GRIDY + CELL * GRIDROWS - 1, 0);
     FONTS kept;
     keepfonts(&kept);
     registerhanfont(&setfont);
@@ -208,7 +211,7 @@ static void jamoscreen(void) {
     }
     hprintfpxy(10, 8, "ALT_J 쓰이는 글자 : %s %d벌 %s (%d번)"_jh, kind, set, letter, jpiece + 1);
     hprintfpxy(10, 26, "모두 %d자, 겹친 글자 %d자"_jh, jcount, over);
-    hprintfpxy(10, 382, "%s"_jh, "화살표 글자  I J K M 점  ENTER 편집실로  ESC 돌아가기"_jh);
+    hprintfpxy(10, KEYLINE_Y, "%s"_jh, "화살표 글자  I J K M 점  ENTER 편집실로  ESC 돌아가기"_jh);
 }
 
 static void showpage(void) {

@@ -125,11 +125,20 @@ static void puttile(int16_t x, int16_t y, const uint8_t* tile, int16_t mag) {
     _mouguardexit();
 }
 
-// Glyph bits of w x h (rows of (w + 7) / 8 bytes) from (x, y).
+// The tiles' rows (or columns) for a glyph of `size`: every 16, the last
+// one moved back to end with the glyph, so that no tile reaches past it;
+// ORed, the overlap costs nothing.
+static int16_t nexttile(int16_t at, int16_t size) {
+    at += 16;
+    return at < size && at + 16 > size ? size - 16 : at;
+}
+
+// Glyph bits of w x h (rows of (w + 7) / 8 bytes) from (x, y). A glyph of
+// 16 rows or more writes no row below its own.
 static void putglyph(int16_t x, int16_t y, const uint8_t* bits, int16_t w, int16_t h, int16_t mag) {
     int16_t stride = (w + 7) / 8;
-    for (int16_t ty = 0; ty < h; ty += 16)
-        for (int16_t tx = 0; tx < w; tx += 16) {
+    for (int16_t ty = 0; ty < h; ty = nexttile(ty, h))
+        for (int16_t tx = 0; tx < w; tx = nexttile(tx, w)) {
             uint8_t tile[32];
             memset(tile, 0, sizeof tile);
             for (int16_t r = 0; r < 16 && ty + r < h; r++)
@@ -145,7 +154,7 @@ static void putglyph(int16_t x, int16_t y, const uint8_t* bits, int16_t w, int16
 // screen's edge, at most `lines` lines and none past PREVIEW_END; the y
 // below it.
 static int16_t setcoded(const char* text, int16_t y, int16_t mag, int16_t lines) {
-    int16_t tall = (int16_t)((fonty + 15) / 16 * 16 * mag);  // the tiles a line takes
+    int16_t tall = (int16_t)((fonty > 16 ? fonty : 16) * mag);  // the rows a line's tiles take
     if (y + tall > PREVIEW_END) return y;
     if (lines > (PREVIEW_END - y - tall) / (fonty * mag) + 1)
         lines = (PREVIEW_END - y - tall) / (fonty * mag) + 1;

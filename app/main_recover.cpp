@@ -9,11 +9,13 @@
 #include "main.h"
 #include "screen.h"
 
-static char setname[31];     // the file the set was last saved to or loaded from, "" for none
-static uint32_t cleanstate;  // setversion when the set was that file
-static int16_t settled;      // the start-up question is answered (or there was none)
-static int16_t kept;         // keeprecovery has run
-static char shown[64];       // the title last given
+// Each set has its own name and clean version, put aside and brought back
+// with it (KEPT), so the title follows the set through undo.
+char setname[31];
+uint32_t cleanstate;
+static int16_t settled;  // the start-up question is answered (or there was none)
+static int16_t kept;     // keeprecovery has run
+static char shown[64];   // the title last given
 
 void setclean(const char* name) {
     size_t n = strlen(name);

@@ -219,6 +219,8 @@ static void keepset(KEPT* kept) {
     kept->total = total;
     strcpy(kept->codereg, codereg);
     strcpy(kept->codeenc, codeenc);
+    strcpy(kept->name, setname);
+    kept->clean = cleanstate;
 }
 
 static void useset(const KEPT* kept) {
@@ -228,12 +230,17 @@ static void useset(const KEPT* kept) {
     total = kept->total;
     strcpy(codereg, kept->codereg);
     strcpy(codeenc, kept->codeenc);
+    strcpy(setname, kept->name);
+    cleanstate = kept->clean;
     forget();
 }
 
+// The set built next is of no file until a save or load names it.
 void setaside(KEPT* kept) {
     keepset(kept);
     head = nullptr;
+    setname[0] = 0;
+    cleanstate = 0;
     forget();
 }
 

@@ -100,16 +100,16 @@ static int16_t dropoldest(void) { return hist_dropoldest(&steps); }
 
 // One step of history given up: the redo steps, then the oldest. With no
 // redo steps left, the oldest is never one of them.
-static int16_t giveup(void) { return dropredo() || dropoldest(); }
+int16_t undo_giveup(void) { return dropredo() || dropoldest(); }
 
 void* setalloc(unsigned long nbytes) {
     void* p = farmalloc(nbytes);
-    while (p == nullptr && giveup()) p = farmalloc(nbytes);
+    while (p == nullptr && undo_giveup()) p = farmalloc(nbytes);
     return p;
 }
 
 void undo_forget(void) {
-    while (giveup()) {}
+    while (undo_giveup()) {}
     setversion = ++lastid;
 }
 

@@ -63,8 +63,9 @@ void screen2(int16_t x, int16_t y) {
     hprintfpxy(5, 40, "%s", "가로 위치 :"_jh);
     hprintfpxy(5, 60, "%s", "세로 위치 :"_jh);
     hprintfpxy(190, 40, "확대 : %2d배"_jh, z);
-    // The keys beyond the arrows, in the strip above the grid.
-    hprintfpxy(5, 12, "%s", "D/E 점 U/R 되돌리기/다시 H/V 뒤집기 N 반전 C 지움 Shift+화살표 밀기 +/- 확대"_jh);
+    // The keys beyond the arrows, in two lines in the strip above the grid.
+    hprintfpxy(5, 4, "%s", "D/E 점  U/R 되돌리기/다시  H/V 뒤집기  N 반전  C 지움  +/- 확대"_jh);
+    hprintfpxy(5, 21, "%s", "Shift+화살표 밀기  I/J/K/M 보기 옮기기  Shift+I/J/K/M 8점씩"_jh);
     hsetreverse(0);
 }
 
@@ -120,10 +121,15 @@ void hbox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t color) {
 
 void status(void) {
     hsetreverse(1);
-    hprintfpxy(10, 30, "현재 번호 : %-10d"_jh, pnum);
-    hprintfpxy(10, 60, "가로 크기 : %-10d"_jh, fontx);
-    hprintfpxy(10, 85, "세로 크기 : %-10d"_jh, fonty);
-    hprintfpxy(10, 105, "전체 갯수 : %-10d"_jh, total);
+    if (head == nullptr) {
+        // No set: the labels alone, as the start screen has them.
+        for (int16_t i = 0; i < 4; i++) hprintfpxy(10, mainlabels[i].y, "%s %-10s", mainlabels[i].text, "");
+    } else {
+        hprintfpxy(10, 30, "현재 번호 : %-10d"_jh, pnum);
+        hprintfpxy(10, 60, "가로 크기 : %-10d"_jh, fontx);
+        hprintfpxy(10, 85, "세로 크기 : %-10d"_jh, fonty);
+        hprintfpxy(10, 105, "전체 갯수 : %-10d"_jh, total);
+    }
     // A glyph from a font file shows its code: Unicode as U+, any other
     // charset's own code in hex; the line stays blank for a set without.
     char code[12] = "";

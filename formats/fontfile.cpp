@@ -21,6 +21,7 @@ struct Out {
     std::vector<uint8_t> file;
     std::vector<int32_t> unicode;  // worked out at the first fontout_unicode
     bool mapped = false;
+    formats::Format layout = formats::Format::c;  // what a .c or .h name is written as
 } out;
 
 void copy(char* to, size_t n, const std::string& from) {
@@ -122,7 +123,17 @@ int16_t fontout_add(const uint8_t* block, int32_t code) {
     return 1;
 }
 
-static formats::Format target(const char* name) { return formats::format_for_name(name); }
+static formats::Format target(const char* name) {
+    formats::Format f = formats::format_for_name(name);
+    return f == formats::Format::c ? out.layout : f;
+}
+
+int16_t fontout_layouts(const char* name) { return formats::format_for_name(name) == formats::Format::c; }
+
+void fontout_layout(int16_t layout) {
+    static const formats::Format layouts[] = {formats::Format::c, formats::Format::gfx, formats::Format::lvgl};
+    out.layout = layouts[layout >= 0 && layout < 3 ? layout : 0];
+}
 
 int16_t fontout_format(const char* name) { return target(name) != formats::Format::none; }
 

@@ -43,6 +43,10 @@ void fontout_begin(int16_t width, int16_t height, const char* registry, const ch
 int16_t fontout_add(const uint8_t* block, int32_t code);  // a block at any bit phase; 0 when memory ran out
 // 1 when the name's extension names a format the set can go to.
 int16_t fontout_format(const char* name);
+// 1 when the name (.c, .h) leaves the layout to choose: C_PLAIN, C_GFX, C_LVGL.
+int16_t fontout_layouts(const char* name);
+enum { C_PLAIN, C_GFX, C_LVGL };
+void fontout_layout(int16_t layout);
 // What writing under name would lose: the count, and loss i.
 int16_t fontout_losses(const char* name);
 FONTLOSS fontout_loss(int16_t i);

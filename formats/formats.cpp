@@ -13,8 +13,9 @@ namespace {
 // The list, in the order detection tries them: a glyph-set file is one
 // whatever else its bytes might be; the library's font files, known by
 // name and size alone, come last.
-const FormatInfo* const all_formats[] = {&glyphset_format, &psf1_format, &psf2_format, &sheet_format,
-                                         &bdf_format,      &hex_format,  &libfont_format};
+const FormatInfo* const all_formats[] = {&glyphset_format, &psf1_format, &psf2_format,  &sheet_format,
+                                         &bdf_format,      &hex_format,  &c_format,     &gfx_format,
+                                         &lvgl_format,     &c_hangul_format, &libfont_format};
 
 Format detect_plain(const uint8_t* d, size_t n, const std::string& name) {
     for (const FormatInfo* f : all_formats)
@@ -185,6 +186,7 @@ bool encode(GlyphSet in, Format f, const WriteOptions& o, Encoded* out, std::str
     std::vector<uint8_t> bytes;
     if (!format_info(f)->write(fitted.m, fitted, &bytes, error)) return false;
     out->meant = std::move(fitted.m);
+    out->report = std::move(fitted.report);
     if (ends(lower(o.name), ".gz")) {
         if (!gzip(bytes, &out->bytes)) return fail(error, "gzip failed");
         out->plain = std::move(bytes);

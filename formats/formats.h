@@ -10,7 +10,7 @@
 
 namespace formats {
 
-enum class Format { none, glyphset, bdf, psf1, psf2, hex, sheet, libfont };
+enum class Format { none, glyphset, bdf, psf1, psf2, hex, sheet, libfont, c, gfx, lvgl, c_hangul };
 
 // One glyph of the set. Its pixels are rows of stride() bytes, top row
 // first, bit 7 of a byte its leftmost pixel, 1 ink; bits past the width are 0.
@@ -114,6 +114,7 @@ struct Encoded {
     GlyphSet meant;
     Format format = Format::none;
     std::string name;
+    std::string report;  // a C font's sizes: bytes of bitmaps and of tables
 };
 bool encode(GlyphSet in, Format f, const WriteOptions& o, Encoded* out, std::string* error,
             std::vector<Loss>* lost = nullptr);
@@ -122,7 +123,7 @@ bool verify(const Encoded& e, std::string* error);
 // The format a file name asks for by its extension (.bdf, .psf, .psf.gz,
 // .hex, .png, a library font file's name); none for any other.
 Format format_for_name(const std::string& name);
-// --to names: glyphset bdf psf1 psf2 (also psf) hex png fnt.
+// --to names: glyphset bdf psf1 psf2 (also psf) hex png fnt c gfx lvgl c-hangul.
 Format format_from_word(const std::string& word);
 const char* format_word(Format f);
 
@@ -141,12 +142,18 @@ bool read_psf(const uint8_t* d, size_t n, GlyphSet* out, std::string* error);  /
 bool read_hex(const uint8_t* d, size_t n, GlyphSet* out, std::string* error);
 bool read_sheet(const uint8_t* d, size_t n, const ReadOptions& o, GlyphSet* out, std::string* error);
 bool read_libfont(const LibFont& kind, const uint8_t* d, size_t n, GlyphSet* out, std::string* error);
+// Our own C fonts, in any of their layouts.
+bool read_csource(const uint8_t* d, size_t n, GlyphSet* out, std::string* error);
 
 // The glyph-set file's rule: its first record gives a size of 1..300 x
 // 1..300 and every whole record's header matches it. The count of whole
 // records, or 0 when the file is not one.
 size_t glyphset_records(const uint8_t* d, size_t n, int* width, int* height);
 size_t glyphset_record_size(int width, int height);
+
+// Every code of s in Unicode (-1 where its charset has none); false for a
+// charset we cannot convert.
+bool unicode_codes(const GlyphSet& s, std::vector<int32_t>* out);
 
 bool gunzip(const uint8_t* d, size_t n, std::vector<uint8_t>* out, std::string* error);
 bool gzip(const std::vector<uint8_t>& in, std::vector<uint8_t>* out);

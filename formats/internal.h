@@ -19,6 +19,7 @@ struct Fit {
     long coded = 0;            // glyphs with a code, as the set came
     int32_t first = -1;        // a sheet's first code, worked out by its fit
     const char* who;           // the format, as a loss line names it
+    mutable std::string report;  // what the writer says of the file it made (a C font's sizes)
     void add(Loss::Kind k, long count, const std::string& text) {
         if (count > 0) ls->push_back({k, count, std::to_string(count) + " " + text});
     }
@@ -42,8 +43,11 @@ struct FormatInfo {
     bool (*write)(const GlyphSet& s, const Fit& f, std::vector<uint8_t>* out, std::string* error);
 };
 extern const FormatInfo glyphset_format, psf1_format, psf2_format, sheet_format, bdf_format, hex_format,
-    libfont_format;
+    libfont_format, c_format, gfx_format, lvgl_format, c_hangul_format;
 const FormatInfo* format_info(Format f);  // null for none
+
+// The text the plain C layout and the composer's header declare their types with.
+extern const char* const c_font_types;
 
 // What several formats' fits do.
 void reshape(GlyphSet* s, int w, int h);  // cut or padded at the right and bottom
@@ -69,9 +73,6 @@ std::vector<const char*> cut_lines(const char* begin, const char* end, unsigned 
 // An image block's pixels (any bit phase) as rows of (width + 7) div 8 bytes.
 void block_to_bits(const uint8_t* rec, int width, int height, uint8_t* bits);
 
-// Every code of s in Unicode (-1 where its charset has none); false for a
-// charset we cannot convert.
-bool unicode_codes(const GlyphSet& s, std::vector<int32_t>* out);
 
 // The largest glyph any reader takes, and the most pixel bytes of a set, so
 // that a hostile header cannot ask for more memory than a font needs.

@@ -38,8 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     wo.name = o.name;
     std::vector<uint8_t> out;
     if (!formats::write(s, found, wo, &out, &error)) {
-        // Only a set too large for the glyph-set file may be refused.
-        if (found != Format::glyphset) {
+        // Only a set too large for the glyph-set file, or one whose codes
+        // all leave a C layout (none left in Unicode), may be refused.
+        if (found != Format::glyphset && found != Format::c) {
             fprintf(stderr, "%s: %s\n", formats::format_word(found), error.c_str());
             abort();
         }

@@ -328,9 +328,10 @@ int16_t hgetln(char* str, int16_t len) {
     _curp = 0;
     _str = str;
     int16_t cells = w->charspace > 0 ? int16_t((w->width - _px0) / w->charspace) : 0;
+    // The length is compared unsigned, so a negative one asks for no limit
+    // but the window's. A line that starts past the right edge has no cell.
     _max = uint16_t(cells) <= uint16_t(len) ? cells : len;
-    // A negative limit or length would describe no buffer at all.
-    if (_max <= 0 || len <= 0 || _FW->charspace <= 0 || _max > _pxmax / _FW->charspace + 1) {
+    if (_max <= 0 || len == 0 || _FW->charspace <= 0 || _max > _pxmax / _FW->charspace + 1) {
         _errorcode = -21;
         return -21;
     }

@@ -32,16 +32,19 @@ void _hputsnpxy(window_t* bounds, int16_t x, int16_t y, uint16_t n, const char* 
         X = bounds->left;
         _linefeed(bounds, w, &Y);
     };
+    // Text centred or right-justified past the left edge keeps its place:
+    // what lies left of the window takes its cells but is not drawn (left
+    // of the screen a glyph would come out at the right end of a row).
     for (unsigned i = 0; s[i] && i < n; ++i) {
         uint8_t c = s[i];
         if (c >= 0x80) {
             ++i;
             if (!s[i] || i >= n) break;  // a lone lead byte is not drawn
             if (X + cs > bounds->right) newline();
-            w->hputchapxy(c, s[i], X, Y);
+            if (X >= bounds->left) w->hputchapxy(c, s[i], X, Y);
             X = int16_t(X + 2 * cs);
         } else if (_noctrlcode || (c >= 0x20 && c <= 0x7E)) {
-            w->eputchapxy(c, X, Y);
+            if (X >= bounds->left) w->eputchapxy(c, X, Y);
             X = int16_t(X + cs);
         } else if (c == 0x09 && tab != 0) {
             X = int16_t(bounds->left + ((X - bounds->left) / tab + 1) * tab);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <thread>
 
 #include "formats.h"
+#include "johab.h"
 #include "hanout.h"
 #include "jamofit.h"
 #include "machine.h"
@@ -26,7 +28,8 @@ namespace front {
 namespace {
 
 const char* const usage =
-    "usage: glyphed convert [--to FORMAT] [--size WxH] [--columns N] [--first CODE] IN OUT\n"
+    "usage: glyphed convert [--to FORMAT] [--size WxH] [--columns N] [--first CODE]\n"
+    "                       [--range FIRST-LAST] [--chars FILE] IN OUT\n"
     "Converts a bitmap font without a window. IN's format is found from its content; OUT's from\n"
     "its name unless --to says it. Anything OUT cannot hold is reported before it is written.\n"
     "\n"
@@ -49,7 +52,10 @@ const char* const usage =
     "  --size WxH     the glyph size of a PNG sheet that is not ours\n"
     "  --columns N    a sheet's columns (default 16)\n"
     "  --first CODE   the first glyph's code: of a sheet read or written, or of a .hex made\n"
-    "                 from a set without codes (decimal, 0x1F or U+1F)\n";
+    "                 from a set without codes (decimal, 0x1F or U+1F)\n"
+    "  --range A-B    keep only the glyphs whose code is from A to B (codes as for --first;\n"
+    "                 Unicode where the font's charset has it)\n"
+    "  --chars FILE   keep only the glyphs of the characters in FILE (UTF-8 text)\n";
 
 // A decimal, or hex after 0x or U+.
 bool number(const std::string& s, long* out) {
@@ -87,6 +93,43 @@ bool read_file(const std::string& path, std::vector<uint8_t>* out, std::string* 
     return true;
 }
 
+// What --range and --chars keep.
+struct Subset {
+    bool range = false;
+    int32_t first = 0, last = 0;
+    std::string chars_file;
+    std::vector<int32_t> chars;  // sorted
+};
+
+std::vector<int32_t> chars_of(const std::vector<uint8_t>& text) {
+    std::vector<int32_t> cps;
+    const char* p = reinterpret_cast<const char*>(text.data());
+    size_t pos = 0;
+    while (pos < text.size()) {
+        uint32_t cp = johab::utf8_next(p, text.size(), &pos);
+        if (cp != '\n' && cp != '\r') cps.push_back(int32_t(cp));
+    }
+    std::sort(cps.begin(), cps.end());
+    cps.erase(std::unique(cps.begin(), cps.end()), cps.end());
+    return cps;
+}
+
+// Keeps the glyphs asked for, by code in Unicode where the charset maps;
+// false when none is left.
+bool subset(const Subset& k, formats::GlyphSet* set) {
+    std::vector<int32_t> u;
+    bool mapped = !set->unicode_codes() && !set->registry.empty() && formats::unicode_codes(*set, &u);
+    std::vector<formats::Glyph> kept;
+    for (size_t i = 0; i < set->glyphs.size(); i++) {
+        int32_t c = mapped ? u[i] : set->glyphs[i].code;
+        bool in = c >= 0 && (!k.range || (c >= k.first && c <= k.last)) &&
+                  (k.chars_file.empty() || std::binary_search(k.chars.begin(), k.chars.end(), c));
+        if (in) kept.push_back(std::move(set->glyphs[i]));
+    }
+    set->glyphs = std::move(kept);
+    return !set->glyphs.empty();
+}
+
 }  // namespace
 
 bool replace_file(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error,
@@ -107,18 +150,23 @@ int convert_main(const std::vector<std::string>& args, std::ostream& out, std::o
     formats::ReadOptions ro;
     formats::WriteOptions wo;
     std::vector<std::string> names;
+    Subset keep;
     auto bad = [&err](const std::string& why) {
         err << "glyphed convert: " << why << " (see glyphed convert --help)\n";
         return 2;
     };
     for (size_t i = 0; i < args.size(); i++) {
         std::string a = args[i], v;
-        bool takes = a == "--to" || a == "--size" || a == "--columns" || a == "--first";
+        auto valued = [](const std::string& o) {
+            return o == "--to" || o == "--size" || o == "--columns" || o == "--first" || o == "--range" ||
+                   o == "--chars";
+        };
+        bool takes = valued(a);
         size_t eq = a.find('=');
         if (a.compare(0, 2, "--") == 0 && eq != std::string::npos) {
             v = a.substr(eq + 1);
             a = a.substr(0, eq);
-            takes = a == "--to" || a == "--size" || a == "--columns" || a == "--first";
+            takes = valued(a);
             if (!takes) return bad("unknown option " + a);
         } else if (takes) {
             if (i + 1 >= args.size()) return bad(a + " needs a value");
@@ -146,6 +194,17 @@ int convert_main(const std::vector<std::string>& args, std::ostream& out, std::o
         } else if (a == "--first") {
             if (!number(v, &n) || n > 0x7FFFFFFF) return bad("bad value '" + v + "' for --first");
             ro.first = wo.first = int32_t(n);
+        } else if (a == "--range") {
+            size_t dash = v.find('-', 1);
+            long lo, hi;
+            if (dash == std::string::npos || !number(v.substr(0, dash), &lo) || !number(v.substr(dash + 1), &hi) ||
+                lo > hi || hi > 0x7FFFFFFF)
+                return bad("bad value '" + v + "' for --range");
+            keep.range = true;
+            keep.first = int32_t(lo);
+            keep.last = int32_t(hi);
+        } else if (a == "--chars") {
+            keep.chars_file = v;
         } else if (a.size() > 1 && a[0] == '-' && a != "-") {
             return bad("unknown option " + a);
         } else {
@@ -154,6 +213,7 @@ int convert_main(const std::vector<std::string>& args, std::ostream& out, std::o
     }
     if (names.size() != 2) return bad("give IN and OUT");
     const std::string &in = names[0], &outname = names[1];
+    bool pieces = to == "c-hangul";
     bool hankop = to == "hankop";
     formats::Format f = hankop       ? formats::Format::libfont
                         : to.empty() ? formats::format_for_name(outname)
@@ -175,24 +235,39 @@ int convert_main(const std::vector<std::string>& args, std::ostream& out, std::o
         err << "glyphed convert: " << in << ": " << why << "\n";
         return 1;
     }
+    if (!keep.chars_file.empty()) {
+        std::vector<uint8_t> text;
+        if (!read_file(keep.chars_file, &text, &why)) {
+            err << "glyphed convert: " << keep.chars_file << ": " << why << "\n";
+            return 1;
+        }
+        keep.chars = chars_of(text);
+    }
+    if ((keep.range || !keep.chars_file.empty()) && !subset(keep, &set)) {
+        err << "glyphed convert: " << in << ": no glyph is in the range or among the characters asked for\n";
+        return 1;
+    }
     wo.name = outname;
     // A syllable font becomes the library's Hangul font by fitting, asked
     // for or implied by the name.
     std::vector<jamofit::Cell> target;
     std::vector<uint8_t> known;
     if (!hankop && to.empty()) hankop = jamofit::fits(outname, set, &target, &known);
+    // The composer's pieces: the library's Hangul font as it is, or fitted.
+    if (pieces && !(set.width == 16 && set.height == 16 && set.glyphs.size() == 382 && set.registry.empty()))
+        hankop = true;
     if (hankop) {
         const jamofit::Layout layout{_hinfo10x4x4.initial, _hinfo10x4x4.medial, _hinfo10x4x4.final,
                                      _hinfo10x4x4.fontindex};
         jamofit::Report report;
-        formats::GlyphSet pieces;
-        if (!jamofit::fit_set(layout, set, jamofit::default_steps, &pieces, &report, &why)) {
+        formats::GlyphSet fitted;
+        if (!jamofit::fit_set(layout, set, jamofit::default_steps, &fitted, &report, &why)) {
             err << "glyphed convert: " << in << ": " << why << "\n";
             return 1;
         }
         out << jamofit::report_text(report);
-        set = std::move(pieces);
-        wo.name = "HANKOP.FNT";  // whatever OUT is called
+        set = std::move(fitted);
+        if (!pieces) wo.name = "HANKOP.FNT";  // whatever OUT is called
     }
     formats::Encoded file;
     std::vector<formats::Loss> lost;
@@ -222,6 +297,7 @@ int convert_main(const std::vector<std::string>& args, std::ostream& out, std::o
         err << "glyphed convert: " << outname << ": " << why << "\n";
         return 1;
     }
+    if (!file.report.empty()) out << outname << ": " << file.report << "\n";
     return 0;
 }
 

@@ -229,6 +229,29 @@ def same_area(a, b, box, what):
     assert a.area(*box) == b.area(*box), f"{what}: area {box} differs"
 
 
+def _latin_glyphs():
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fonts", "ENGKOP.FNT")
+    with open(path, "rb") as f:
+        font = f.read()
+    glyphs = {}
+    for c in range(126, 31, -1):  # the printable ones win over blank control glyphs
+        glyphs[font[16 * c:16 * c + 16]] = chr(c)
+    return glyphs
+
+
+_LATIN = _latin_glyphs()
+
+
+def latin_text(scr, x, y, cells):
+    """The Latin characters of a line of text drawn normally (light on
+    black) from (x, y); '?' for a cell that is none (half a Hangul one)."""
+    out = ""
+    for k in range(cells):
+        rows = bytes(sum(scr.pixel(x + 8 * k + i, y + j) << (7 - i) for i in range(8)) for j in range(16))
+        out += _LATIN.get(rows, "?")
+    return out
+
+
 def message_shown(scr, before):
     """A message window: black edge, white frame, black inside over the
     dialog area, with text in it."""
@@ -1428,6 +1451,182 @@ def recovery_keeps_codes():
     assert [rec.pixels() for rec in records(again.file("b.gly"), 8, 8, 1)] == [column(1)]
     assert os.listdir(os.path.join(state, "glyphed")) == [], "saved: nothing kept"
 
+
+
+@case
+def panel_without_a_set_after_undo():
+    # Undone back to no set, the status panel is the start screen's.
+    r = session(["dump start.bin", *newset(16, 16, 3), "key Alt+u", "dump undone.bin", "key Alt+x"])
+    assert r.rc == 1, r.stderr
+    same_area(r.dump("start.bin"), r.dump("undone.bin"), (0, 0, 269, 399), "panel")
+
+
+def jamo_page_turns():
+    """A piece of a blank jamo set used by two pages of syllables (the
+    vowel ㅏ of set 3, 459 syllables) and the key Down enough to turn."""
+    return [*newset(16, 16, 382), "key Alt+g", *answer(str(190 + 3 * 21 + 1)), "key Alt+j"], ["key Down"] * 14
+
+
+@case
+def key_lines_are_whole():
+    # The edit room lists every key beyond the arrows, I J K M and their
+    # Shift forms too; Alt+J's line is drawn whole in the screen's last
+    # rows, on its first page and after a page turn.
+    start, turn = jamo_page_turns()
+    r = session(["dump main.bin", *newset(16, 16, 1), "key Enter", "dump room.bin", "key Esc",
+                 *start, "dump jamo.bin", *turn, "dump turned.bin", "key Esc", "key Alt+x"])
+    assert r.rc == 1, r.stderr
+    room = r.dump("room.bin")
+    lines = "|".join(latin_text(room, 5, y, 79) for y in range(0, 25))  # the strip above the grid
+    for key in ("D/E", "U/R", "H/V", " N ", " C ", "Shift+", " I/J/K/M ", "Shift+I/J/K/M"):
+        assert key in lines, (key, lines)
+    # "ENTER 편집실로" as the main screen's label shows it (dark on white)
+    label = [[1 - v for v in row] for row in r.dump("main.bin").area(10, 260, 10 + 14 * 8 - 1, 275)]
+    for d in ("jamo.bin", "turned.bin"):
+        scr = r.dump(d)
+        x, y = next((x, y) for y in range(360, 385) for x in range(10, 640 - 48, 8)
+                    if latin_text(scr, x, y, 6) == "ENTER ")
+        assert scr.area(x, y, x + 14 * 8 - 1, y + 15) == label, d
+
+
+def tall_hangul_bdf(text, width, height):
+    """A BDF font of the text's syllables, each a frame of width x height
+    pixels, in Unicode."""
+    codes = sorted({ord(c) for c in text if c != " "})
+    rowbytes = (width + 7) // 8
+    full = ((1 << width) - 1) << (8 * rowbytes - width)
+    edge = (1 << (8 * rowbytes - 1)) | (1 << (8 * rowbytes - width))
+    lines = ["STARTFONT 2.1", "FONT test", f"SIZE {height} 75 75", f"FONTBOUNDINGBOX {width} {height} 0 0",
+             "STARTPROPERTIES 2", 'CHARSET_REGISTRY "ISO10646"', 'CHARSET_ENCODING "1"',
+             "ENDPROPERTIES", f"CHARS {len(codes)}"]
+    for code in codes:
+        rows = [full] + [edge] * (height - 2) + [full]
+        lines += [f"STARTCHAR U{code:04X}", f"ENCODING {code}", "SWIDTH 1000 0", f"DWIDTH {width} 0",
+                  f"BBX {width} {height} 0 0", "BITMAP", *[f"{v:0{2 * rowbytes}X}" for v in rows], "ENDCHAR"]
+    return ("\n".join(lines + ["ENDFONT", ""])).encode()
+
+
+@case
+def preview_uses_the_room_below():
+    # Glyphs 18 rows high, as many Korean bitmap fonts have: the 4x lines
+    # (72 rows each) go on as long as they fit above the help line, so
+    # three of them, where the tiles of 16 rows would round each up to 128.
+    sample = "집뺨핥먹쿵쐈볶괜월 끓넷찮쫓삶엷닭좋래 퓨넋받높빚앉같뛰곬 읊엌틔값얘폐뇌교궤"
+    r = session([*load("t.bdf"), "key Alt+p", "key Enter", "dump p.bin", "key Space", "key Alt+x"],
+                files={"t.bdf": tall_hangul_bdf(sample, 16, 18)})
+    assert r.rc == 1, r.stderr
+    scr = r.dump("p.bin")
+    # 1x from 28, 2x from 54 (two lines), 4x from 134: lines at 134, 206 and
+    # 278, the frames of syllables 19 on in the third, the first at x 0
+    assert scr.pixel(0, 278) and scr.pixel(63, 278) and scr.pixel(0, 349), "no third 4x line"
+    assert not any(scr.pixel(x, y) for y in range(350, 382) for x in range(640)), "drawn below the lines"
+
+
+@case
+def save_to_another_format_is_for_export():
+    # Alt+S writes glyph-set files only: a name that asks for a format of
+    # other programs writes nothing and names Alt+W, which makes them.
+    names = ["a.bdf", "b.psf", "c.hex", "d.png", "e.psf.gz", "HANKOP.FNT"]
+    lines = [*newset(8, 8, 2), "dump before.bin"]
+    for k, name in enumerate(names):
+        lines += [*save(name), f"dump msg{k}.bin", "key Space", f"dump after{k}.bin"]
+    r = session([*lines, *save("f.gly"), "key Alt+x"])
+    assert r.rc == 1, r.stderr
+    before = r.dump("before.bin")
+    for k, name in enumerate(names):
+        msg = r.dump(f"msg{k}.bin")
+        message_shown(msg, before)
+        assert "ALT_W" in latin_text(msg, 115, 115, 46), name
+        assert r.dump(f"after{k}.bin").data == before.data, name
+    assert sorted(f for f in os.listdir(r.folder) if not f.endswith(".bin")) == ["f.gly", "script.txt"]
+
+
+@case
+def save_message_comes_after_the_prompt():
+    # The codes a glyph-set file cannot hold are said once the prompt is
+    # gone: its input line is the main screen again under the message.
+    r = session([*load("a.bdf"), "dump before.bin", *save("b.gly"), "dump msg.bin", "key Space",
+                 "key Alt+x"], files={"a.bdf": unicode_bdf({65: 0x80, 66: 0x40})})
+    assert r.rc == 1, r.stderr
+    before, msg = r.dump("before.bin"), r.dump("msg.bin")
+    message_shown(msg, before)
+    same_area(before, msg, (100, 151, 500, 200), "the prompt's input half")
+    records(r.file("b.gly"), 8, 8, 2)
+
+
+@case
+def go_to_answers_that_find_nothing_are_said():
+    # A set of a coded font whose coded glyphs are all erased is reached by
+    # number again; answers that are no number say so.
+    erase_coded = ["key Alt+i", "key Alt+i", "key End", "key Alt+e"]  # two blanks, the coded one out
+    lines = [*load("a.bdf"), *erase_coded, "key End", *paint([(3, 3)]), "key Home",
+             "key Alt+g", *answer("2"), "key Alt+e", *save("b.gly"), "dump before.bin"]
+    for k, text in enumerate(["0", "-5", "abc", "2x"]):
+        lines += ["key Alt+g", *answer(text), f"dump msg{k}.bin", "key Space"]
+    r = session([*lines, "key Alt+x"], files={"a.bdf": unicode_bdf({65: 0x80})})
+    assert r.rc == 1, r.stderr
+    assert [rec.pixels() for rec in records(r.file("b.gly"), 8, 8, 1)] == [set()], "glyph 2 went"
+    before = r.dump("before.bin")
+    texts = [message_shown(r.dump(f"msg{k}.bin"), before) for k in range(4)]
+    assert all(t == texts[0] for t in texts)
+
+
+def room_opens(lines, heap):
+    """Whether Enter opened the edit room, at each of the dumps after the
+    lines (a room shows its grid's corner, no message window)."""
+    r = session([*lines, "key Enter", "dump a.bin", "key Space", "key Esc", "key Enter", "dump b.bin",
+                 "key Esc", "key Alt+x"], args=["--heap", str(heap)])
+    assert r.rc == 1, r.stderr
+    shown = lambda s: s.pixel(310, 40) == 1 and s.pixel(105, 105) == 0
+    return shown(r.dump("a.bin")), shown(r.dump("b.bin"))
+
+
+@case
+def edit_room_opens_at_the_first_enter():
+    # Near a full heap the room opens at once when it can open at all (its
+    # memory was taken piece by piece, so what a first try gave up opened it
+    # at the second). The smallest heap where a second try opens, by halving:
+    lines = newset(32, 32, 100)
+    low, high = 64 * 1024, 160 * 1024
+    assert room_opens(lines, high)[1] and not room_opens(lines, low)[1]
+    while high - low > 16:
+        mid = (low + high) // 2 // 16 * 16
+        if room_opens(lines, mid)[1]:
+            high = mid
+        else:
+            low = mid
+    for heap in range(high, high + 512, 16):
+        first, second = room_opens(lines, heap)
+        assert first == second, f"heap {heap}: first Enter {first}, second {second}"
+
+
+def strokes(n):
+    """n strokes of D along row 0 from the pointer's cell, then n presses of U."""
+    return [k for i in range(n) for k in ("key d", "key Right")] + ["key u"] * n
+
+
+@case
+def edit_room_undo_when_memory_is_tight():
+    # Strokes of 300 x 300 glyphs with little heap left: the main screen's
+    # history (glyphs 2 to 9 painted) gives way to them first, so U undoes
+    # all eight; with no such history, U that finds nothing more says so.
+    edits = ["key Right"] + [k for i in range(8) for k in (*paint([(i, 0)]), "key Right")]
+    lines = [*newset(300, 300, 70), *edits, "key Home", "key Enter", *strokes(8), "dump undone.bin",
+             "key Enter", *save("a.gly"), "key Alt+x"]
+    r = session(lines, args=["--heap", "1048576"])
+    assert r.rc == 1, r.stderr
+    undone = r.dump("undone.bin")
+    assert not any(undone.pixel(x, 90) for x in range(300)), "a stroke stayed"
+    assert records(r.file("a.gly"), 300, 300, 70)[0].pixels() == set()
+
+    presses = [k for i in range(8) for k in ("key u", f"dump u{i}.bin")]
+    r = session([*newset(300, 300, 78), "key Enter", *strokes(8)[:16], "dump none.bin", *presses,
+                 "key Space", "key Esc", "key Esc", "key Alt+x"], args=["--heap", "1048576"])
+    assert r.rc == 1, r.stderr
+    none = r.dump("none.bin")
+    said = [i for i in range(8) if r.dump(f"u{i}.bin").area(*DIALOG_AREA) != none.area(*DIALOG_AREA)]
+    assert said, "U found nothing more to undo without a word"
+    message_shown(r.dump(f"u{said[0]}.bin"), none)
 
 
 def main(cases=None):

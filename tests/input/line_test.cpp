@@ -140,6 +140,14 @@ TEST_F(Line, LimitAndPositionFromTheWindow) {
     EXPECT_EQ(hgetln(buf, 30), 0x0D);
     EXPECT_EQ(_max, 1);
     EXPECT_STREQ(buf, "y");
+
+    // a negative length, taken unsigned, leaves the window's cells as the limit
+    char wide[81] = "";
+    hgotopxy(560, 0);
+    typist.type("abc{Enter}");
+    EXPECT_EQ(hgetln(wide, -5), 0x0D);
+    EXPECT_EQ(_max, 10);
+    EXPECT_STREQ(wide, "abc");
 }
 
 int hook_calls;
@@ -150,9 +158,6 @@ TEST_F(Line, RefusedWithoutTouchingAnything) {
     _hookhgetln = count_hook;
     char buf[8] = "abc";
     EXPECT_EQ(hgetln(buf, 0), -21);
-    EXPECT_EQ(_errorcode, -21);
-    _errorcode = 0;
-    EXPECT_EQ(hgetln(buf, -5), -21);
     EXPECT_EQ(_errorcode, -21);
     // more cells than the screen has columns
     window_t wide;

@@ -163,6 +163,37 @@ TEST_F(Layout, Justification) {
                                        {GA, 183, 82}}));
 }
 
+TEST_F(Layout, TextJustifiedPastTheLeftEdgeIsCutThere) {
+    struct Case {
+        int justify, x;
+        const char* text;
+        std::vector<Put> want;
+    };
+    const Case cases[] = {
+        // centred on 12: ABCDEF would start at -12, so A and B are not drawn
+        {1, 12, "ABCDEF", {{'C', 104, 50}, {'D', 112, 50}, {'E', 120, 50}, {'F', 128, 50}}},
+        // ends one pixel left of 17: starts at -32
+        {2, 17, "가나다"_jh, {{0x9461, 100, 50}}},
+        // a code half left of the edge goes with it
+        {1, 4, "가A"_jh, {{'A', 108, 50}}},
+    };
+    for (const Case& c : cases) {
+        window(300, 100);
+        puts_.clear();
+        win.textjustify = int16_t(c.justify);
+        hputspxy(int16_t(c.x), 0, c.text);
+        EXPECT_EQ(puts_, c.want) << c.text;
+    }
+    // at the screen's own left edge nothing reaches the far end of the row
+    ASSERT_EQ(hsetwindowpxy(&win, 0, 0, -640, -400, 15, 0, nullptr), 0);
+    win.eputchapxy = rec_e;
+    _CW = &win;
+    puts_.clear();
+    win.textjustify = 1;
+    hputspxy(8, 0, "ABCD");
+    EXPECT_EQ(puts_, (std::vector<Put>{{'B', 0, 0}, {'C', 8, 0}, {'D', 16, 0}}));
+}
+
 TEST_F(Layout, NegativeCoordinatesUseTheFullScreen) {
     window(40, 32);
     // absolute (300, 20): outside the window, laid out in the full screen
