@@ -137,11 +137,11 @@ class GuardProperty : public Started {
             // was beside the rectangle.
             hgetimage(d.x, d.y, -d.w, -d.h, block.data());
             int phase = block[4] | block[5] << 8, n = block[6] | block[7] << 8;
-            long sum = 0;
+            unsigned long sum = 0;
             for (int r = 0; r < d.h; ++r)
                 for (int i = 0; i < d.w; ++i)
                     sum = sum * 31 + ((block[8 + r * n + (phase + i) / 8] >> (7 - (phase + i) % 8)) & 1);
-            return sum;
+            return long(sum % 1000000007);
         }
         case 6: hputimage(d.x, d.y, block.data()); break;
         case 7: return hgetpixel(d.x, d.y);
