@@ -142,6 +142,7 @@ int16_t load(void);
 int16_t saveset(const char* name);     // 1 when the file was written whole
 int16_t loadset(const char* name);     // one of the LOAD_ codes
 void exportset(void);                  // Alt+W: the set in the format its name's extension asks for
+const char* losstext(int16_t kind);    // a FONTLOSS_ kind's message, a printf format of its count
 extern int32_t loadleft;               // glyphs the last load left out past 32767
 extern char codereg[24], codeenc[16];  // the charset of the glyphs' codes ("" none)
 void nocodes(void);                    // a new set: no charset

@@ -29,7 +29,6 @@ int16_t saveset(const char* name) {
     return dos_fcommit(f, ok) == 0 && ok;
 }
 
-static const char* losstext(int16_t kind);
 
 int32_t codedglyphs(void) {
     int32_t n = 0;
@@ -156,7 +155,7 @@ int16_t load(void) {
 }
 
 // What the target cannot hold, said before anything is written.
-static const char* losstext(int16_t kind) {
+const char* losstext(int16_t kind) {
     switch (kind) {
     case FONTLOSS_DROPPED: return "%ld 글자가 빠집니다. "_jh;
     case FONTLOSS_PADDED: return "빈 글자 %ld 개를 덧붙입니다. "_jh;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "libfonts.h"
+
 namespace formats {
 
 enum class Format { none, glyphset, bdf, psf1, psf2, hex, sheet, libfont, c, gfx, lvgl, c_hangul };
@@ -128,10 +130,7 @@ Format format_from_word(const std::string& word);
 const char* format_word(Format f);
 
 // The library's five font files.
-struct LibFont {
-    const char* name;
-    int width, height, count;
-};
+using LibFont = libfonts::File;
 const LibFont* libfont_for_name(const std::string& name);  // by the name's last part, any case
 
 // The single formats, also used by the tests and fuzzers (no detection,
