@@ -9,7 +9,11 @@
 # DEPS: what building and running the program need (make run, make install).
 DEPS := cmake ninja-build g++ pkg-config
 DEPS += libsdl2-dev libpng-dev
+# Xlib: the window hears of a lost display through its error handlers.
+DEPS += libx11-dev
 DEPS += zlib1g-dev
+# OpenType: FreeType reads fonts and renders back what we write; WOFF2 for the web.
+DEPS += libfreetype-dev libwoff-dev
 # TEST_DEPS: what the tests, the fuzzers, the benchmarks, the browser build
 # and the package need besides (make test, make bench, make web, make deb).
 TEST_DEPS := clang libclang-rt-14-dev
@@ -21,6 +25,8 @@ TEST_DEPS += emscripten chromium python3-websocket
 TEST_DEPS += console-setup-linux kbd console-setup
 TEST_DEPS += xfonts-baekmuk xfonts-base xfonts-utils pcf2bdf
 TEST_DEPS += unifont-bin
+# OpenType's oracles and outline fonts to read: fontTools, fontconfig, HarfBuzz, Pango.
+TEST_DEPS += python3-fonttools python3-brotli fontconfig libharfbuzz-bin pango1.0-tools fonts-nanum fonts-unfonts-core
 # C fonts for small devices: exports compiled for a Cortex-M0 and sized.
 TEST_DEPS += gcc-arm-none-eabi libnewlib-arm-none-eabi binutils-arm-none-eabi
 TEST_DEPS += debhelper dpkg-dev fakeroot lintian
