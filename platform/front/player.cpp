@@ -38,16 +38,10 @@ class Player : public pc::Frontend {
     void poll(pc::Poll kind) override {
         last_poll_wall_ns = wall_ns();
         if (outstanding_) check_taken(kind);
-<<<<<<< HEAD
         if (!outstanding_ && pc::input_pending() == 0 && hand_over_point(kind)) advance();
-        if (pc::clock_ms() >= deadline_) {
-            if (step_ < steps_.size())
-=======
-        if (!outstanding_ && pc::kbd_pending() == 0 && hand_over_point(kind)) advance();
         if (stop_asked || pc::clock_ms() >= deadline_) {
             // Whoever asked for the stop said why.
             if (!stop_asked && step_ < steps_.size())
->>>>>>> main
                 err_ << "glyphed: script line " << steps_[step_].line << " still not done after "
                      << opt_.timeout_s << " s; stopping\n";
             else if (!stop_asked)

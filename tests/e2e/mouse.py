@@ -147,7 +147,7 @@ def zoom_fills_the_grid_and_the_preview_moves_the_view():
     # second): the whole glyph; then back at 10 a click on the preview's
     # pixel (40, 30) brings it to the middle of the view.
     lines = [*newset(16, 16, 1), "key Enter", "key =", "dump z20.bin", move(*cell(15, 15, 20)), "click",
-             "key Enter", *newset(64, 64, 1), "key Enter", "key -", "press Ctrl", "wheel 1", "release Ctrl",
+             "key Enter", "key Alt+n", "key y", *newset(64, 64, 1)[1:], "key Enter", "key -", "press Ctrl", "wheel 1", "release Ctrl",
              "dump z5.bin", move(*cell(63, 63, 5)), "click", move(*cell(0, 0, 5)), "click",
              "key =", move(40, 90 + 30), "click", move(*cell(16, 16)), "click", "key Enter",
              *save("z.gly"), "key Alt+x"]
