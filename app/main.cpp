@@ -398,7 +398,8 @@ static void mousecommands(void) {
     }
 }
 
-void keycheck(void) {
+// The loop until Alt+X.
+static void keycommands(void) {
     quitting = 0;
     while (!(_KS[SC_ALT] & _KS[SC_X]) && !quitting) {
         hsetreverse(1);
@@ -417,7 +418,15 @@ void keycheck(void) {
         }
         mousecommands();
     }
-    keeprecovery();
+}
+
+void keycheck(void) {
+    keycommands();
+    // A changed set that no place can keep makes the first Alt+X go back.
+    while (!quitkept()) {
+        _KS[SC_X] = 0;
+        keycommands();
+    }
     eraseallnode();
     undo_forget();
     if (buffer_c == 1) farfree(buffer);
