@@ -126,7 +126,7 @@ bool parse_line(std::string_view cmd, std::string_view rest, Step* s, std::strin
     if (cmd == "move") {
         s->kind = Step::Kind::mouse;
         long x, y;
-        if (!arg("x and y", &w) || !parse_number(w, &x) || !arg("x and y", &w) || !parse_number(w, &y) ||
+        if (!arg("x and y", &w) || !number::parse(w, &x) || !arg("x and y", &w) || !number::parse(w, &y) ||
             x < -10000 || x > 10000 || y < -10000 || y > 10000) {
             *msg = "move needs x and y in pixels";
             return false;
@@ -148,7 +148,7 @@ bool parse_line(std::string_view cmd, std::string_view rest, Step* s, std::strin
     if (cmd == "wheel") {
         s->kind = Step::Kind::mouse;
         long n;
-        if (!arg("a count", &w) || !parse_number(w, &n) || n < -100 || n > 100 || n == 0) {
+        if (!arg("a count", &w) || !number::parse(w, &n) || n < -100 || n > 100 || n == 0) {
             *msg = "wheel needs a count of notches (-100 to 100, not 0)";
             return false;
         }
