@@ -251,7 +251,7 @@ bool fit(Fit* f, std::string*) {
                 for (int x = x0; x < x1; x++)
                     if (ink(*m, g, x, y)) set_ink(to, c, x - x0, y - y0);
             g.bits = std::move(c.bits);
-            if (g.advance <= 0) g.advance = m->width;
+            g.advance = advance_of(*m, g);
         }
         m->width = to.width;
         m->height = to.height;
@@ -261,7 +261,7 @@ bool fit(Fit* f, std::string*) {
     m->descent = m->height - ascent;
     long wide = 0;
     for (Glyph& g : m->glyphs) {
-        int a = g.advance > 0 ? g.advance : m->width;
+        int a = advance_of(*m, g);
         wide += a > 255;
         g.advance = std::min(a, 255);
     }
@@ -326,6 +326,11 @@ bool write_woff2(const GlyphSet& s, const Fit&, std::vector<uint8_t>* out, std::
 }
 
 }  // namespace
+
+bool own_readback(Format f) {
+    const FormatInfo* i = format_info(f);
+    return !sfnt::freetype_available() && (i == &otb_format || i == &ttf_format || i == &woff2_format);
+}
 
 const FormatInfo otb_format = {Format::otb, "otb", {}, "OpenType", {".otb"}, nullptr,
                                sniff_otb,   read_opentype, sfnt::fit, write_otb};

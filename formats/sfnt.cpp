@@ -302,7 +302,7 @@ bool layout(const GlyphSet& s, Layout* l, std::string* error) {
     for (size_t i = 0; i < l->glyph.size(); i++) {
         Ink& k = l->ink[i];
         const Glyph* g = l->glyph[i];
-        k.advance = g ? (g->advance > 0 ? g->advance : s.width) : s.width;
+        k.advance = g ? advance_of(s, *g) : s.width;
         if (i > 0) {
             if (first_advance < 0) first_advance = k.advance;
             l->fixed &= k.advance == first_advance;
@@ -977,7 +977,7 @@ bool same_set(const GlyphSet& a, const GlyphSet& b, const char* how, std::string
                                std::to_string(b.glyphs.size()) + " glyphs, not " + std::to_string(a.glyphs.size()));
     for (size_t k = 0; k < a.glyphs.size(); k++) {
         const Glyph &x = a.glyphs[k], &y = b.glyphs[k];
-        int ax = x.advance > 0 ? x.advance : a.width, ay = y.advance > 0 ? y.advance : b.width;
+        int ax = advance_of(a, x), ay = advance_of(b, y);
         const char* what = x.bits != y.bits ? "pixels" : ax != ay ? "advance" : x.code != y.code ? "code"
                            : x.unicode != y.unicode ? "codes" : nullptr;
         if (what)

@@ -81,7 +81,7 @@ GlyphSet doubled(const GlyphSet& s, int n) {
                 if (formats::ink(s, s.glyphs[k], x / n, y / n)) formats::set_ink(d, g, x, y);
         g.code = s.glyphs[k].code;
         g.unicode = s.glyphs[k].unicode;
-        g.advance = (s.glyphs[k].advance > 0 ? s.glyphs[k].advance : s.width) * n;
+        g.advance = formats::advance_of(s, s.glyphs[k]) * n;
         d.glyphs[k] = std::move(g);
     }
     return d;
@@ -142,15 +142,17 @@ TEST(OpenType, RealFontsRenderBackThroughFreeType) {
         "/usr/share/fonts/X11/misc/cu12.pcf.gz",          "/usr/share/fonts/X11/75dpi/gulim16.pcf.gz",
         "/usr/share/fonts/X11/misc/12x13ja.pcf.gz",       "/usr/share/fonts/X11/75dpi/helvR14.pcf.gz",
         "/usr/share/fonts/X11/100dpi/timBI24.pcf.gz",     "/usr/share/consolefonts/Lat15-Fixed16.psf.gz",
-        "/usr/share/consolefonts/Uni3-TerminusBold32x16.psf.gz",
+        "/usr/share/consolefonts/Uni3-TerminusBold32x16.psf.gz", "/usr/share/unifont/unifont.hex",
     };
-    if (getenv("GLYPHED_ALL_FONTS")) {
+    bool all = getenv("GLYPHED_ALL_FONTS") != nullptr;
+    if (all) {
         sources.clear();
         for (const char* dir : {"/usr/share/fonts/X11/misc", "/usr/share/fonts/X11/75dpi",
                                 "/usr/share/fonts/X11/100dpi", "/usr/share/consolefonts"})
             for (const std::string& n : listdir(dir))
                 if (n.find(".pcf") != std::string::npos || n.find(".psf") != std::string::npos)
                     sources.push_back(std::string(dir) + "/" + n);
+        sources.push_back("/usr/share/unifont/unifont.hex");
     }
     std::string dir = tempdir("opentype");
     std::vector<std::string> files;
@@ -162,6 +164,8 @@ TEST(OpenType, RealFontsRenderBackThroughFreeType) {
         std::string stem = path.substr(path.rfind('/') + 1);
         stem = stem.substr(0, stem.find('.'));
         to_opentype(src, dir, stem, &files);
+        // fontTools takes seconds over Unifont's outlines: only when asked for all.
+        if (!all && stem == "unifont") files.pop_back();
     }
     if (have_fonttools()) fonttools_clean(dir, files);
     sh("rm -rf " + dir);
@@ -207,7 +211,7 @@ std::vector<std::string> composed(const GlyphSet& s, const std::vector<int32_t>&
         for (const formats::Glyph& g : s.glyphs)
             if (g.code == c) {
                 gs.push_back(&g);
-                width += g.advance > 0 ? g.advance : s.width;
+                width += formats::advance_of(s, g);
                 break;
             }
     std::vector<std::string> img(size_t(rows), std::string(size_t(width), '0'));
@@ -220,7 +224,7 @@ std::vector<std::string> composed(const GlyphSet& s, const std::vector<int32_t>&
                 if (formats::ink(s, *g, x, y) && ix >= 0 && ix < width && iy >= 0 && iy < rows)
                     img[size_t(iy)][size_t(ix)] = '1';
             }
-        pen += g->advance > 0 ? g->advance : s.width;
+        pen += formats::advance_of(s, *g);
     }
     return img;
 }
