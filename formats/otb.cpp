@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <mutex>
 #include <set>
+#include <unordered_set>
 
 #include "sfnt.h"
 
@@ -190,7 +191,7 @@ bool fit(Fit* f, std::string*) {
         for (Glyph& g : m->glyphs) g.unicode.clear();
     }
     // One glyph a code point; a glyph's other code points stay beside its code.
-    std::set<uint32_t> taken;
+    std::vector<bool> taken(0x110000);
     long shared = 0, sequences = 0;
     for (Glyph& g : m->glyphs) {
         std::vector<uint32_t> cps;
@@ -207,10 +208,12 @@ bool fit(Fit* f, std::string*) {
         bool lost = false;
         for (uint32_t c : cps) {
             bool bad = c > 0x10FFFF || (c >= 0xD800 && c < 0xE000) || c == 0xFFFF;
-            if (bad || !taken.insert(c).second)
+            if (bad || taken[c]) {
                 lost = true;
-            else
+            } else {
+                taken[c] = true;
                 kept.push_back(c);
+            }
         }
         shared += lost;
         g.code = kept.empty() ? -1 : int32_t(kept[0]);
@@ -267,7 +270,7 @@ bool fit(Fit* f, std::string*) {
     }
     add(Loss::size_changed, wide, "glyphs' advances are cut to 255 pixels (OpenType bitmaps hold 255)");
     // Every glyph a PostScript name of its own.
-    std::set<std::string> names{".notdef"};
+    std::unordered_set<std::string> names{".notdef"};
     for (size_t k = 0; k < m->glyphs.size(); k++) {
         Glyph& g = m->glyphs[k];
         if (!good_name(g.name) || names.count(g.name)) {
@@ -298,9 +301,11 @@ bool sniff_otb(const uint8_t* d, size_t n, const std::string&) {
     return sfnt::is_sfnt(d, n) && sfnt::parse(d, n, &t, nullptr) && !sfnt::has_outlines(t);
 }
 
+// A collection (.ttc) is read by its first font.
 bool sniff_ttf(const uint8_t* d, size_t n, const std::string&) {
     sfnt::Tables t;
-    return sfnt::is_sfnt(d, n) && sfnt::parse(d, n, &t, nullptr) && sfnt::has_outlines(t);
+    return (n >= 12 && memcmp(d, "ttcf", 4) == 0) ||
+           (sfnt::is_sfnt(d, n) && sfnt::parse(d, n, &t, nullptr) && sfnt::has_outlines(t));
 }
 
 bool sniff_woff2(const uint8_t* d, size_t n, const std::string&) { return n >= 4 && memcmp(d, "wOF2", 4) == 0; }
