@@ -236,14 +236,17 @@ bool fit(Fit* f, std::string*) {
     int ascent = m->height - descent;
     int x0 = std::max(0, -128 - m->xoff), x1 = std::min(m->width, 128 - m->xoff);
     int y0 = std::max(0, ascent - 127), y1 = std::min(m->height, ascent + 128);
-    if (x1 <= x0 || y1 <= y0) {
-        x0 = 0, x1 = std::min(m->width, 128), y0 = 0, y1 = std::min(m->height, 255);
-        m->xoff = 0;
-        ascent = std::min(ascent, 127);
+    bool moved = x1 <= x0 || y1 <= y0;
+    if (moved) {
+        // A cell wholly out of reach comes as near the origin as it must.
+        x0 = 0, x1 = std::min(m->width, 256), y0 = 0, y1 = std::min(m->height, 255);
+        m->xoff = std::clamp(m->xoff, -128, 128 - x1);
+        ascent = std::clamp(ascent, y1 - 128, 127);
     }
-    if (x0 > 0 || x1 < m->width || y0 > 0 || y1 < m->height) {
+    if (moved || x0 > 0 || x1 < m->width || y0 > 0 || y1 < m->height) {
         add(Loss::size_changed, long(m->glyphs.size()),
-            "glyphs are cut to " + std::to_string(x1 - x0) + "x" + std::to_string(y1 - y0) +
+            std::string(moved ? "glyphs are moved toward the origin and cut to " : "glyphs are cut to ") +
+                std::to_string(x1 - x0) + "x" + std::to_string(y1 - y0) +
                 " (OpenType bitmaps reach 128 pixels from the origin)");
         GlyphSet to;
         to.width = x1 - x0;

@@ -156,6 +156,7 @@ TEST(OpenType, RealFontsRenderBackThroughFreeType) {
     }
     std::string dir = tempdir("opentype");
     std::vector<std::string> files;
+    std::map<std::string, std::string> listed;  // file: what fontconfig should say of it
     for (const std::string& path : sources) {
         if (!exists(path)) continue;
         SCOPED_TRACE(path);
@@ -164,10 +165,23 @@ TEST(OpenType, RealFontsRenderBackThroughFreeType) {
         std::string stem = path.substr(path.rfind('/') + 1);
         stem = stem.substr(0, stem.find('.'));
         to_opentype(src, dir, stem, &files);
+        std::string family = formats::sfnt::property(src, "FAMILY_NAME");
+        listed[dir + "/" + stem + ".otb"] = (family.empty() ? "glyphed" : family) + "|" +
+                                            std::to_string(formats::sfnt::pixel_size(fitted(src))) + "|False";
         // fontTools takes seconds over Unifont's outlines: only when asked for all.
         if (!all && stem == "unifont") files.pop_back();
     }
     if (have_fonttools()) fonttools_clean(dir, files);
+    // fontconfig: each OTB a bitmap font of its source's family and pixel size.
+    if (tool("fc-scan")) {
+        std::istringstream scan(output("fc-scan --format '%{file}|%{family[0]}|%{pixelsize}|%{outline}\\n' " + dir));
+        std::map<std::string, std::string> seen;
+        for (std::string line; std::getline(scan, line);) {
+            size_t bar = line.find('|');
+            if (line.compare(bar - 4, 4, ".otb") == 0) seen[line.substr(0, bar)] = line.substr(bar + 1);
+        }
+        EXPECT_EQ(seen, listed);
+    }
     sh("rm -rf " + dir);
 }
 
@@ -376,6 +390,8 @@ TEST(OpenType, LossesAreSaidAndTheRestRendersBack) {
     } cases[] = {
         {"a glyph wider than EBDT reaches", [](GlyphSet* s) { *s = sample(200, 20, 3); }, formats::Loss::size_changed, 3},
         {"an advance past 255", [](GlyphSet* s) { s->glyphs[1].advance = 300; }, formats::Loss::size_changed, 1},
+        {"a cell wholly past EBDT's reach", [](GlyphSet* s) { s->xoff = 200, s->descent = -300; },
+         formats::Loss::size_changed, 4},
         {"a sequence", [](GlyphSet* s) { s->glyphs[0].unicode = {U"A", U"e\u0301"}; }, formats::Loss::sequences_dropped, 1},
         {"a code twice", [](GlyphSet* s) { s->glyphs[2].code = 0x41; }, formats::Loss::codes_dropped, 1},
         {"codes of no charset", [](GlyphSet* s) { s->registry = s->encoding = ""; }, formats::Loss::codes_dropped, 4},
