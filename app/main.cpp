@@ -355,7 +355,8 @@ static const command commands[] = {
 };
 // clang-format on
 
-void keycheck(void) {
+// The loop until Alt+X.
+static void keycommands(void) {
     while (!(_KS[SC_ALT] & _KS[SC_X])) {
         hsetreverse(1);
         // Blanks after it: a --heap above 9999999 bytes makes a longer line,
@@ -372,7 +373,15 @@ void keycheck(void) {
             c.action();
         }
     }
-    keeprecovery();
+}
+
+void keycheck(void) {
+    keycommands();
+    // A changed set that no place can keep makes the first Alt+X go back.
+    while (!quitkept()) {
+        _KS[SC_X] = 0;
+        keycommands();
+    }
     eraseallnode();
     undo_forget();
     if (buffer_c == 1) farfree(buffer);

@@ -137,7 +137,8 @@ bool held_elsewhere(int fd) { return flock(fd, LOCK_EX | LOCK_NB) != 0 && errno 
 int open_kept(int dir, const std::string& name, bool lock, struct stat* sb) {
     int fd = openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return -1;
-    if (fstat(fd, sb) != 0 || !S_ISREG(sb->st_mode) || sb->st_uid != geteuid() || (lock && held_elsewhere(fd))) {
+    if (fstat(fd, sb) != 0 || !S_ISREG(sb->st_mode) || sb->st_uid != geteuid() ||
+        (lock && held_elsewhere(fd))) {
         close(fd);
         return -1;
     }
@@ -197,7 +198,8 @@ void open_recovery() {
         for_each_name(rec.dir, add_kept, nullptr);
     }
     for_each_name(AT_FDCWD, add_kept, nullptr);
-    std::stable_sort(rec.kept.begin(), rec.kept.end(), [](const Kept& a, const Kept& b) { return a.when > b.when; });
+    std::stable_sort(rec.kept.begin(), rec.kept.end(),
+                     [](const Kept& a, const Kept& b) { return a.when > b.when; });
 }
 
 bool enabled() { return !pc::config().state_dir.empty(); }

@@ -1424,8 +1424,9 @@ def recovery_as_an_ordinary_user_without_a_home():
     # Neither XDG_STATE_HOME nor HOME, and a user the password file does not
     # know: the state folder is one of the user's own among the temporary
     # files, and the next start offers the set from there. With no place at
-    # all (that folder another user's, the current folder closed), the
-    # screen says the set could not be kept.
+    # all (that folder another user's, the current folder closed), the first
+    # Alt+X goes back to the set, to be saved, and a second one ends saying
+    # the set could not be kept.
     if os.geteuid() != 0:
         raise Skip("needs root to run as another user")
     uid = gid = 54321
@@ -1453,12 +1454,22 @@ def recovery_as_an_ordinary_user_without_a_home():
         again = session(["key y", *save("back.gly"), "key Alt+x"], **user)
         assert again.file("back.gly") == want and kept_in(state) == []
         os.chown(state, 0, 0)
+        os.mkdir(os.path.join(folder, "sub"))
+        os.chown(os.path.join(folder, "sub"), uid, gid)
         os.chown(folder, 0, 0)
         os.chmod(folder, 0o755)
-        none = session([*changed, f"dump {tmp}/before.bin", "key Alt+x", f"dump {tmp}/end.bin"], **user)
+        none = session([*changed, f"dump {tmp}/before.bin", "key Alt+x", f"dump {tmp}/back.bin", "key Space",
+                        f"dump {tmp}/after.bin", "key Alt+x", f"dump {tmp}/end.bin"], **user)
         assert none.rc == 1 and b"could not be kept" in none.stderr, none.stderr
-        shown = [Screen(open(os.path.join(tmp, n), "rb").read()) for n in ("end.bin", "before.bin")]
-        message_shown(*shown)
+        shown = {n: Screen(open(os.path.join(tmp, n + ".bin"), "rb").read())
+                 for n in ("before", "back", "after", "end")}
+        message_shown(shown["back"], shown["before"])
+        message_shown(shown["end"], shown["before"])
+        assert shown["back"].area(110, 160, 490, 176) != shown["end"].area(110, 160, 490, 176)
+        assert shown["after"].data == shown["before"].data, "back to the set as it was"
+        saved = session([*changed, "key Alt+x", "key Space", *save("sub/s.gly"), "key Alt+x"], **user)
+        assert saved.rc == 1 and b"could not be kept" not in saved.stderr, saved.stderr
+        assert saved.file("sub/s.gly") == want
     finally:
         shutil.rmtree(bindir, ignore_errors=True)
 

@@ -34,7 +34,8 @@ void start_watchdog(double timeout_s) {
         std::fprintf(stderr, "glyphed: the program reached no poll point for %g s; stopping\n", timeout_s);
         front::player_stop();
         std::this_thread::sleep_for(std::chrono::duration<double>(grace_s));
-        std::fprintf(stderr, "glyphed: still no poll point %g s later; ended without keeping the set\n", grace_s);
+        std::fprintf(stderr, "glyphed: still no poll point %g s later; ended without keeping the set\n",
+                     grace_s);
         std::fflush(nullptr);
         _exit(front::exit_timeout);
     }).detach();
