@@ -165,6 +165,7 @@ void Editkeycheck(void);
 void Point(int16_t ax, int16_t ay, int16_t px, int16_t py, int16_t color, uint8_t* bitimage);
 void Zoomin(int16_t x, int16_t y);
 void keepeditroom(void);  // at an end inside the room: the preview into the glyph
+extern int16_t zoom;      // pixels a grid cell takes, its line included (10 at start)
 
 // Prompt window with an input line; 0 when Esc (or a failed line editor)
 // ended it. text gets 31 bytes: the answer, without the field's blanks after it.
@@ -219,6 +220,22 @@ extern const char* const previewsample;  // the first line offered
 int16_t previewkind(void);
 int16_t previewshow(const char* text);
 void keyalt_p(void);
+
+// The mouse (main_mouse.cpp), read once a pass by readmouse.
+typedef struct {
+    int16_t x, y, buttons;  // where it is, the buttons held (bit 0 left, 1 right)
+    int16_t pressed[2];     // presses of the left, right button since the last pass
+    int16_t pressx[2], pressy[2];  // where the last of them was
+    int16_t twice;          // the left press was the second of a double click
+    int16_t wheel;          // notches since the last pass, toward the user positive
+    int16_t moved;          // it moved since the last pass
+    int16_t used;           // moved or pressed once: the pointer is shown
+} MOUSE;
+extern MOUSE mouse;
+extern int16_t hasmouse;  // a mouse driver answered at start-up
+void readmouse(void);
+void mousereset(void);
+int16_t inside(int16_t x, int16_t y, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 
 // The editor's own texts.
 extern const char* const msg_nofile;

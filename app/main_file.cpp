@@ -183,7 +183,14 @@ const char* losstext(int16_t kind) {
     case FONTLOSS_UNCODED: return "코드 없는 %ld 글자가 빠집니다. "_jh;
     case FONTLOSS_RENUMBERED: return "%ld 글자의 코드가 바뀝니다. "_jh;
     case FONTLOSS_UNICODE: return "%ld 글자의 유니코드가 줄어듭니다. "_jh;
-    default: return "유니코드 %ld 개가 빠집니다. "_jh;
+    case FONTLOSS_SEQUENCES: return "유니코드 %ld 개가 빠집니다. "_jh;
+    case FONTLOSS_WIDTHS: return "%ld 글자의 너비가 바뀝니다. "_jh;
+    case FONTLOSS_NAMES: return "글자 이름 %ld 개가 없어집니다. "_jh;
+    case FONTLOSS_FONT: return "글꼴 정보 %ld 가지가 없어집니다. "_jh;
+    case FONTLOSS_SHARED: return "코드가 겹치는 %ld 글자가 빠집니다. "_jh;
+    case FONTLOSS_BYTES: return "%ld 바이트는 콘솔에 너무 큽니다. "_jh;
+    case FONTLOSS_GLYPHS: return "%ld 글자는 콘솔에 너무 많습니다. "_jh;
+    default: return "너비 %ld 점은 콘솔에 너무 넓습니다. "_jh;
     }
 }
 

@@ -37,6 +37,7 @@ const char* const usage =
     "formats (--to word, names):\n"
     "  glyphset  the editor's glyph-set file (any name; glyphs up to 300x300, no codes)\n"
     "  bdf       X11 BDF 2.1 (.bdf); reads 2.1 and 2.2\n"
+    "  (pcf)     X11 PCF (.pcf, .pcf.gz) is read, not written: write bdf, and bdftopcf\n"
     "  psf2      Linux console PSF2 with a Unicode table (.psf, .psf.gz); psf is the same\n"
     "  psf1      Linux console PSF1: 8 wide, 256 or 512 glyphs, UCS-2 table\n"
     "  hex       GNU Unifont .hex: 16 rows, 8 to 32 wide (.hex)\n"

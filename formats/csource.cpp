@@ -147,7 +147,11 @@ bool layout_fit(Fit* fit, Format f, std::string* error) {
     if (f == Format::c_hangul) {
         if (m->width != 16 || m->height != 16 || m->glyphs.size() != size_t(hangul_pieces))
             return fail(error, "the Hangul pieces are the library's HANKOP.FNT: 382 glyphs of 16x16");
-        for (Glyph& g : m->glyphs) g = Glyph{std::move(g.bits), -1, 0, {}, {}};
+        for (Glyph& g : m->glyphs) {
+            Glyph plain;
+            plain.bits = std::move(g.bits);
+            g = std::move(plain);
+        }
         m->registry.clear();
         m->encoding.clear();
         return true;
@@ -176,11 +180,9 @@ bool layout_fit(Fit* fit, Format f, std::string* error) {
                                 [](const Glyph& a, const Glyph& b) { return a.code == b.code; }),
                     m->glyphs.end());
     add(Loss::glyphs_dropped, before - long(m->glyphs.size()), "glyphs with a code taken before are left out");
-    for (Glyph& g : m->glyphs) {
-        g.unicode.clear();
-        g.name.clear();
-        g.advance = advance_of(*m, g);
-    }
+    plain_losses(fit, true);
+    strip_extras(m);
+    for (Glyph& g : m->glyphs) g.advance = advance_of(*m, g);
     const char* who = f == Format::gfx ? "GFX fonts" : "LVGL fonts";
     if (f == Format::gfx || f == Format::lvgl) {
         for (const Glyph& g : m->glyphs) {

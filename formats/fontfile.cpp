@@ -164,6 +164,13 @@ SAME_LOSS(FONTLOSS_UNCODED, uncoded_dropped)
 SAME_LOSS(FONTLOSS_RENUMBERED, codes_renumbered)
 SAME_LOSS(FONTLOSS_UNICODE, unicode_dropped)
 SAME_LOSS(FONTLOSS_SEQUENCES, sequences_dropped)
+SAME_LOSS(FONTLOSS_WIDTHS, widths_changed)
+SAME_LOSS(FONTLOSS_NAMES, names_dropped)
+SAME_LOSS(FONTLOSS_FONT, font_dropped)
+SAME_LOSS(FONTLOSS_SHARED, codes_shared)
+SAME_LOSS(FONTLOSS_BYTES, console_bytes)
+SAME_LOSS(FONTLOSS_GLYPHS, console_glyphs)
+SAME_LOSS(FONTLOSS_WIDTH, console_width)
 #undef SAME_LOSS
 
 FONTLOSS fontout_loss(int16_t i) {

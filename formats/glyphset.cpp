@@ -82,6 +82,8 @@ bool fit(Fit* f, std::string* error) {
     GlyphSet& m = f->m;
     if (m.width > 300 || m.height > 300) return fail(error, "the glyph-set file holds glyphs up to 300x300");
     f->add(Loss::codes_dropped, f->coded, std::string("glyphs lose their codes (") + f->who + " holds none)");
+    widths_lost(f);
+    plain_losses(f, false);
     no_codes(&m);
     no_advance(&m);
     strip_extras(&m);

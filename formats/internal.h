@@ -42,7 +42,7 @@ struct FormatInfo {
     // Writes a fitted set; false with a reason when it cannot be made.
     bool (*write)(const GlyphSet& s, const Fit& f, std::vector<uint8_t>* out, std::string* error);
 };
-extern const FormatInfo glyphset_format, psf1_format, psf2_format, sheet_format, bdf_format, hex_format,
+extern const FormatInfo glyphset_format, psf1_format, psf2_format, sheet_format, bdf_format, pcf_format, hex_format,
     libfont_format, otb_format, ttf_format, woff2_format, c_format, gfx_format, lvgl_format, c_hangul_format;
 const FormatInfo* format_info(Format f);  // null for none
 
@@ -50,14 +50,34 @@ const FormatInfo* format_info(Format f);  // null for none
 extern const char* const c_font_types;
 
 // What several formats' fits do.
-void reshape(GlyphSet* s, int w, int h);  // cut or padded at the right and bottom
+// Each glyph's ink moved onto a cell of w x h, cell column x going to x + dx
+// and row y to y + dy: the count of glyphs that lose ink over its edges.
+long reshape(GlyphSet* s, int w, int h, int dx = 0, int dy = 0);
+// The ink's bounds in the cell (inclusive); false for a blank glyph.
+struct Bounds {
+    int x0, y0, x1, y1;
+};
+bool ink_bounds(const GlyphSet& s, const Glyph& g, Bounds* b);
 int advance_of(const GlyphSet& s, const Glyph& g);
+long own_widths(const GlyphSet& s);  // glyphs whose advance is not the cell's width
 std::string size_text(int w, int h);
 long to_unicode(GlyphSet* s);       // codes into Unicode where the charset has them; those lost
 long extra_unicode(const GlyphSet& s);  // glyphs whose table entry says more than their code
-void strip_extras(GlyphSet* s);     // Unicode tables and glyph names
+void strip_extras(GlyphSet* s);     // what only BDF holds of a glyph, and Unicode tables
+// A glyph the Unicode table gives several code points becomes one glyph a
+// code point, the copies right after it; sequences have no place. The count
+// of glyphs whose sequences are left out.
+long one_a_code_point(GlyphSet* s);
+// The losses every target but BDF shares: names, the font's own words, the
+// codes only BDF gives a glyph outside its charset.
+void plain_losses(Fit* f, bool baseline_kept);
+void widths_lost(Fit* f);  // one width for all
 void no_codes(GlyphSet* s);
 void no_advance(GlyphSet* s);
+
+// ORs a bitmap row of the given bytes into cell row y, its first pixel at
+// cell column x0; ink outside the cell is clipped, as X draws it.
+void place_row(const GlyphSet& s, Glyph& g, int y, const uint8_t* src, size_t bytes, long x0);
 
 // Writers: the set is already fitted to what the format holds.
 bool write_sheet(const GlyphSet& s, int columns, int32_t first, std::vector<uint8_t>* out);

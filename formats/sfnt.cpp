@@ -545,7 +545,7 @@ std::vector<std::pair<uint32_t, std::vector<uint8_t>>> common_tables(const Layou
         unsigned next = 258;
         for (size_t i = 0; i < n; i++) {
             const Glyph* g = l.glyph[i];
-            if (i == 0 || !g || g->name.empty()) {
+            if (i == 0 || !g || g->name.empty() || next > 0xFFFF) {
                 o.u16(0);  // .notdef
                 continue;
             }

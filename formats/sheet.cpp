@@ -17,6 +17,7 @@ bool fit(Fit* f, std::string*) {
     GlyphSet& m = f->m;
     f->add(Loss::unicode_dropped, extra_unicode(m),
            "glyphs lose Unicode table entries past their code (a sheet holds one code a glyph)");
+    plain_losses(f, true);
     bool run = f->coded == long(m.glyphs.size());
     for (size_t k = 0; run && k < m.glyphs.size(); k++) run = m.glyphs[k].code == m.glyphs[0].code + int32_t(k);
     int32_t first = f->o->first >= 0 ? f->o->first : run ? m.glyphs[0].code : -1;
@@ -30,7 +31,6 @@ bool fit(Fit* f, std::string*) {
            first >= 0 ? "glyphs get other codes (a sheet holds a run of codes from its first)"
                       : "glyphs lose their codes (a sheet holds only a run of codes; give --first)");
     strip_extras(&m);
-    no_advance(&m);
     m.registry = first >= 0 ? "ISO10646" : "";
     m.encoding = first >= 0 ? "1" : "";
     f->first = first;

@@ -26,6 +26,9 @@ bool hercules_in(uint16_t port, uint8_t* value);
 bool hercules_out(uint16_t port, uint8_t value);
 // What the BIOS does to the adapter when it sets text mode 7.
 void hercules_text_mode();
+// The linear address of the graphics page the monitor shows, 0 when it
+// shows no graphics.
+uint32_t hercules_graphics_page();
 
 // video_bios.cpp
 void video_reset(const Config& cfg);
@@ -51,6 +54,12 @@ unsigned long kbdc_delivered();
 // bios_keyboard.cpp
 void bioskbd_reset();
 void int16(const REGS* in, REGS* out);
+
+// mouse.cpp: the mouse's event queue and its driver on int 33h.
+void mouse_reset();
+void int33(const REGS* in, REGS* out);
+// The adapter changed mode or page under the pointer.
+void mouse_screen_changed();
 
 // clock.cpp
 void clock_reset(ClockMode mode);

@@ -40,7 +40,14 @@ enum {
     FONTLOSS_UNCODED,     // glyphs without a code left out
     FONTLOSS_RENUMBERED,  // codes changed to the target's own
     FONTLOSS_UNICODE,     // Unicode table entries past a glyph's code
-    FONTLOSS_SEQUENCES    // code points or sequences the target cannot hold
+    FONTLOSS_SEQUENCES,   // code points or sequences the target cannot hold
+    FONTLOSS_WIDTHS,      // glyphs' own widths
+    FONTLOSS_NAMES,       // glyph names
+    FONTLOSS_FONT,        // the font's name, size, properties, comments, baseline
+    FONTLOSS_SHARED,      // glyphs whose code an earlier one has
+    FONTLOSS_BYTES,       // the console will not load it: its bytes,
+    FONTLOSS_GLYPHS,      // its glyphs,
+    FONTLOSS_WIDTH        // its width
 };
 
 void fontout_begin(int16_t width, int16_t height, const char* registry, const char* encoding);

@@ -33,7 +33,12 @@ typedef void (*interrupt_t)(void);
 interrupt_t dos_getvect(int intno);
 void dos_setvect(int intno, interrupt_t handler);
 
-// ---- BIOS services by register image (int 10h video, int 16h keys) ----
+// ---- BIOS and driver services by register image -------------------------
+// int 10h video, int 16h keys (0 read, 1 peek, 2 shift flags, 5 store a
+// key word), int 33h the mouse driver (0 reset, 1 show, 2 hide, 3 position
+// and buttons, 4 set position, 5 and 6 press and release counters, with
+// BX = -1 function 5 gives the wheel's notches, 7 and 8 ranges, 0Bh motion,
+// 11h wheel check).
 struct WORDREGS {
     uint16_t ax, bx, cx, dx, si, di, cflag, flags;
 };
@@ -70,7 +75,7 @@ enum : uint8_t {
     SC_RIGHT = 0x4D, SC_DOWN = 0x50,
     SC_R = 0x13, SC_Y = 0x15, SC_U = 0x16, SC_G = 0x22, SC_H = 0x23,
     SC_HOME = 0x47, SC_PGUP = 0x49, SC_END = 0x4F, SC_PGDN = 0x51,
-    SC_P = 0x19,
+    SC_P = 0x19, SC_MINUS = 0x0C, SC_EQUALS = 0x0D, SC_PADMINUS = 0x4A, SC_PADPLUS = 0x4E,
     SC_BREAK = 0x80,
 };
 // clang-format on

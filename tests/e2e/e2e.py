@@ -1911,8 +1911,10 @@ def edit_room_undo_when_memory_is_tight():
     message_shown(r.dump(f"u{said[0]}.bin"), none)
 
 
-def main():
+def main(cases=None):
+    """Runs the cases (these of e2e.py by default) as the command line asks."""
     global GLYPHED
+    cases = CASES if cases is None else cases
     ap = argparse.ArgumentParser()
     ap.add_argument("--glyphed", required=True)
     ap.add_argument("--list", action="store_true")
@@ -1920,13 +1922,13 @@ def main():
     a = ap.parse_args()
     GLYPHED = os.path.abspath(a.glyphed)
     if a.list:
-        print("\n".join(CASES))
+        print("\n".join(cases))
         return 0
-    names = [a.case] if a.case else list(CASES)
+    names = [a.case] if a.case else list(cases)
     failed = skipped = 0
     for name in names:
         try:
-            CASES[name]()
+            cases[name]()
             print(f"ok   {name}")
         except Skip as e:
             skipped += 1

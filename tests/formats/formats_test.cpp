@@ -107,10 +107,10 @@ TEST(Formats, LossReport) {
         {Format::psf1, "a.psf", pattern(8, 16, 300, false), formats::Loss::glyphs_padded, 212, 512},
         {Format::psf1, "a.psf", seq, formats::Loss::sequences_dropped, 1, 256},
         {Format::psf1, "a.psf", pattern(9, 16, 10, false), formats::Loss::size_changed, 10, 256},
-        {Format::hex, "a.hex", pattern(8, 8, 5, true), formats::Loss::size_changed, 5, 5},
+        {Format::hex, "a.hex", pattern(8, 20, 5, true), formats::Loss::size_changed, 5, 5},
         {Format::hex, "a.hex", mixed, formats::Loss::uncoded_dropped, 1, 3},
         {Format::glyphset, "a.set", pattern(8, 16, 5, true), formats::Loss::codes_dropped, 5, 5},
-        {Format::bdf, "a.bdf", seq, formats::Loss::unicode_dropped, 1, 3},
+        {Format::bdf, "a.bdf", seq, formats::Loss::sequences_dropped, 1, 4},
         {Format::libfont, "EGRKOP.FNT", pattern(8, 16, 130, false), formats::Loss::glyphs_dropped, 2, 128},
         {Format::libfont, "HGRKOP.FNT", pattern(8, 16, 128, false), formats::Loss::size_changed, 128, 128},
     };
@@ -287,7 +287,9 @@ TEST(Convert, CommandLine) {
         EXPECT_NE(out.find(word), std::string::npos) << word;
 
     EXPECT_EQ(run({dir + "/in.bdf", dir + "/out.psf.gz"}, &out, &err), 0) << err;
-    EXPECT_EQ(err, "");
+    // PSF holds no names, nor the font's own words.
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+    EXPECT_NE(err.find("10 glyph names are left out"), std::string::npos) << err;
     formats::Format found;
     formats::GlyphSet back = read(slurp(dir + "/out.psf.gz"), "", &found);
     EXPECT_EQ(found, Format::psf2);

@@ -389,7 +389,7 @@ TEST(OpenType, LossesAreSaidAndTheRestRendersBack) {
         long count;
     } cases[] = {
         {"a glyph wider than EBDT reaches", [](GlyphSet* s) { *s = sample(200, 20, 3); }, formats::Loss::size_changed, 3},
-        {"an advance past 255", [](GlyphSet* s) { s->glyphs[1].advance = 300; }, formats::Loss::size_changed, 1},
+        {"an advance past 255", [](GlyphSet* s) { s->glyphs[1].advance = 300; }, formats::Loss::widths_changed, 1},
         {"a cell wholly past EBDT's reach", [](GlyphSet* s) { s->xoff = 200, s->descent = -300; },
          formats::Loss::size_changed, 4},
         {"a sequence", [](GlyphSet* s) { s->glyphs[0].unicode = {U"A", U"e\u0301"}; }, formats::Loss::sequences_dropped, 1},
