@@ -103,7 +103,7 @@ void setcursor(int16_t n) {
 }
 
 int16_t newset(int16_t x, int16_t y, int16_t n) {
-    KEPT kept;
+    SET kept;
     setaside(&kept);
     fontx = x;
     fonty = y;
@@ -435,10 +435,10 @@ void keycheck(void) {
 
 // Everything a run starts from; a process may run the editor more than once.
 static void resetstate(void) {
-    fontx = fonty = total = 0;
+    theset = SET{};
     pnum = 1;
     page = cx = cy = 0;
-    head = refer = nullptr;
+    refer = nullptr;
     buffer = nullptr;
     buffer_c = 0;
     for (int i = 0; i < 128; i++) {

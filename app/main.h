@@ -18,9 +18,27 @@ typedef struct Size {
     int16_t fonty;
 } SIZE;
 
-extern int16_t fontx, fonty, total;
+// The set: its ring, glyph size and count, the charset of its codes and
+// the file it is (the name it was last saved to or loaded from, "" for
+// none, and the setversion that file holds, 0 for never). One record with
+// one instance; the names the set's parts have always had are its fields.
+// A set put aside while another is built, or kept by an undo step, is a
+// record of the same kind, so keeping and using one is an assignment.
+typedef struct {
+    NODE* head;
+    int16_t fontx, fonty, total;
+    char codereg[24], codeenc[16];  // the charset of the glyphs' codes ("" none)
+    char name[31];
+    uint32_t clean;
+} SET;
+extern SET theset;
+extern NODE*& head;
+extern int16_t &fontx, &fonty, &total;
+extern char (&codereg)[24];
+extern char (&codeenc)[16];
+extern char (&setname)[31];
+extern uint32_t& cleanstate;
 extern int16_t pnum, page, cx, cy;
-extern NODE* head;
 extern NODE* refer;
 extern uint8_t* buffer;   // the clipboard block
 extern int16_t buffer_c;  // 1 while buffer holds a copied glyph
@@ -51,18 +69,11 @@ void freenode(NODE* p);                                  // a node out of the ri
 
 // A set put aside while a new one is built, so that a failed build can
 // give it back whole.
-typedef struct {
-    NODE* head;
-    int16_t fontx, fonty, total;
-    char codereg[24], codeenc[16];  // the charset of its codes
-    char name[31];                  // its file (setname) and the version that file holds (cleanstate)
-    uint32_t clean;
-} KEPT;
-void setaside(KEPT* kept);  // no set afterwards; the caller builds one
-void putback(KEPT* kept);   // frees what was built, the kept set returns
-void discard(KEPT* kept);   // the new set stays, the kept one goes to the undo history
-void swapset(KEPT* kept);   // the kept set and the one in use change places
-void freeset(KEPT* kept);   // frees a kept set, touching no global
+void setaside(SET* kept);  // no set afterwards; the caller builds one
+void putback(SET* kept);   // frees what was built, the kept set returns
+void discard(SET* kept);   // the new set stays, the kept one goes to the undo history
+void swapset(SET* kept);   // the kept set and the one in use change places
+void freeset(SET* kept);   // frees a kept set, touching no global
 
 // A history of steps, oldest to newest; `done` is the newest not undone
 // (null: all undone). A step is a record that starts with a HISTITEM;
@@ -100,7 +111,7 @@ void undo_put(
     uint8_t* block);  // glyph num takes block (a fresh one) as its bytes; a step if it looks different
 void undo_insert(int16_t num);  // after a node went in as glyph num
 void undo_erase(int16_t num);   // takes glyph num out of the set
-void undo_set(KEPT* old);       // after a whole new set replaced `old`
+void undo_set(SET* old);       // after a whole new set replaced `old`
 void undo_forget(void);         // a change no step records: no undo past it
 int16_t undo_back(void);        // 1 when a step was undone
 int16_t undo_again(void);       // 1 when a step was redone
@@ -127,8 +138,6 @@ void setcursor(int16_t n);
 void storeglyph(int16_t num, const uint8_t* bytes);
 
 // Recovery and the window's title (main_recover.cpp).
-extern char setname[31];          // the file the set was last saved to or loaded from, "" for none
-extern uint32_t cleanstate;       // setversion when the set was that file, 0 for never
 void offerrecovery(void);         // at start-up: the sets earlier runs kept, one taken back if the user wants
 void keeprecovery(void);          // at every end: a changed set is kept, else the kept file goes
 int16_t quitkept(void);           // Alt+X: keeprecovery; 0 when no place took the set: the editor goes on
@@ -148,7 +157,6 @@ extern int16_t loadpixels;             // the pixel size an outline font is draw
 void exportset(void);                  // Alt+W: the set in the format its name's extension asks for
 const char* losstext(int16_t kind);    // a FONTLOSS_ kind's message, a printf format of its count
 extern int32_t loadleft;               // glyphs the last load left out past 32767
-extern char codereg[24], codeenc[16];  // the charset of the glyphs' codes ("" none)
 void nocodes(void);                    // a new set: no charset
 int32_t codedglyphs(void);             // the glyphs that carry a code
 

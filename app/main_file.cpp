@@ -68,7 +68,6 @@ void save(void) {
 }
 
 int32_t loadleft;
-char codereg[24], codeenc[16];
 
 void nocodes(void) { codereg[0] = codeenc[0] = 0; }
 
@@ -115,7 +114,7 @@ int16_t loadset(const char* name) {
     int32_t count = info.count > 32767 ? 32767 : info.count;
     // The new ring is built beside the old set, which stays until the new
     // one is whole.
-    KEPT kept;
+    SET kept;
     setaside(&kept);
     fontx = info.width;
     fonty = info.height;

@@ -10,10 +10,8 @@
 #include "main.h"
 #include "screen.h"
 
-// Each set has its own name and clean version, put aside and brought back
-// with it (KEPT), so the title follows the set through undo.
-char setname[31];
-uint32_t cleanstate;
+// Each set has its own name and clean version (SET's), put aside and
+// brought back with it, so the title follows the set through undo.
 static uint32_t blankstate;  // setversion when Alt+N made the set, still blank
 static int16_t settled;      // the start-up question is answered (or there was none)
 static int16_t kept;         // keeprecovery has run

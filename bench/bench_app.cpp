@@ -158,7 +158,7 @@ void AllocAmongHoles(benchmark::State& state, bool holes) {
             for (pnum = 1; pnum <= 16000; pnum++) erasenode();  // every other glyph
             total = 16000;
         }
-        KEPT kept;
+        SET kept;
         setaside(&kept);
         fontx = fonty = 300;
         total = 3000;
