@@ -14,7 +14,8 @@
 enum {
     LIST_ROWS = 9,
     LIST_TOP = 222,   // the first row's y
-    NAME_CELLS = 40,  // a name's column
+    NAME_CELLS = 38,  // a name's column
+    MARK_X = 424,     // the format's, eight cells up to the frame
     MAX_ENTRIES = 1000,
     NAMES_BYTES = 32000,
     HEAD_BYTES = 4096,  // what a file's format is told by
@@ -122,7 +123,7 @@ static void drawrow(int16_t k) {
     cutname(text, nameof(i), NAME_CELLS);
     hsetreverse(on);
     hprintfpxy(110, y, "%s", text);
-    hprintfpxy(440, y, "%s", entries[i].dir ? "폴더"_jh : entries[i].kind ? entries[i].kind : "");
+    hprintfpxy(MARK_X, y, "%.8s", entries[i].dir ? "폴더"_jh : entries[i].kind ? entries[i].kind : "");
     hsetreverse(0);
 }
 
@@ -260,10 +261,9 @@ int16_t askfile(const char* prompt, char* name) {
         _hookhgetln = nullptr;
         _hookhwaitkey = nullptr;
         if (!ok) break;
-        // The line as the list put it there stands for the whole name.
+        // The line as the list put it there stands for the whole entry (a
+        // folder is entered); a name typed is taken as it is typed.
         int16_t i = sel >= 0 && strcmp(text, online) == 0 ? sel : -1;
-        for (int16_t k = 0; i < 0 && listed && k < count; k++)
-            if (strcmp(nameof(k), text) == 0) i = k;
         const char* chosen = i >= 0 ? nameof(i) : text;
         char joined[FILE_NAME];
         int16_t dir = i >= 0 && entries[i].dir;

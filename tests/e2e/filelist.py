@@ -33,7 +33,7 @@ def glyph(k):
 def rows_shown(scr):
     """The names in the list's rows, as drawn (light on black; the chosen
     row is dark on light and reads as blanks)."""
-    return [latin_text(scr, 110, TOP + 16 * k, 40).rstrip(" ?") for k in range(ROWS)]
+    return [latin_text(scr, 110, TOP + 16 * k, 38).rstrip(" ?") for k in range(ROWS)]
 
 
 def order(names):
@@ -117,7 +117,7 @@ def save_and_export_list_too():
     assert records(r.file("old.gly"), 8, 8, 1)[0].pixels() == set()
     # The glyph-set file is marked as one, the BDF as BDF.
     scr = r.dump("w.bin")
-    assert latin_text(scr, 440, TOP + 16, 8).strip() == "glyphset", latin_text(scr, 440, TOP + 16, 8)
+    assert latin_text(scr, 424, TOP + 16, 8).strip() == "glyphset", latin_text(scr, 424, TOP + 16, 8)
 
 
 if __name__ == "__main__":
