@@ -174,6 +174,8 @@ const char* fontin_kind(const uint8_t* head, uint32_t n, uint32_t size, const ch
 
 int16_t fontout_format(const char* name) { return target(name) != formats::Format::none; }
 
+int16_t fontout_ownreader(const char* name) { return formats::own_readback(target(name)); }
+
 int16_t fontout_losses(const char* name) {
     try {
         out.losses = formats::losses(out.set, target(name), options(name));
