@@ -8,6 +8,7 @@
 namespace {
 pc::Config cfg;
 pc::Frontend* fe;
+uint64_t resets;
 
 void check_stall() {
     if (fe || cfg.stall_ms <= 0 || pc::kbd_pending()) return;
@@ -30,6 +31,7 @@ void pc_idle(void) {
 namespace pc {
 
 void reset(const Config& c) {
+    ++resets;
     cfg = c;
     if (cfg.heap_bytes > 0x7FFFFFF0ul) cfg.heap_bytes = 0x7FFFFFF0ul;
     if (cfg.fonts_dir.empty()) cfg.fonts_dir = dev::default_fonts_dir();
@@ -45,6 +47,8 @@ void reset(const Config& c) {
 }
 
 const Config& config() { return cfg; }
+
+uint64_t reset_count() { return resets; }
 
 void set_frontend(Frontend* f) { fe = f; }
 

@@ -43,6 +43,9 @@ struct Config {
 // exit handlers cleared, interrupts enabled, clock at 0.
 void reset(const Config& cfg);
 const Config& config();
+// How many resets so far: whoever keeps far memory across calls knows
+// by it whether the heap it took it from is still there.
+uint64_t reset_count();
 
 // ---- Program runs -----------------------------------------------------------
 // dos_exit() unwinds to here with this exception after the handlers ran.
