@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "keyboard.h"
+#include "libfonts.h"
 #include "main.h"
 #include "screen.h"
 
@@ -423,11 +424,12 @@ int pcmain(void) {
     linkhan(_stdhan_HGC_all_link);
     inithan(initstdhan, 1, nullptr, nullptr);
     selecthan(_all_select, _autoselect(_hanmode));
-    int16_t r[] = {loadfont(loadhan, releasehanfont, "HANKOP.FNT"),
-                   loadfont(loadhgrfont, releasehgrfont, "HGRKOP.FNT"),
-                   loadfont(loadkssfont, releasekssfont, "KSSKOP.FNT"),
-                   loadfont(loadengfont, releaseengfont, "ENGKOP.FNT"),
-                   loadfont(loadegrfont, releaseegrfont, "EGRKOP.FNT")};
+    using libfonts::files;
+    int16_t r[] = {loadfont(loadhan, releasehanfont, files[libfonts::HAN].name),
+                   loadfont(loadhgrfont, releasehgrfont, files[libfonts::HGR].name),
+                   loadfont(loadkssfont, releasekssfont, files[libfonts::KSS].name),
+                   loadfont(loadengfont, releaseengfont, files[libfonts::ENG].name),
+                   loadfont(loadegrfont, releaseegrfont, files[libfonts::EGR].name)};
     for (int16_t e : r)
         if (e == -22) {
             // Without its fonts the editor would show no text at all.

@@ -136,12 +136,14 @@ void setclean(const char* name);  // the set is the file `name` now (saved or lo
 void recoveryreset(void);
 
 // Files (main_file.cpp).
-enum { LOAD_MISSING = 0, LOAD_OK = 1, LOAD_BAD, LOAD_NOMEM, LOAD_CANCEL, LOAD_UNREADABLE };
+enum { LOAD_MISSING = 0, LOAD_OK = 1, LOAD_BAD, LOAD_NOMEM, LOAD_CANCEL, LOAD_UNREADABLE, LOAD_SIZE };
 void save(void);
 int16_t load(void);
 int16_t saveset(const char* name);     // 1 when the file was written whole
-int16_t loadset(const char* name);     // one of the LOAD_ codes
+int16_t loadset(const char* name);     // one of the LOAD_ codes; LOAD_SIZE: an outline font, loadpixels unset
+extern int16_t loadpixels;             // the pixel size an outline font is drawn at; 0: ask
 void exportset(void);                  // Alt+W: the set in the format its name's extension asks for
+const char* losstext(int16_t kind);    // a FONTLOSS_ kind's message, a printf format of its count
 extern int32_t loadleft;               // glyphs the last load left out past 32767
 extern char codereg[24], codeenc[16];  // the charset of the glyphs' codes ("" none)
 void nocodes(void);                    // a new set: no charset

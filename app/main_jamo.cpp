@@ -110,7 +110,7 @@ static uint16_t piecename(int16_t piece, const char** kind, int16_t* set) {
                        johab::final_code[(piece - fb) % jamofit::n_final + 1]);
 }
 
-static uint16_t syllablecode(int16_t s) { return johab::from_unicode(0xAC00u + (uint32_t)s); }
+static uint16_t syllablecode(int16_t s) { return johab::from_unicode(syllable::first + (uint32_t)s); }
 
 // ---- Alt+J ---------------------------------------------------------------------
 // Syllables in cells of 24 pixels from (10, 48), 17 a row, 14 rows a page;

@@ -3,6 +3,8 @@
 // the file), each pair in turn:
 //   formats_unifont_hex_to_bdf: all of GNU Unifont's .hex to BDF, hex2bdf over ours;
 //   formats_console_bdf_to_psf: an X11 console-size font BDF to PSF, bdf2psf over ours;
+//   formats_unifont_bdf_to_otb: all of GNU Unifont's BDF to OTB, fonttosfnt over ours
+//   (ours renders every glyph back through FreeType before the file goes out);
 // and each of ours over the bare input and output of the same files (read,
 // copy, write: glyphed_bench_copy). The editor's Alt+L of Korean BDFs after
 // its dialog: the 8226 glyphs of Gulim 16 (wanted: under 50 ms), and Gulim
@@ -88,6 +90,16 @@ void formats_console_bdf_to_psf_vs_io(benchmark::State& state) {
                     9);
 }
 PAIRED(formats_console_bdf_to_psf_vs_io);
+
+void formats_unifont_bdf_to_otb(benchmark::State& state) {
+    // GNU Unifont as a BDF no tool of ours wrote: the package's own.
+    static std::string bdf = x11_bdf("/usr/share/fonts/X11/misc/unifont.pcf.gz", "unifont-pcf.bdf");
+    if (bdf.empty()) return state.SkipWithError("pcf2bdf or xfonts-unifont missing");
+    paired::compare(state, "formats_unifont_bdf_to_otb",
+                    paired::process({{"fonttosfnt", "-o", paired::path("unifont-ref.otb"), bdf}, "", ""}),
+                    convert(bdf, paired::path("unifont.otb")), 5);
+}
+PAIRED(formats_unifont_bdf_to_otb);
 
 // The editor from the main screen with no set.
 void editor_up() { editor_start(); }

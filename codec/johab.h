@@ -9,6 +9,23 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "utf8.h"
+
+// The 11172 modern syllables, U+AC00 on, in Unicode's order: initial by
+// initial, then medial, then final (0: none).
+namespace syllable {
+inline constexpr uint32_t first = 0xAC00;
+inline constexpr int count = 11172;
+inline constexpr int initials = 19, medials = 21, finals = 28;
+struct parts {
+    int initial, medial, final;  // from 0, in Unicode's jamo order; final 0 is none
+};
+constexpr parts split(int s) { return {s / (medials * finals), s / finals % medials, s % finals}; }
+constexpr int join(int initial, int medial, int final) { return (initial * medials + medial) * finals + final; }
+// The syllable a code point is, or -1.
+constexpr int of(uint32_t cp) { return cp >= first && cp < first + count ? int(cp - first) : -1; }
+}  // namespace syllable
+
 namespace johab {
 
 // Unicode jamo order -> Johab 5-bit field values.
@@ -41,9 +58,9 @@ inline constexpr uint16_t compat_jamo[51] = {
 
 // Johab code of one code point, or 0 when it has none here.
 constexpr uint16_t from_unicode(uint32_t cp) {
-    if (cp >= 0xAC00 && cp <= 0xD7A3) {
-        uint32_t s = cp - 0xAC00;
-        return pack(initial_code[s / 588], medial_code[(s / 28) % 21], final_code[s % 28]);
+    if (int s = syllable::of(cp); s >= 0) {
+        syllable::parts p = syllable::split(s);
+        return pack(initial_code[p.initial], medial_code[p.medial], final_code[p.final]);
     }
     if (cp >= 0x3131 && cp <= 0x3163) return compat_jamo[cp - 0x3131];
     return 0;
@@ -62,29 +79,16 @@ constexpr uint32_t to_unicode(uint16_t code) {
     for (int k = 0; k < 28; ++k)
         if (final_code[k] == ff) f = k;
     if (!(code & 0x8000) || i < 0 || m < 0 || f < 0) return 0;
-    return 0xAC00 + uint32_t((i * 21 + m) * 28 + f);
+    return syllable::first + uint32_t(syllable::join(i, m, f));
 }
 
-// Decodes one UTF-8 sequence at s[*pos] (advancing *pos); 0xFFFD if bad.
+// Decodes one UTF-8 sequence at s[*pos] (advancing *pos); 0xFFFD, one
+// byte on, if bad.
 constexpr uint32_t utf8_next(const char* s, size_t n, size_t* pos) {
-    auto b = [&](size_t k) { return uint8_t(s[k]); };
-    size_t p = *pos;
-    uint8_t c = b(p);
-    int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (len == 0 || p + len > n) {
-        *pos = p + 1;
-        return 0xFFFD;
-    }
-    uint32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-    for (int k = 1; k < len; ++k) {
-        if ((b(p + k) & 0xC0) != 0x80) {
-            *pos = p + 1;
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (b(p + k) & 0x3F);
-    }
-    *pos = p + len;
-    return cp;
+    char32_t cp = 0;
+    if (utf8::decode(s, n, pos, &cp)) return cp;
+    ++*pos;
+    return 0xFFFD;
 }
 
 // UTF-8 text of n bytes -> Johab into out (room for n + 1 bytes is always
@@ -114,17 +118,7 @@ inline size_t to_utf8(const char* s, char* out, size_t cap) {
     size_t o = 0;
     auto put = [&](uint32_t cp) {
         char tmp[4];
-        size_t len = 0;
-        if (cp < 0x80) {
-            tmp[len++] = char(cp);
-        } else if (cp < 0x800) {
-            tmp[len++] = char(0xC0 | (cp >> 6));
-            tmp[len++] = char(0x80 | (cp & 0x3F));
-        } else {
-            tmp[len++] = char(0xE0 | (cp >> 12));
-            tmp[len++] = char(0x80 | ((cp >> 6) & 0x3F));
-            tmp[len++] = char(0x80 | (cp & 0x3F));
-        }
+        size_t len = size_t(utf8::encode(cp, tmp));
         if (o + len < cap)
             for (size_t k = 0; k < len; ++k) out[o++] = tmp[k];
     };

@@ -1,77 +1,17 @@
-// A font's codes in its own charset turned into Unicode through glibc's
-// iconv, so a KS X 1001 or ISO 8859 font gets a PSF table and .hex codes.
-#include <iconv.h>
-
-#include <cctype>
+// A set's codes in Unicode, through the codec's charset look-up.
+#include "charset.h"
 
 #include "internal.h"
 
 namespace formats {
 
-namespace {
-
-struct Charset {
-    const char* registry;  // upper case
-    const char* iconv_name;
-    unsigned add;  // the 94 x 94 sets are written row/cell + 0x2020; EUC adds 0x8080
-};
-
-const Charset charsets[] = {
-    {"KSC5601.1987", "EUC-KR", 0x8080},
-    {"KSC5601.1992", "EUC-KR", 0x8080},
-    {"KSX1001", "EUC-KR", 0x8080},
-    {"JISX0208.1983", "EUC-JP", 0x8080},
-    {"JISX0208.1990", "EUC-JP", 0x8080},
-    {"GB2312.1980", "EUC-CN", 0x8080},
-    {"BIG5", "BIG5", 0},
-    {"JOHAB", "JOHAB", 0},
-    {"KOI8", "KOI8-", 0},
-    {"ISO8859", "ISO-8859-", 0},
-    {"ISO646.1991", "ASCII", 0},
-    {"IBM", "", 0},
-    {"MICROSOFT", "", 0},
-};
-
-std::string upper(std::string s) {
-    for (char& c : s) c = char(toupper((unsigned char)c));
-    return s;
-}
-
-}  // namespace
-
 // Every code of s in Unicode, -1 where the charset has none; false when
 // the charset is unknown.
 bool unicode_codes(const GlyphSet& s, std::vector<int32_t>* out) {
-    std::string reg = upper(s.registry), enc = upper(s.encoding);
-    const Charset* cs = nullptr;
-    for (const Charset& c : charsets)
-        if (reg == c.registry) cs = &c;
-    if (!cs) return false;
-    std::string name = cs->iconv_name;
-    if (name.empty())
-        name = enc;  // IBM-CP437, MICROSOFT-CP1251
-    else if (name.back() == '-')
-        name += enc;  // ISO-8859-n, KOI8-R
-    iconv_t cd = iconv_open("UTF-32LE", name.c_str());
-    if (cd == (iconv_t)-1) return false;
+    charset::ToUnicode to(s.registry, s.encoding);
+    if (!to.known()) return false;
     out->assign(s.glyphs.size(), -1);
-    for (size_t k = 0; k < s.glyphs.size(); k++) {
-        int32_t code = s.glyphs[k].code;
-        if (code < 0 || code > 0xFFFF) continue;
-        unsigned v = unsigned(code) + (code > 0xFF ? cs->add : 0);
-        char in[2], u[8];
-        size_t n = 0;
-        if (v > 0xFF) in[n++] = char(v >> 8);
-        in[n++] = char(v);
-        char *ip = in, *op = u;
-        size_t il = n, ol = sizeof u;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        // One character in, exactly one out.
-        if (iconv(cd, &ip, &il, &op, &ol) != (size_t)-1 && il == 0 && ol == 4)
-            (*out)[k] =
-                int32_t(uint8_t(u[0]) | uint8_t(u[1]) << 8 | uint8_t(u[2]) << 16 | uint8_t(u[3]) << 24);
-    }
-    iconv_close(cd);
+    for (size_t k = 0; k < s.glyphs.size(); k++) (*out)[k] = to(s.glyphs[k].code);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <map>
 
+#include "ascii.h"
 #include "internal.h"
 
 namespace formats {
@@ -72,7 +73,7 @@ std::string ident(const std::string& name) {
     std::string base = name.substr(slash == std::string::npos ? 0 : slash + 1);
     base = base.substr(0, base.find('.'));
     std::string id;
-    for (char c : base) id += isalnum((unsigned char)c) ? char(tolower((unsigned char)c)) : '_';
+    for (char c : base) id += isalnum((unsigned char)c) ? ascii::lower(c) : '_';
     if (id.empty() || isdigit((unsigned char)id[0])) id = "font_" + id;
     return id;
 }
@@ -687,8 +688,7 @@ bool fit(Fit* f, std::string* error) {
 }
 
 bool header_name(const std::string& name) {
-    std::string lower = name;
-    for (char& c : lower) c = char(tolower((unsigned char)c));
+    std::string lower = ascii::lowered(name);
     return lower.size() >= 2 && lower.compare(lower.size() - 2, 2, ".h") == 0;
 }
 

@@ -2,8 +2,8 @@
 // it is written: every loss is said first, and every file is read back.
 // Each format says in its own file what it is; here they are looped over.
 #include <algorithm>
-#include <cctype>
 
+#include "ascii.h"
 #include "internal.h"
 
 namespace formats {
@@ -14,18 +14,14 @@ namespace {
 // whatever else its bytes might be; the library's font files, known by
 // name and size alone, come last.
 const FormatInfo* const all_formats[] = {&glyphset_format, &psf1_format, &psf2_format,  &sheet_format,
-                                         &bdf_format,      &hex_format,  &c_format,     &gfx_format,
-                                         &lvgl_format,     &c_hangul_format, &libfont_format};
+                                         &bdf_format,      &hex_format,  &otb_format,   &ttf_format,
+                                         &woff2_format,    &c_format,    &gfx_format,   &lvgl_format,
+                                         &c_hangul_format, &libfont_format};
 
 Format detect_plain(const uint8_t* d, size_t n, const std::string& name) {
     for (const FormatInfo* f : all_formats)
         if (f->sniff(d, n, name)) return f->format;
     return Format::none;
-}
-
-std::string lower(std::string s) {
-    for (char& c : s) c = char(tolower((unsigned char)c));
-    return s;
 }
 
 bool ends(const std::string& s, const char* tail) {
@@ -187,7 +183,7 @@ bool encode(GlyphSet in, Format f, const WriteOptions& o, Encoded* out, std::str
     if (!format_info(f)->write(fitted.m, fitted, &bytes, error)) return false;
     out->meant = std::move(fitted.m);
     out->report = std::move(fitted.report);
-    if (ends(lower(o.name), ".gz")) {
+    if (ends(ascii::lowered(o.name), ".gz")) {
         if (!gzip(bytes, &out->bytes)) return fail(error, "gzip failed");
         out->plain = std::move(bytes);
     } else {
@@ -223,7 +219,7 @@ bool write(GlyphSet in, Format f, const WriteOptions& o, std::vector<uint8_t>* o
 }
 
 Format format_for_name(const std::string& name) {
-    std::string s = lower(name);
+    std::string s = ascii::lowered(name);
     if (ends(s, ".gz")) s.resize(s.size() - 3);
     for (const FormatInfo* f : all_formats) {
         for (const char* p : f->patterns)
@@ -234,7 +230,7 @@ Format format_for_name(const std::string& name) {
 }
 
 Format format_from_word(const std::string& word) {
-    std::string w = lower(word);
+    std::string w = ascii::lowered(word);
     for (const FormatInfo* f : all_formats) {
         if (w == f->word) return f->format;
         for (const char* a : f->aliases)

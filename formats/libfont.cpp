@@ -1,33 +1,25 @@
 // The library's five font files: headerless glyph arrays of a fixed size,
 // known by name. Glyphs carry the Johab code they draw, where they have one.
-#include <cctype>
-
+#include "ascii.h"
 #include "internal.h"
 
 namespace formats {
 
 namespace {
 
-const LibFont kinds[] = {
-    {"HANKOP.FNT", 16, 16, 10 * 19 + 4 * 21 + 4 * 27},  // the Hangul jamo sets 10/4/4
-    {"HGRKOP.FNT", 16, 16, 128},
-    {"KSSKOP.FNT", 16, 16, 1128},
-    {"ENGKOP.FNT", 8, 16, 128},
-    {"EGRKOP.FNT", 8, 16, 128},
-};
-
 // The code glyph k of a kind draws; -1 for the jamo, which are composed.
 int32_t code_of(const LibFont& kind, int k) {
-    switch (kind.name[0]) {
-    case 'E': return kind.name[1] == 'N' ? k : 0x80 + k;
-    case 'H': return kind.name[1] == 'G' ? 0xD480 + k : -1;
-    case 'K': {
+    switch (&kind - libfonts::files) {
+    case libfonts::ENG: return k;
+    case libfonts::EGR: return 0x80 + k;
+    case libfonts::HGR: return 0xD480 + k;
+    case libfonts::KSS: {
         // 188 columns a lead byte: 0x31-0x7E, then 0x91-0xFE.
         int col = k % 188;
         return (0xD9 + k / 188) << 8 | (col < 78 ? 0x31 + col : 0x43 + col);
     }
+    default: return -1;
     }
-    return -1;
 }
 
 }  // namespace
@@ -35,9 +27,8 @@ int32_t code_of(const LibFont& kind, int k) {
 const LibFont* libfont_for_name(const std::string& name) {
     size_t slash = name.find_last_of("/\\:");
     std::string base = name.substr(slash == std::string::npos ? 0 : slash + 1);
-    for (char& c : base) c = char(toupper((unsigned char)c));
-    for (const LibFont& k : kinds)
-        if (base == k.name) return &k;
+    for (const LibFont& k : libfonts::files)
+        if (ascii::iequal(base, k.name)) return &k;
     return nullptr;
 }
 
@@ -70,7 +61,7 @@ bool named(const std::string& name) { return libfont_for_name(name) != nullptr; 
 
 bool sniff(const uint8_t*, size_t n, const std::string& name) {
     const LibFont* k = libfont_for_name(name);
-    return k && n == size_t(k->width + 7) / 8 * k->height * k->count;
+    return k && n == size_t(k->bytes());
 }
 
 bool read(const uint8_t* d, size_t n, const ReadOptions& o, GlyphSet* out, std::string* error) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "internal.h"
+#include "utf8.h"
 
 namespace formats {
 
@@ -75,24 +76,6 @@ bool read_psf1(const uint8_t* d, size_t n, GlyphSet* out, std::string* error) {
     return true;
 }
 
-// One UTF-8 character at d[*at]; false on a bad or cut one.
-bool utf8(const uint8_t* d, size_t n, size_t* at, char32_t* out) {
-    unsigned c = d[*at];
-    int more = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
-    if (more < 0 || *at + 1 + more > n) return false;
-    char32_t v = more == 0 ? c : more == 1 ? c & 0x1F : more == 2 ? c & 0x0F : c & 0x07;
-    for (int k = 1; k <= more; k++) {
-        unsigned b = d[*at + k];
-        if ((b & 0xC0) != 0x80) return false;
-        v = v << 6 | (b & 0x3F);
-    }
-    static const char32_t least[] = {0, 0x80, 0x800, 0x10000};
-    if (v < least[more] || v > 0x10FFFF) return false;
-    *at += 1 + more;
-    *out = v;
-    return true;
-}
-
 bool read_psf2(const uint8_t* d, size_t n, GlyphSet* out, std::string* error) {
     if (n < 32) return fail(error, "PSF2 header cut short");
     uint32_t headersize = le32(d + 8), flags = le32(d + 12), length = le32(d + 16), charsize = le32(d + 20),
@@ -136,7 +119,7 @@ bool read_psf2(const uint8_t* d, size_t n, GlyphSet* out, std::string* error) {
                     continue;
                 }
                 char32_t v;
-                if (!utf8(d, n, &at, &v)) return fail(error, "PSF2 Unicode table: bad UTF-8");
+                if (!utf8::decode(d, n, &at, &v)) return fail(error, "PSF2 Unicode table: bad UTF-8");
                 cur += v;
                 if (!sequence) item(&s.glyphs[k], &cur);
             }
@@ -149,21 +132,8 @@ bool read_psf2(const uint8_t* d, size_t n, GlyphSet* out, std::string* error) {
 }
 
 void put_utf8(std::vector<uint8_t>* out, char32_t c) {
-    if (c < 0x80) {
-        out->push_back(uint8_t(c));
-    } else if (c < 0x800) {
-        out->push_back(uint8_t(0xC0 | c >> 6));
-        out->push_back(uint8_t(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out->push_back(uint8_t(0xE0 | c >> 12));
-        out->push_back(uint8_t(0x80 | (c >> 6 & 0x3F)));
-        out->push_back(uint8_t(0x80 | (c & 0x3F)));
-    } else {
-        out->push_back(uint8_t(0xF0 | c >> 18));
-        out->push_back(uint8_t(0x80 | (c >> 12 & 0x3F)));
-        out->push_back(uint8_t(0x80 | (c >> 6 & 0x3F)));
-        out->push_back(uint8_t(0x80 | (c & 0x3F)));
-    }
+    char b[4];
+    out->insert(out->end(), b, b + utf8::encode(c, b));
 }
 
 bool has_table(const GlyphSet& s) {

@@ -6,15 +6,16 @@
 // using the piece has ink), descent and annealing the rest.
 #include "jamofit.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "ascii.h"
+#include "charset.h"
 #include "fontfile.h"
 #include "formats.h"
+#include "johab.h"
 
 namespace jamofit {
 
@@ -24,7 +25,8 @@ int piece_count(const Layout& l) { return final_base(l) + l.final * n_final; }
 
 void pieces_of(const Layout& l, int s, int out[3]) {
     // Unicode's jamo order is the order of the jamo indices.
-    int i = s / 588 + 1, m = (s / 28) % 21 + 1, f = s % 28;
+    syllable::parts p = syllable::split(s);
+    int i = p.initial + 1, m = p.medial + 1, f = p.final;
     int r = f ? 1 : 0;
     out[0] = l.fontindex[0][r][m] * n_initial + i - 1;
     out[1] = medial_base(l) + l.fontindex[1][r][i] * n_medial + m - 1;
@@ -231,8 +233,8 @@ std::string report_text(const Report& r) {
     if (r.worst.empty()) return out;
     out += "worst:";
     for (const Worst& w : r.worst) {
-        uint32_t cp = 0xAC00 + uint32_t(w.syllable);
-        char u8[4] = {char(0xE0 | cp >> 12), char(0x80 | (cp >> 6 & 0x3F)), char(0x80 | (cp & 0x3F)), 0};
+        char u8[5] = {};
+        utf8::encode(syllable::first + uint32_t(w.syllable), u8);
         std::snprintf(line, sizeof line, " %s %d", u8, w.pixels);
         out += line;
     }
@@ -244,21 +246,13 @@ namespace {
 
 // A KS X 1001 code (row and cell, each 0x21..0x7E, as BDF writes them) as a
 // syllable, through the C library's table.
-int ks_syllable(iconv_t cd, int32_t code) {
+int ks_syllable(const charset::ToUnicode& ks, int32_t code) {
     if (code < 0x2121 || code > 0x7E7E || (code & 0xFF) < 0x21 || (code & 0xFF) > 0x7E) return none;
-    char in[2] = {char(0x80 | code >> 8), char(0x80 | (code & 0xFF))};
-    uint8_t u[8];
-    char *ip = in, *op = reinterpret_cast<char*>(u);
-    size_t il = 2, ol = sizeof u;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &ip, &il, &op, &ol) == size_t(-1) || il || ol != 4) return none;
-    uint32_t cp = uint32_t(u[0]) | uint32_t(u[1]) << 8 | uint32_t(u[2]) << 16 | uint32_t(u[3]) << 24;
-    return cp >= 0xAC00 && cp < 0xAC00 + n_syllables ? int(cp - 0xAC00) : none;
+    return syllable::of(uint32_t(ks(code)));
 }
 
 bool ks_registry(const std::string& reg) {
-    std::string r;
-    for (char c : reg) r += char(c >= 'a' && c <= 'z' ? c - 32 : c);
+    std::string r = ascii::uppered(reg);
     return r.rfind("KSC5601", 0) == 0 || r.rfind("KSX1001", 0) == 0;
 }
 
@@ -284,19 +278,16 @@ bool syllables_of(const formats::GlyphSet& s, std::vector<Cell>* target, std::ve
                  ", not 16 x 16 syllables";
         return false;
     }
-    iconv_t cd = ks ? iconv_open("UTF-32LE", "EUC-KR") : iconv_t(-1);
-    if (ks && cd == iconv_t(-1)) {
+    charset::ToUnicode to_unicode(ks ? "KSX1001" : "", "");
+    if (ks && !to_unicode.known()) {
         *error = "the C library has no EUC-KR table";
         return false;
     }
     std::vector<const formats::Glyph*> at(n_syllables, nullptr);
     for (const formats::Glyph& g : s.glyphs) {
-        int k = ks                                                  ? ks_syllable(cd, g.code)
-                : g.code >= 0xAC00 && g.code < 0xAC00 + n_syllables ? g.code - 0xAC00
-                                                                    : none;
+        int k = ks ? ks_syllable(to_unicode, g.code) : g.code >= 0 ? syllable::of(uint32_t(g.code)) : none;
         if (k != none && !at[size_t(k)]) at[size_t(k)] = &g;
     }
-    if (ks) iconv_close(cd);
     // A taller cell: the 16 rows from the font's ascent above the baseline,
     // or else the 16 that hold the syllables' ink.
     int lo = s.height, hi = -1;

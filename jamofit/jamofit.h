@@ -10,13 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "johab.h"
+
 namespace formats {
 struct GlyphSet;
 }
 
 namespace jamofit {
 
-constexpr int n_syllables = 11172;  // U+AC00 .. U+D7A3
+constexpr int n_syllables = syllable::count;  // U+AC00 .. U+D7A3
 constexpr int n_initial = 19, n_medial = 21, n_final = 27;
 constexpr int none = -1;
 constexpr long default_steps = 20000;

@@ -1,7 +1,6 @@
 // DOS as the program sees it: files by DOS name, handle output, exit
 // handlers and process exit.
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,8 +14,10 @@
 #include <string>
 #include <unordered_map>
 
+#include "ascii.h"
 #include "devices.h"
 #include "johab.h"
+#include "libfonts.h"
 
 namespace {
 
@@ -27,11 +28,9 @@ int nhandlers;
 bool capturing;
 std::string captured;
 
-constexpr const char* font_names[] = {"HANKOP.FNT", "HGRKOP.FNT", "KSSKOP.FNT", "ENGKOP.FNT", "EGRKOP.FNT"};
-
 bool is_font_name(const std::string& name) {
-    for (const char* f : font_names)
-        if (strcasecmp(name.c_str(), f) == 0) return true;
+    for (const libfonts::File& f : libfonts::files)
+        if (ascii::iequal(name, f.name)) return true;
     return false;
 }
 

@@ -2,12 +2,12 @@
 // a window title, and the host's request to end the program.
 #include <sys/stat.h>
 
-#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "ascii.h"
 #include "devices.h"
 #include "johab.h"
 
@@ -84,7 +84,7 @@ bool recovery_path(const char* dos_name, std::string* path) {
     std::string name = dos_name + 1;
     for (char& c : name) {
         if (c == '/' || c == '\\' || c == state_prefix) c = '_';  // a name, never a path
-        c = char(std::tolower(static_cast<unsigned char>(c)));
+        c = ascii::lower(c);
     }
     *path = config().state_dir + "/" + name;
     return true;

@@ -16,6 +16,7 @@
 
 #include "hangul.h"
 #include "jamofit.h"
+#include "libfonts.h"
 #include "unifont.h"
 
 namespace {
@@ -157,7 +158,10 @@ std::vector<uint8_t> make_han(const std::vector<Glyph>& font, long steps) {
     return jamofit::font_bytes(pieces);
 }
 
-bool write_file(const std::string& path, const std::vector<uint8_t>& bytes, size_t expected) {
+bool write_file(const std::string& dir, int which, const std::vector<uint8_t>& bytes) {
+    const libfonts::File& f = libfonts::files[which];
+    std::string path = dir + "/" + f.name;
+    size_t expected = size_t(f.bytes());
     if (bytes.size() != expected) {
         std::fprintf(stderr, "fontgen: %s came out %zu bytes, not %zu\n", path.c_str(), bytes.size(),
                      expected);
@@ -185,10 +189,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string dir = argv[2];
-    bool ok = write_file(dir + "/ENGKOP.FNT", make_eng(font), 2048) &&
-              write_file(dir + "/EGRKOP.FNT", make_egr(font), 2048) &&
-              write_file(dir + "/KSSKOP.FNT", make_kss(font), 36096) &&
-              write_file(dir + "/HGRKOP.FNT", make_hgr(font), 4096) &&
-              write_file(dir + "/HANKOP.FNT", make_han(font, jamofit::default_steps), 12224);
+    bool ok = write_file(dir, libfonts::ENG, make_eng(font)) && write_file(dir, libfonts::EGR, make_egr(font)) &&
+              write_file(dir, libfonts::KSS, make_kss(font)) && write_file(dir, libfonts::HGR, make_hgr(font)) &&
+              write_file(dir, libfonts::HAN, make_han(font, jamofit::default_steps));
     return ok ? 0 : 1;
 }

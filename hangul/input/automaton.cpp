@@ -3,6 +3,7 @@
 #include <array>
 
 #include "hanin.h"
+#include "ascii.h"
 #include "johab.h"
 
 namespace {
@@ -161,11 +162,7 @@ static void pushhistory(const uint8_t* s) {
 int16_t alpha2han(int16_t ch) {
     if (ch < 0x20 || ch > 0x7E) return ch;
     // Case comes from the Shift keys, so Caps Lock does not change the jamo.
-    if (shiftstatus(3)) {
-        if (ch >= 'a' && ch <= 'z') ch = int16_t(ch - 'a' + 'A');
-    } else if (ch >= 'A' && ch <= 'Z') {
-        ch = int16_t(ch - 'A' + 'a');
-    }
+    ch = int16_t(shiftstatus(3) ? ascii::upper(char(ch)) : ascii::lower(char(ch)));
     return _alpha2hantbl[ch - 0x20];
 }
 
@@ -360,6 +357,7 @@ void _combinehancode(char* buf, int16_t pos, const uint8_t* s) {
         return code >= base && code < base + 28 ? index2code[section * 28 + code - base] : 0;
     };
     unsigned i = field(s[0], I_NONE, 0), m = field(s[1], M_NONE, 1), f = field(s[2], F_NONE, 2);
-    buf[pos] = char(0x80 | (i << 2) | (m >> 3));
-    buf[pos + 1] = char(((m << 5) | f) & 0xFF);
+    uint16_t code = johab::pack(uint8_t(i), uint8_t(m), uint8_t(f));
+    buf[pos] = char(code >> 8);
+    buf[pos + 1] = char(code & 0xFF);
 }

@@ -2,8 +2,10 @@
 #include <cstring>
 
 #include "hanout.h"
+#include "libfonts.h"
 
-const haninfo_t _hinfo10x4x4 = {10, 4, 4, _fontindex10x4x4};
+const haninfo_t _hinfo10x4x4 = {libfonts::han_initial_sets, libfonts::han_medial_sets, libfonts::han_final_sets,
+                                _fontindex10x4x4};
 
 int16_t _maxhanfont = 8;
 int16_t _maxengfont = 8;
@@ -22,10 +24,10 @@ struct fontkind_t {
     uint8_t* window_t::*field;
 };
 
-static fontkind_t _engkind = {&_maxengfont, 0, nullptr, 2048, &window_t::ENG};
-static fontkind_t _egrkind = {&_maxegrfont, 0, nullptr, 2048, &window_t::EGR};
-static fontkind_t _hgrkind = {&_maxhgrfont, 0, nullptr, 4096, &window_t::HGR};
-static fontkind_t _ksskind = {&_maxkssfont, 0, nullptr, 36096, &window_t::KSS};
+static fontkind_t _engkind = {&_maxengfont, 0, nullptr, libfonts::files[libfonts::ENG].bytes(), &window_t::ENG};
+static fontkind_t _egrkind = {&_maxegrfont, 0, nullptr, libfonts::files[libfonts::EGR].bytes(), &window_t::EGR};
+static fontkind_t _hgrkind = {&_maxhgrfont, 0, nullptr, libfonts::files[libfonts::HGR].bytes(), &window_t::HGR};
+static fontkind_t _ksskind = {&_maxkssfont, 0, nullptr, libfonts::files[libfonts::KSS].bytes(), &window_t::KSS};
 
 // The Hangul registry: four parallel tables indexed by slot.
 static int16_t _hanslots;

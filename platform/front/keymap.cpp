@@ -1,7 +1,8 @@
 #include "keymap.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "ascii.h"
 
 namespace front {
 
@@ -114,14 +115,11 @@ const std::vector<KeyDef> keys = {
     {"LWin", 0x5B, true, SDL_SCANCODE_LGUI, "MetaLeft", 0, 0},
     {"RWin", 0x5C, true, SDL_SCANCODE_RGUI, "MetaRight", 0, 0},
     {"Menu", 0x5D, true, SDL_SCANCODE_APPLICATION, "ContextMenu", 0, 0},
+    // Pause has no code of its own: its whole sequence goes on the press.
+    {"Pause", pause_code, false, SDL_SCANCODE_PAUSE, "Pause", 0, 0},
 };
 
-bool same_name(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
+bool same_name(std::string_view a, std::string_view b) { return ascii::iequal(a, b); }
 
 const KeyDef& named(const char* name) {
     bool shift;
@@ -161,8 +159,7 @@ const KeyDef* key_by_name(std::string_view name, bool* shift) {
     *shift = false;
     if (name.size() == 1) {
         char c = name[0];
-        if (std::isalpha(static_cast<unsigned char>(c)))
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        c = ascii::lower(c);
         return c == ' ' || c == '\t' ? nullptr : key_by_char(c, shift);
     }
     for (const KeyDef& k : keys)
@@ -171,6 +168,12 @@ const KeyDef* key_by_name(std::string_view name, bool* shift) {
 }
 
 void key_bytes(const KeyDef& k, bool make, std::vector<uint8_t>* out) {
+    if (k.code == pause_code) {
+        // As a keyboard sends it: Ctrl and NumLock behind 0xE1, made and
+        // broken at once, and nothing when the key is let go.
+        if (make) out->insert(out->end(), {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5});
+        return;
+    }
     if (k.e0) out->push_back(0xE0);
     out->push_back(make ? k.code : uint8_t(k.code | 0x80));
 }

@@ -1,7 +1,7 @@
 #include "script.h"
 
-#include <cctype>
 
+#include "ascii.h"
 #include "keymap.h"
 #include "number.h"
 
@@ -23,11 +23,7 @@ std::string_view next_word(std::string_view* rest) {
 }
 
 bool prefix_nocase(std::string_view s, std::string_view p) {
-    if (s.size() < p.size()) return false;
-    for (size_t i = 0; i < p.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(s[i])) != std::tolower(static_cast<unsigned char>(p[i])))
-            return false;
-    return true;
+    return s.size() >= p.size() && ascii::iequal(s.substr(0, p.size()), p);
 }
 
 // A key with the modifiers to hold around it, outermost first.
