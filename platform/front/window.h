@@ -28,6 +28,9 @@ constexpr int exit_no_display = 3;
 // Runs program in a window until it ends (closing the window ends it as
 // dos_exit(1) at its next poll point) and returns its exit code.
 int run_window(const WindowOptions& opt, int (*program)(void), std::ostream& err);
+// run_window from the window's own module, loaded now (the editor binary
+// links no SDL); exit_no_display when there is no module to load.
+int window_main(const WindowOptions& opt, int (*program)(void), std::ostream& err);
 
 // Where the window opens on a display whose usable area is *usable (null:
 // unknown): at `scale`, or at 0 the largest whole scale that fits (at least
