@@ -9,6 +9,8 @@
 # DEPS: what building and running the program need (make run, make install).
 DEPS := cmake ninja-build g++ pkg-config
 DEPS += libsdl2-dev libpng-dev
+# Xlib: the window hears of a lost display through its error handlers.
+DEPS += libx11-dev
 DEPS += zlib1g-dev
 # OpenType: FreeType reads fonts and renders back what we write; WOFF2 for the web.
 DEPS += libfreetype-dev libwoff-dev

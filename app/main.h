@@ -129,8 +129,10 @@ void storeglyph(int16_t num, const uint8_t* bytes);
 // Recovery and the window's title (main_recover.cpp).
 extern char setname[31];          // the file the set was last saved to or loaded from, "" for none
 extern uint32_t cleanstate;       // setversion when the set was that file, 0 for never
-void offerrecovery(void);         // at start-up: a set kept from an earlier run, loaded if the user wants it
+void offerrecovery(void);         // at start-up: the sets kept by earlier runs, one loaded if the user wants it
 void keeprecovery(void);          // at every end: a changed set is kept, else the kept file goes
+int16_t letgo(void);              // 1 when the set may be replaced: unchanged, or the user lets it go
+void setblank(void);              // the set is a blank one Alt+N just made
 void retitle(void);               // the title shows the set's name, with * while it is changed
 void setclean(const char* name);  // the set is the file `name` now (saved or loaded)
 void recoveryreset(void);

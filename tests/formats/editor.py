@@ -143,7 +143,7 @@ def bad_font_files_say_so_and_keep_the_set():
              "bad.gly": b"\x10\x00\x10"}
     lines = [*newset(16, 16, 2), *paint([(1, 1)]), "dump before.bin"]
     for name in files:
-        lines += [*load(name), f"dump msg-{name}.bin", "key Space"]
+        lines += [*load(name, drop=True), f"dump msg-{name}.bin", "key Space"]
     lines += [*save("kept.gly"), "key Alt+x"]
     r = session(lines, files=files, folder=folder)
     before = r.dump("before.bin")
