@@ -69,7 +69,7 @@ const char* const usage =
 bool number(const std::string& s, long* out) {
     bool hex = s.size() > 2 && (s[0] == '0' || s[0] == 'U' || s[0] == 'u') &&
                (s[1] == 'x' || s[1] == 'X' || s[1] == '+') && (s[0] == '0') == (s[1] != '+');
-    if (!hex) return parse_number(s, out) && *out >= 0;
+    if (!hex) return number::parse(s, out) && *out >= 0;
     auto r = std::from_chars(s.data() + 2, s.data() + s.size(), *out, 16);
     return r.ec == std::errc() && r.ptr == s.data() + s.size() && *out >= 0;
 }

@@ -4,34 +4,38 @@
 #    test's reference and the benchmark's).
 # No tests, no SDL, no libpng, no zlib (gzip comes from the browser or node). The page's folder (GLYPHED_WEB_OUT) holds only
 # what a static web server hosts.
-set(WEB ${CMAKE_SOURCE_DIR}/platform/front/web)
+set(WEB ${CMAKE_SOURCE_DIR}/front/web)
+set(FRONT ${CMAKE_SOURCE_DIR}/front)
 set(GLYPHED_WEB_OUT ${CMAKE_SOURCE_DIR}/build-web CACHE PATH "The page's static folder")
-file(GLOB WEB_PLATFORM_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/*.cpp)
-list(FILTER WEB_PLATFORM_SRC EXCLUDE REGEX ".*/png\\.cpp$")
+# A file_wasm.cpp stands in for its file.cpp.
+function(wasm_sources out)
+  file(GLOB src CONFIGURE_DEPENDS ${ARGN})
+  foreach(f ${src})
+    if(f MATCHES "_wasm\\.cpp$")
+      string(REPLACE "_wasm.cpp" ".cpp" replaced ${f})
+      list(REMOVE_ITEM src ${replaced})
+    endif()
+  endforeach()
+  set(${out} ${src} PARENT_SCOPE)
+endfunction()
+wasm_sources(WEB_PLATFORM_SRC ${CMAKE_SOURCE_DIR}/platform/*.cpp)
 file(GLOB_RECURSE WEB_HANGUL_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/hangul/device/*.cpp
      ${CMAKE_SOURCE_DIR}/hangul/output/*.cpp ${CMAKE_SOURCE_DIR}/hangul/input/*.cpp)
 file(GLOB WEB_APP_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/*.cpp)
-# A file_wasm.cpp stands in for its file.cpp.
-file(GLOB WEB_FORMATS_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/formats/*.cpp)
-file(GLOB WEB_FORMATS_WASM CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/formats/*_wasm.cpp)
-foreach(w ${WEB_FORMATS_WASM})
-  string(REPLACE "_wasm.cpp" ".cpp" replaced ${w})
-  list(REMOVE_ITEM WEB_FORMATS_SRC ${replaced})
-endforeach()
+wasm_sources(WEB_FORMATS_SRC ${CMAKE_SOURCE_DIR}/formats/*.cpp)
 list(APPEND WEB_FORMATS_SRC ${CMAKE_SOURCE_DIR}/jamofit/jamofit.cpp ${CMAKE_SOURCE_DIR}/codec/charset.cpp)
 list(APPEND WEB_APP_SRC ${WEB_FORMATS_SRC})
 set(WEB_INCLUDES ${CMAKE_SOURCE_DIR}/platform ${CMAKE_SOURCE_DIR}/platform/include ${CMAKE_SOURCE_DIR}/codec
-    ${CMAKE_SOURCE_DIR}/platform/front
+    ${FRONT} ${CMAKE_SOURCE_DIR}/convert
     ${CMAKE_SOURCE_DIR}/hangul/include ${CMAKE_SOURCE_DIR}/app ${CMAKE_SOURCE_DIR}/formats
-    ${CMAKE_SOURCE_DIR}/jamofit)
+    ${CMAKE_SOURCE_DIR}/formats/include ${CMAKE_SOURCE_DIR}/jamofit)
 
 # (One include list for the whole program: the native build checks the layers.)
 
 # The page. Asyncify lets the program's polling loops sleep in the browser;
 # exceptions stay off so that it may sleep anywhere (the program ends
 # through the front-end's ending()).
-add_executable(glyphed_web ${CMAKE_SOURCE_DIR}/platform/front/web.cpp ${CMAKE_SOURCE_DIR}/platform/front/keymap.cpp
-               ${WEB}/no_png.cpp ${WEB_PLATFORM_SRC} ${WEB_HANGUL_SRC} ${WEB_APP_SRC})
+add_executable(glyphed_web ${FRONT}/web.cpp ${FRONT}/keymap.cpp ${WEB_PLATFORM_SRC} ${WEB_HANGUL_SRC} ${WEB_APP_SRC})
 target_include_directories(glyphed_web PRIVATE ${WEB_INCLUDES})
 target_compile_definitions(glyphed_web PRIVATE GLYPHED_SOURCE_FONTS="/fonts" GLYPHED_PAGE)
 set_target_properties(glyphed_web PROPERTIES OUTPUT_NAME glyphed SUFFIX ".js"
@@ -43,11 +47,10 @@ target_link_options(glyphed_web PRIVATE
 
 # The headless player under node, on the host's files. It never sleeps, so
 # it needs no Asyncify and keeps its exceptions.
-set(WEB_PLAYER_SRC ${CMAKE_SOURCE_DIR}/platform/front/player.cpp ${CMAKE_SOURCE_DIR}/platform/front/script.cpp
-    ${CMAKE_SOURCE_DIR}/platform/front/options.cpp ${CMAKE_SOURCE_DIR}/platform/front/keymap.cpp
-    ${CMAKE_SOURCE_DIR}/platform/front/convert.cpp)
-add_executable(glyphed_node ${CMAKE_SOURCE_DIR}/platform/front/host_main.cpp ${WEB_PLAYER_SRC}
-               ${WEB}/no_window.cpp ${WEB}/no_png.cpp ${WEB_PLATFORM_SRC} ${WEB_HANGUL_SRC} ${WEB_APP_SRC})
+set(WEB_PLAYER_SRC ${FRONT}/player.cpp ${FRONT}/script.cpp ${FRONT}/options.cpp ${FRONT}/keymap.cpp
+    ${CMAKE_SOURCE_DIR}/convert/convert.cpp)
+add_executable(glyphed_node ${FRONT}/host_main.cpp ${WEB_PLAYER_SRC}
+               ${FRONT}/window_wasm.cpp ${WEB_PLATFORM_SRC} ${WEB_HANGUL_SRC} ${WEB_APP_SRC})
 target_include_directories(glyphed_node PRIVATE ${WEB_INCLUDES})
 target_compile_definitions(glyphed_node PRIVATE GLYPHED_SOURCE_FONTS="${CMAKE_SOURCE_DIR}/fonts" GLYPHED_VERSION="${PROJECT_VERSION}")
 target_compile_options(glyphed_node PRIVATE -fexceptions)

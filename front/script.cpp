@@ -118,7 +118,7 @@ bool parse_line(std::string_view cmd, std::string_view rest, Step* s, std::strin
         if (cmd == "repeat") {
             long n;
             if (!arg("a count", &w)) return false;
-            if (!parse_number(w, &n) || n < 1 || n > 100000) {
+            if (!number::parse(w, &n) || n < 1 || n > 100000) {
                 *msg = "bad repeat count '" + std::string(w) + "'";
                 return false;
             }
@@ -134,7 +134,7 @@ bool parse_line(std::string_view cmd, std::string_view rest, Step* s, std::strin
     if (cmd == "wait") {
         s->kind = Step::Kind::wait;
         if (!arg("milliseconds", &w)) return false;
-        if (!parse_number(w, &s->ms) || !(s->ms >= 0 && s->ms <= max_wait_ms)) {
+        if (!number::parse(w, &s->ms) || !(s->ms >= 0 && s->ms <= max_wait_ms)) {
             *msg = "bad time '" + std::string(w) + "' (0 to " + std::to_string(long(max_wait_ms)) + " ms)";
             return false;
         }
