@@ -12,6 +12,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "idle.h"
 #include "machine.h"
 
 namespace front {
@@ -43,11 +44,6 @@ struct Placement {
 };
 Placement place_window(const SDL_Rect* usable, int scale);
 
-// How long an idle window waits for host events when the program last read
-// the clock at last_clock_read_ms (both machine time): until the clock's
-// next tick if that was within the last second, else idle_wait_max_ms.
-constexpr int idle_wait_max_ms = 1000;
-int idle_wait_ms(double now_ms, double last_clock_read_ms);
 
 // A screenshot name in the current directory that does not exist yet:
 // glyphed-YYYYMMDD-HHMMSS.png, with -2, -3 ... on a clash.
