@@ -138,7 +138,7 @@ PAIRED(page_through_per_glyph_32767_vs_8192);
 // Building 3000 glyphs of 300 x 300 where 32000 glyphs of 16 x 16 left
 // every other one's two blocks free (16000 holes), over the same build
 // in an empty heap. The old sets are put aside and freed outside the timing.
-KEPT kept;
+SET kept;
 bool built = false;
 
 paired::Side build_big(bool holes) {
@@ -244,7 +244,8 @@ PAIRED(Resident);
 
 // Alt+S and Alt+L of 32767 glyphs of 300 x 300 (385 MB), each over a
 // plain loop of write() or read() calls moving the same bytes between the
-// same folder and one contiguous buffer.
+// same folder and one contiguous buffer (a save's reference syncs the file
+// and the folder as Alt+S does).
 constexpr int16_t kBig = 32767;
 constexpr size_t kChunk = 1 << 20;
 
@@ -280,6 +281,17 @@ BigFile& bigfile() {
     return big;
 }
 
+// A plain write of the bytes with the syncs a safe save makes.
+void synced_write(const std::string& name, const char* bytes, size_t size) {
+    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    chunked(write, fd, bytes, size);
+    fsync(fd);
+    close(fd);
+    int dir = open(name.substr(0, name.rfind('/')).c_str(), O_RDONLY | O_DIRECTORY);
+    fsync(dir);
+    close(dir);
+}
+
 // The big set in the editor, built again whenever another benchmark reset
 // the machine it was built on.
 bool withbigset() {
@@ -304,15 +316,24 @@ void AltS_300x300_vs_write(benchmark::State& state) {
     BigFile& big = bigfile();
     if (!withbigset()) return state.SkipWithError("out of memory");
     paired::compare(state, "AltS_300x300_vs_write", paired::call([&big] { saveset(big.name.c_str()); }),
-                    paired::call([&big] {
-                        int fd = open(big.plain.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-                        chunked(write, fd, (const char*)big.bytes.get(), big.size);
-                        close(fd);
-                    }),
-                    5);
+                    paired::call([&big] { synced_write(big.plain, big.bytes.get(), big.size); }), 5);
     remove(big.plain.c_str());
 }
 PAIRED(AltS_300x300_vs_write);
+
+// ratio: Alt+S of a font-sized set (11172 glyphs of 16 x 16, 400 KB) to a
+// folder on the disk, where the syncs cost what they cost, over the same
+// bytes written plainly with the same syncs.
+void AltS_disk_vs_write(benchmark::State& state) {
+    static const std::string name = paired::disk_path("set.gly"), plain = paired::disk_path("plain.gly");
+    startlib();
+    if (!newset(16, 16, 11172)) return state.SkipWithError("out of memory");
+    static std::string bytes(size_t(11172) * blocksize(16, 16), '\0');
+    paired::compare(state, "AltS_disk_vs_write", paired::call([] { saveset(name.c_str()); }),
+                    paired::call([] { synced_write(plain, bytes.data(), bytes.size()); }), 9);
+    dropset();
+}
+PAIRED(AltS_disk_vs_write);
 
 // Alt+L is the reading and checking and building; the set before is freed
 // outside the timing.

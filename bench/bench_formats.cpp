@@ -8,7 +8,8 @@
 // and each of ours over the bare input and output of the same files (read,
 // copy, write: glyphed_bench_copy). The editor's Alt+L of Korean BDFs after
 // its dialog: the 8226 glyphs of Gulim 16 (wanted: under 50 ms), and Gulim
-// 24 over a plain read of its bytes.
+// 24 over a plain read of its bytes. Reading Gulim 16's PCF over reading its
+// BDF, from memory (formats_gulim_pcf_read, wanted at most 2).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,8 +19,10 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "editor_steps.h"
+#include "formats.h"
 #include "library_start.h"
 #include "main.h"
 #include "paired.h"
@@ -100,6 +103,31 @@ void formats_unifont_bdf_to_otb(benchmark::State& state) {
                     convert(bdf, paired::path("unifont.otb")), 5);
 }
 PAIRED(formats_unifont_bdf_to_otb);
+
+// Gulim 16 as Debian ships it (.pcf.gz) and as pcf2bdf gives it, read from memory.
+paired::Side gulim_read(bool pcf) {
+    static std::vector<uint8_t> bytes[2];
+    std::vector<uint8_t>& b = bytes[pcf];
+    const char* src = "/usr/share/fonts/X11/75dpi/gulim16.pcf.gz";
+    std::string path = pcf ? std::string(src) : x11_bdf(src, "gulim16.bdf");
+    if (FILE* f = b.empty() && !path.empty() ? fopen(path.c_str(), "rb") : nullptr) {
+        uint8_t buf[65536];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, f)) > 0) b.insert(b.end(), buf, buf + n);
+        fclose(f);
+    }
+    return paired::call([&b] {
+        formats::GlyphSet s;
+        std::string error;
+        if (!formats::read_any(b.data(), b.size(), {}, &s, &error, nullptr) || s.glyphs.size() != 8226) std::abort();
+    });
+}
+void formats_gulim_pcf_read(benchmark::State& state) {
+    if (x11_bdf("/usr/share/fonts/X11/75dpi/gulim16.pcf.gz", "gulim16.bdf").empty())
+        return state.SkipWithError("xfonts-baekmuk or pcf2bdf missing");
+    paired::compare(state, "formats_gulim_pcf_read", gulim_read(true), gulim_read(false), 9);
+}
+PAIRED_SHORT(formats_gulim_pcf_read);
 
 // The editor from the main screen with no set.
 void editor_up() { editor_start(); }

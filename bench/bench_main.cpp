@@ -45,15 +45,17 @@ int peak_kib(char** argv) {
 pid_t child;
 void pass_on(int sig) { kill(child, sig); }
 
-// The benchmarks' folder, made here and gone when the child is.
+// The benchmarks' folders (in memory where the machine has it, and on the
+// disk), made here and gone when the child is.
 int supervise() {
     std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : std::filesystem::temp_directory_path().string();
-    std::string dir = base + "/glyphed-bench-XXXXXX";
-    if (!mkdtemp(dir.data())) {
+    std::string dir = base + "/glyphed-bench-XXXXXX", disk = "/var/tmp/glyphed-bench-XXXXXX";
+    if (!mkdtemp(dir.data()) || !mkdtemp(disk.data())) {
         std::perror("glyphed_bench: cannot make its folder");
         return 1;
     }
     setenv("GLYPHED_BENCH_DIR", dir.c_str(), 1);
+    setenv("GLYPHED_BENCH_DISK", disk.c_str(), 1);
     std::fflush(nullptr);
     child = fork();
     if (child == 0) return -1;
@@ -63,6 +65,7 @@ int supervise() {
     }
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
+    std::filesystem::remove_all(disk, ec);
     if (child < 0) return 1;
     if (WIFSIGNALED(status)) {
         std::fprintf(stderr, "glyphed_bench: the benchmarks ended on signal %d\n", WTERMSIG(status));

@@ -167,6 +167,11 @@ const std::string& folder() {
 
 std::string path(const std::string& name) { return folder() + "/" + name; }
 
+std::string disk_path(const std::string& name) {
+    const char* d = std::getenv("GLYPHED_BENCH_DISK");
+    return std::string(d ? d : "/var/tmp") + "/" + name;
+}
+
 std::string sibling(const std::string& name) {
     char self[4096];
     ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);

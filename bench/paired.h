@@ -53,6 +53,8 @@ void value(const std::string& name, double v);
 // when the run ends, however it ends; path() is a file in it.
 const std::string& folder();
 std::string path(const std::string& name);
+// A file in the run's folder on the disk, for what must meet a disk.
+std::string disk_path(const std::string& name);
 // The glyphed binary and the yardsticks built beside this one.
 std::string sibling(const std::string& name);
 

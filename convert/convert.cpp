@@ -20,6 +20,7 @@
 #include "johab.h"
 #include "hanout.h"
 #include "jamofit.h"
+#include "libfonts.h"
 #include "machine.h"
 #include "number.h"
 
@@ -36,6 +37,7 @@ const char* const usage =
     "formats (--to word, names):\n"
     "  glyphset  the editor's glyph-set file (any name; glyphs up to 300x300, no codes)\n"
     "  bdf       X11 BDF 2.1 (.bdf); reads 2.1 and 2.2\n"
+    "  (pcf)     X11 PCF (.pcf, .pcf.gz) is read, not written: write bdf, and bdftopcf\n"
     "  psf2      Linux console PSF2 with a Unicode table (.psf, .psf.gz); psf is the same\n"
     "  psf1      Linux console PSF1: 8 wide, 256 or 512 glyphs, UCS-2 table\n"
     "  hex       GNU Unifont .hex: 16 rows, 8 to 32 wide (.hex)\n"
@@ -58,12 +60,20 @@ const char* const usage =
     "  --size WxH     the glyph size of a PNG sheet that is not ours\n"
     "  --size N       the pixel size an OpenType font is read at: its strike of N pixels,\n"
     "                 else its outlines drawn hinted in black and white\n"
-    "  --columns N    a sheet's columns (default 16)\n"
+    "  --columns N    a sheet's columns (default 16, at most 65536)\n"
     "  --first CODE   the first glyph's code: of a sheet read or written, or of a .hex made\n"
-    "                 from a set without codes (decimal, 0x1F or U+1F)\n"
+    "                 from a set without codes (decimal, 0x1F or U+1F; codes end at\n"
+    "                 2147483647)\n"
     "  --range A-B    keep only the glyphs whose code is from A to B (codes as for --first;\n"
     "                 Unicode where the font's charset has it)\n"
-    "  --chars FILE   keep only the glyphs of the characters in FILE (UTF-8 text)\n";
+    "  --chars FILE   keep only the glyphs of the characters in FILE (UTF-8 text)\n"
+    "\n"
+    "limits: a font of at most 1114112 glyphs and 512 MiB (each glyph's pixels and 128\n"
+    "bytes besides), glyphs of at most 1024x1024; a .gz file unpacking to at most\n"
+    "256 MiB; a PNG sheet of at most 65536 pixels a side and 67108864 in all. Larger\n"
+    "files are refused. A conversion takes at most about 4 times the font's size in\n"
+    "memory (2.1 GB at the limit, to BDF) and writes at most about 2.1 times it (BDF;\n"
+    "the other formats less).\n";
 
 // A decimal, or hex after 0x or U+.
 bool number(const std::string& s, long* out) {
@@ -79,7 +89,7 @@ bool read_file(const std::string& path, std::vector<uint8_t>* out, std::string* 
     int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
     if (fd < 0) return *error = strerror(errno), false;
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(fd, &st) != 0 || !pc::is_plain_file(fd)) {
         close(fd);
         return *error = "not a plain file", false;
     }
@@ -172,158 +182,161 @@ bool subset(const Subset& k, formats::GlyphSet* set) {
 
 }  // namespace
 
+// Why pc::create_file refused a path.
+std::string open_error() {
+    switch (dos_error()) {
+    case DOSERR_NOFILE: return "no such file or folder";
+    case DOSERR_DENIED: return "permission denied";
+    case DOSERR_NOTFILE: return "not a plain file";
+    default: return errno ? strerror(errno) : "cannot write the file";
+    }
+}
+
 bool replace_file(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error,
-                  const std::function<bool(std::string*)>& ready) {
-    // The editor's own safe save: a fresh file beside the target, created
-    // exclusively, in place of the old one only when it is whole.
+                  const std::function<bool(std::string*)>& ready, std::ostream* say) {
+    errno = 0;
     FILE* f = pc::create_file(path);
-    if (f == nullptr) return *error = strerror(errno ? errno : EIO), false;
+    if (f == nullptr) return *error = open_error(), false;
+    if (dos_finplace(f) && say)
+        *say << "glyphed convert: " << path
+             << ": written in place (it has other links, or its folder takes no new files); the old file is "
+                "copied first, the copy removed once the new one is on disk\n";
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     if (!ok) *error = strerror(errno ? errno : EIO);
     if (ok && ready && !ready(error)) ok = false;
-    if (dos_fcommit(f, ok) != 0 && ok) ok = false, *error = "cannot write the file";
+    if (dos_fcommit(f, ok) != 0 && ok) ok = false, *error = errno ? strerror(errno) : "cannot write the file";
     return ok;
 }
 
-int convert_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+namespace {
+
+// What the command line asks.
+struct Request {
     std::string to;
     formats::ReadOptions ro;
     formats::WriteOptions wo;
     std::vector<std::string> names;
     Subset keep;
-    auto bad = [&err](const std::string& why) {
-        err << "glyphed convert: " << why << " (see glyphed convert --help)\n";
-        return 2;
-    };
+    bool help = false;
+};
+
+bool valued(const std::string& o) {
+    return o == "--to" || o == "--size" || o == "--columns" || o == "--first" || o == "--range" || o == "--chars";
+}
+
+// One option and its value into r; false with *why for a bad one.
+bool take_option(const std::string& a, const std::string& v, Request* r, std::string* why) {
+    auto bad_value = [&] { return *why = "bad value '" + v + "' for " + a, false; };
+    long n;
+    if (a == "--to") {
+        if (v != "hankop" && formats::format_from_word(v) == formats::Format::none)
+            return *why = "unknown format '" + v + "'", false;
+        r->to = v;
+    } else if (a == "--size") {
+        size_t x = v.find_first_of("xX");
+        long w, h;
+        if (x == std::string::npos) {
+            if (!number(v, &w) || w < 1 || w > 1024) return bad_value();
+            r->ro.pixels = int(w);
+        } else {
+            if (!number(v.substr(0, x), &w) || !number(v.substr(x + 1), &h) || w < 1 || h < 1 || w > 1024 ||
+                h > 1024)
+                return bad_value();
+            r->ro.width = int(w);
+            r->ro.height = int(h);
+        }
+    } else if (a == "--columns") {
+        if (!number(v, &n) || n < 1 || n > 65536) return bad_value();
+        r->ro.columns = r->wo.columns = int(n);
+    } else if (a == "--first") {
+        if (!number(v, &n) || n > 0x7FFFFFFF) return bad_value();
+        r->ro.first = r->wo.first = int32_t(n);
+    } else if (a == "--range") {
+        size_t dash = v.find('-', 1);
+        long lo, hi;
+        if (dash == std::string::npos || !number(v.substr(0, dash), &lo) || !number(v.substr(dash + 1), &hi) ||
+            lo > hi || hi > 0x7FFFFFFF)
+            return bad_value();
+        r->keep.range = true;
+        r->keep.first = int32_t(lo);
+        r->keep.last = int32_t(hi);
+    } else if (a == "--chars") {
+        r->keep.chars_file = v;
+    }
+    return true;
+}
+
+// The command line into r; false with *why at the first bad word.
+bool parse(const std::vector<std::string>& args, Request* r, std::string* why) {
     for (size_t i = 0; i < args.size(); i++) {
         std::string a = args[i], v;
-        auto valued = [](const std::string& o) {
-            return o == "--to" || o == "--size" || o == "--columns" || o == "--first" || o == "--range" ||
-                   o == "--chars";
-        };
         bool takes = valued(a);
         size_t eq = a.find('=');
         if (a.compare(0, 2, "--") == 0 && eq != std::string::npos) {
             v = a.substr(eq + 1);
             a = a.substr(0, eq);
             takes = valued(a);
-            if (!takes) return bad("unknown option " + a);
+            if (!takes) return *why = "unknown option " + a, false;
         } else if (takes) {
-            if (i + 1 >= args.size()) return bad(a + " needs a value");
+            if (i + 1 >= args.size()) return *why = a + " needs a value", false;
             v = args[++i];
         }
-        long n;
         if (a == "--help" || a == "-h") {
-            out << usage;
-            return 0;
-        } else if (a == "--to") {
-            if (v != "hankop" && formats::format_from_word(v) == formats::Format::none)
-                return bad("unknown format '" + v + "'");
-            to = v;
-        } else if (a == "--size") {
-            size_t x = v.find_first_of("xX");
-            long w, h;
-            if (x == std::string::npos) {
-                if (!number(v, &w) || w < 1 || w > 1024) return bad("bad value '" + v + "' for --size");
-                ro.pixels = int(w);
-            } else {
-                if (!number(v.substr(0, x), &w) || !number(v.substr(x + 1), &h) || w < 1 || h < 1 || w > 1024 ||
-                    h > 1024)
-                    return bad("bad value '" + v + "' for --size");
-                ro.width = int(w);
-                ro.height = int(h);
-            }
-        } else if (a == "--columns") {
-            if (!number(v, &n) || n < 1 || n > 65536) return bad("bad value '" + v + "' for --columns");
-            ro.columns = wo.columns = int(n);
-        } else if (a == "--first") {
-            if (!number(v, &n) || n > 0x7FFFFFFF) return bad("bad value '" + v + "' for --first");
-            ro.first = wo.first = int32_t(n);
-        } else if (a == "--range") {
-            size_t dash = v.find('-', 1);
-            long lo, hi;
-            if (dash == std::string::npos || !number(v.substr(0, dash), &lo) || !number(v.substr(dash + 1), &hi) ||
-                lo > hi || hi > 0x7FFFFFFF)
-                return bad("bad value '" + v + "' for --range");
-            keep.range = true;
-            keep.first = int32_t(lo);
-            keep.last = int32_t(hi);
-        } else if (a == "--chars") {
-            keep.chars_file = v;
+            r->help = true;
+            return true;
+        }
+        if (takes) {
+            if (!take_option(a, v, r, why)) return false;
         } else if (a.size() > 1 && a[0] == '-' && a != "-") {
-            return bad("unknown option " + a);
+            return *why = "unknown option " + a, false;
         } else {
-            names.push_back(a);
+            r->names.push_back(a);
         }
     }
-    if (names.size() != 2) return bad("give IN and OUT");
-    const std::string &in = names[0], &outname = names[1];
-    bool pieces = to == "c-hangul";
-    bool hankop = to == "hankop";
-    formats::Format f = hankop       ? formats::Format::libfont
-                        : to.empty() ? formats::format_for_name(outname)
-                                     : formats::format_from_word(to);
-    if (f == formats::Format::none) return bad("cannot tell the format from '" + outname + "'; give --to");
-    if (f == formats::Format::libfont && !hankop && !formats::libfont_for_name(outname))
-        return bad(
-            "a library font file must be named HANKOP.FNT, HGRKOP.FNT, KSSKOP.FNT, ENGKOP.FNT or EGRKOP.FNT");
+    if (r->names.size() != 2) return *why = "give IN and OUT", false;
+    return true;
+}
 
+// IN read, cut to the glyphs asked for; false with *why (the file's name first).
+bool read_input(Request& r, formats::GlyphSet* set, std::string* why) {
+    const std::string& in = r.names[0];
     std::vector<uint8_t> bytes;
-    std::string why;
-    if (!read_file(in, &bytes, &why)) {
-        err << "glyphed convert: " << in << ": " << why << "\n";
-        return 1;
-    }
-    ro.name = in;
-    formats::GlyphSet set;
-    if (ro.pixels == 0 && formats::needs_size(bytes.data(), bytes.size(), ro)) {
-        err << "glyphed convert: " << in << ": an outline font; give the pixel size to draw it at (--size N)\n";
-        return 1;
-    }
-    if (!formats::read_any(bytes.data(), bytes.size(), ro, &set, &why)) {
-        err << "glyphed convert: " << in << ": " << why << "\n";
-        return 1;
-    }
-    if (!keep.chars_file.empty()) {
+    if (!read_file(in, &bytes, why)) return *why = in + ": " + *why, false;
+    r.ro.name = in;
+    if (r.ro.pixels == 0 && formats::needs_size(bytes.data(), bytes.size(), r.ro))
+        return *why = in + ": an outline font; give the pixel size to draw it at (--size N)", false;
+    if (!formats::read_any(bytes.data(), bytes.size(), r.ro, set, why)) return *why = in + ": " + *why, false;
+    if (!r.keep.chars_file.empty()) {
         std::vector<uint8_t> text;
-        if (!read_file(keep.chars_file, &text, &why)) {
-            err << "glyphed convert: " << keep.chars_file << ": " << why << "\n";
-            return 1;
-        }
-        keep.chars = chars_of(text);
+        if (!read_file(r.keep.chars_file, &text, why)) return *why = r.keep.chars_file + ": " + *why, false;
+        r.keep.chars = chars_of(text);
     }
-    if ((keep.range || !keep.chars_file.empty()) && !subset(keep, &set)) {
-        err << "glyphed convert: " << in << ": no glyph is in the range or among the characters asked for\n";
-        return 1;
-    }
-    wo.name = outname;
-    // A syllable font becomes the library's Hangul font by fitting, asked
-    // for or implied by the name.
-    std::vector<jamofit::Cell> target;
-    std::vector<uint8_t> known;
-    if (!hankop && to.empty()) hankop = jamofit::fits(outname, set, &target, &known);
-    // The composer's pieces: the library's Hangul font as it is, or fitted.
-    if (pieces && !(set.width == 16 && set.height == 16 && set.glyphs.size() == 382 && set.registry.empty()))
-        hankop = true;
-    if (hankop) {
-        const jamofit::Layout layout{_hinfo10x4x4.initial, _hinfo10x4x4.medial, _hinfo10x4x4.final,
-                                     _hinfo10x4x4.fontindex};
-        jamofit::Report report;
-        formats::GlyphSet fitted;
-        syllable_cell(&set);
-        if (!jamofit::fit_set(layout, set, jamofit::default_steps, &fitted, &report, &why)) {
-            err << "glyphed convert: " << in << ": " << why << "\n";
-            return 1;
-        }
-        out << jamofit::report_text(report);
-        set = std::move(fitted);
-        if (!pieces) wo.name = "HANKOP.FNT";  // whatever OUT is called
-    }
+    if ((r.keep.range || !r.keep.chars_file.empty()) && !subset(r.keep, set))
+        return *why = in + ": no glyph is in the range or among the characters asked for", false;
+    return true;
+}
+
+// A syllable font fitted into the library's Hangul pieces; the fit's report to out.
+bool fit_hankop(formats::GlyphSet* set, std::ostream& out, std::string* why) {
+    const jamofit::Layout layout{_hinfo10x4x4.initial, _hinfo10x4x4.medial, _hinfo10x4x4.final,
+                                 _hinfo10x4x4.fontindex};
+    jamofit::Report report;
+    formats::GlyphSet fitted;
+    syllable_cell(set);
+    if (!jamofit::fit_set(layout, *set, jamofit::default_steps, &fitted, &report, why)) return false;
+    out << jamofit::report_text(report);
+    *set = std::move(fitted);
+    return true;
+}
+
+// The set written to OUT, read back while it goes out; OUT is replaced
+// only when both are done. The losses to err as they are found.
+bool write_output(formats::GlyphSet set, formats::Format f, const formats::WriteOptions& wo,
+                  const std::string& outname, std::ostream& out, std::ostream& err, std::string* why) {
     formats::Encoded file;
     std::vector<formats::Loss> lost;
-    bool made = formats::encode(std::move(set), f, wo, &file, &why, &lost);
+    bool made = formats::encode(std::move(set), f, wo, &file, why, &lost);
     for (const formats::Loss& l : lost) err << "glyphed convert: " << outname << ": " << l.text << "\n";
-    // The file is read back while it goes out; it replaces OUT only when both are done.
     bool verified = false;
     std::string verify_why;
     std::thread check;
@@ -332,23 +345,95 @@ int convert_main(const std::vector<std::string>& args, std::ostream& out, std::o
 #ifdef __EMSCRIPTEN__
     threads = false;
 #endif
+    auto verify = [&] {
+        try {
+            verified = formats::verify(file, &verify_why);
+        } catch (const std::bad_alloc&) {
+            verify_why = "out of memory";
+        }
+    };
     if (made && !threads)
-        verified = formats::verify(file, &verify_why);
+        verify();
     else if (made)
-        check = std::thread([&] { verified = formats::verify(file, &verify_why); });
+        check = std::thread(verify);
     auto ready = [&](std::string* e) {
         if (check.joinable()) check.join();
         if (!verified) *e = verify_why;
         return verified;
     };
-    if (made && !replace_file(outname, file.bytes, &why, ready)) made = false;
+    try {
+        if (made && !replace_file(outname, file.bytes, why, ready, &err)) made = false;
+    } catch (const std::bad_alloc&) {
+        made = false, *why = "out of memory";
+    }
     if (check.joinable()) check.join();
-    if (!made) {
+    if (made && !file.report.empty()) out << outname << ": " << file.report << "\n";
+    return made;
+}
+
+}  // namespace
+
+static int run_convert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    Request r;
+    std::string why;
+    auto bad = [&err](const std::string& why) {
+        err << "glyphed convert: " << why << " (see glyphed convert --help)\n";
+        return 2;
+    };
+    if (!parse(args, &r, &why)) return bad(why);
+    if (r.help) {
+        out << usage;
+        return 0;
+    }
+    const std::string& outname = r.names[1];
+    bool pieces = r.to == "c-hangul";
+    bool hankop = r.to == "hankop";
+    formats::Format f = hankop         ? formats::Format::libfont
+                        : r.to.empty() ? formats::format_for_name(outname)
+                                       : formats::format_from_word(r.to);
+    if (f == formats::Format::none) return bad("cannot tell the format from '" + outname + "'; give --to");
+    if (f == formats::Format::libfont && !hankop && !formats::libfont_for_name(outname))
+        return bad(
+            "a library font file must be named HANKOP.FNT, HGRKOP.FNT, KSSKOP.FNT, ENGKOP.FNT or EGRKOP.FNT");
+
+    formats::GlyphSet set;
+    if (!read_input(r, &set, &why)) {
+        err << "glyphed convert: " << why << "\n";
+        return 1;
+    }
+    r.wo.name = outname;
+    // A syllable font becomes the library's Hangul font by fitting, asked
+    // for or implied by the name.
+    std::vector<jamofit::Cell> target;
+    std::vector<uint8_t> known;
+    if (!hankop && r.to.empty()) hankop = jamofit::fits(outname, set, &target, &known);
+    // The composer's pieces: the library's Hangul font as it is, or fitted.
+    const libfonts::File& han = libfonts::files[libfonts::HAN];
+    if (pieces && !(set.width == han.width && set.height == han.height && set.glyphs.size() == size_t(han.count) &&
+                    set.registry.empty()))
+        hankop = true;
+    if (hankop) {
+        if (!fit_hankop(&set, out, &why)) {
+            err << "glyphed convert: " << r.names[0] << ": " << why << "\n";
+            return 1;
+        }
+        if (!pieces) r.wo.name = han.name;  // whatever OUT is called
+    }
+    if (!write_output(std::move(set), f, r.wo, outname, out, err, &why)) {
         err << "glyphed convert: " << outname << ": " << why << "\n";
         return 1;
     }
-    if (!file.report.empty()) out << outname << ": " << file.report << "\n";
     return 0;
+}
+
+// Out of memory anywhere is a failure like any other: one line, exit 1.
+int convert_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    try {
+        return run_convert(args, out, err);
+    } catch (const std::bad_alloc&) {
+        err << "glyphed convert: out of memory\n";
+        return 1;
+    }
 }
 
 }  // namespace front

@@ -275,7 +275,15 @@ bool fit(Fit* f, std::string*) {
             for (int n = 1; names.count(g.name); n++) g.name = "glyph" + std::to_string(k + 1) + "." + std::to_string(n);
         }
         names.insert(g.name);
+        // What only BDF holds of a glyph goes, as the file read back will have it.
+        g.swidth = unset, g.box = Box(), g.alt_code = -1;
     }
+    // post 2.0 numbers its own names from 258 in 16 bits; past them a glyph
+    // reads back with the name of index 0.
+    long unnamed = 0, named = 0;
+    for (Glyph& g : m->glyphs)
+        if (!g.name.empty() && ++named > 65536 - 258) g.name = ".notdef", unnamed++;
+    add(Loss::names_dropped, unnamed, "glyph names past the 65278th are left out (OpenType numbers them in 16 bits)");
     return true;
 }
 

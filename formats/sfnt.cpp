@@ -542,7 +542,7 @@ std::vector<std::pair<uint32_t, std::vector<uint8_t>>> common_tables(const Layou
         unsigned next = 258;
         for (size_t i = 0; i < n; i++) {
             const Glyph* g = l.glyph[i];
-            if (i == 0 || !g || g->name.empty()) {
+            if (i == 0 || !g || g->name.empty() || next > 0xFFFF) {
                 o.u16(i == 0 ? 0 : 0);
                 continue;
             }
@@ -904,7 +904,7 @@ bool read_strike(const uint8_t* d, size_t n, int ppem, GlyphSet* out, std::strin
     s.height = top - bottom;
     s.xoff = left;
     s.descent = -bottom;
-    if ((glyphs - first_glyph) * s.glyph_bytes() > max_set_bytes) return fail(error, "OpenType font too large");
+    if (size_t(glyphs - first_glyph) > most_glyphs(s.glyph_bytes())) return too_large(error, "OpenType font");
 
     // Names: post 2.0.
     std::vector<std::string> names(glyphs);

@@ -12,7 +12,7 @@ uint64_t resets;
 double wake_ms = -1;  // while in pc_idle_until: when the program looks again
 
 void check_stall() {
-    if (fe || cfg.stall_ms <= 0 || pc::kbd_pending()) return;
+    if (fe || cfg.stall_ms <= 0 || pc::input_pending()) return;
     if (pc::clock_ms() - pc::dev::kbdc_last_activity_ms() > cfg.stall_ms) throw pc::NoInput{};
 }
 }  // namespace
@@ -20,10 +20,10 @@ void check_stall() {
 void pc_idle(void) {
     using namespace pc;
     dev::clock_poll_step();
-    bool got = kbd_deliver();
-    if (!got && !kbd_pending()) {
+    bool got = input_deliver();
+    if (!got && !input_pending()) {
         dev::wait_frame();
-        kbd_deliver();
+        input_deliver();
     }
     if (fe) fe->poll(Poll::idle);
     dev::end_if_requested();
@@ -52,6 +52,7 @@ void reset(const Config& c) {
     dev::clock_reset(cfg.clock);
     dev::kbdc_reset();
     dev::bioskbd_reset();
+    dev::mouse_reset();
     dev::video_reset(cfg);
     dev::heap_reset(cfg.heap_bytes);
     dev::dos_reset();
@@ -62,6 +63,12 @@ const Config& config() { return cfg; }
 
 uint64_t reset_count() { return resets; }
 
+size_t input_pending() { return kbd_pending() + mouse_pending(); }
+
+// A key byte first, else a mouse event: one a poll point, so that a loop
+// sees every change.
+bool input_deliver() { return kbd_deliver() || mouse_deliver(); }
+
 void set_frontend(Frontend* f) { fe = f; }
 
 namespace dev {
@@ -70,7 +77,7 @@ Frontend* frontend() { return fe; }
 
 bool poll_point(Poll kind) {
     clock_poll_step();
-    bool got = kbd_deliver();
+    bool got = input_deliver();
     if (fe) fe->poll(kind);
     end_if_requested();
     check_stall();
@@ -83,7 +90,7 @@ void wait_frame() {
     } else if (config().clock == ClockMode::host) {
         std::this_thread::sleep_for(std::chrono::microseconds(long(frame_ms * 1000)));
     }
-    if (!kbd_pending()) clock_frame_step();
+    if (!input_pending()) clock_frame_step();
     end_if_requested();
     check_stall();
 }

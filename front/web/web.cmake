@@ -23,21 +23,43 @@ file(GLOB_RECURSE WEB_HANGUL_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/hangul/de
      ${CMAKE_SOURCE_DIR}/hangul/output/*.cpp ${CMAKE_SOURCE_DIR}/hangul/input/*.cpp)
 file(GLOB WEB_APP_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/*.cpp)
 wasm_sources(WEB_FORMATS_SRC ${CMAKE_SOURCE_DIR}/formats/*.cpp)
-list(APPEND WEB_FORMATS_SRC ${CMAKE_SOURCE_DIR}/jamofit/jamofit.cpp ${CMAKE_SOURCE_DIR}/codec/charset.cpp)
-list(APPEND WEB_APP_SRC ${WEB_FORMATS_SRC})
-set(WEB_INCLUDES ${CMAKE_SOURCE_DIR}/platform ${CMAKE_SOURCE_DIR}/platform/include ${CMAKE_SOURCE_DIR}/codec
-    ${FRONT} ${CMAKE_SOURCE_DIR}/convert
-    ${CMAKE_SOURCE_DIR}/hangul/include ${CMAKE_SOURCE_DIR}/app ${CMAKE_SOURCE_DIR}/formats
-    ${CMAKE_SOURCE_DIR}/formats/include ${CMAKE_SOURCE_DIR}/jamofit)
 
-# (One include list for the whole program: the native build checks the layers.)
+# Each layer compiled on its own with the include folders the native build
+# gives it, so a wasm build fails as the native one does on a header from
+# the wrong floor. The page and the player differ in their definitions and
+# exceptions, so each has its own set of layers.
+set(S ${CMAKE_SOURCE_DIR})
+function(web_layer flavour layer sources includes)
+  add_library(${flavour}_${layer} OBJECT ${sources})
+  target_include_directories(${flavour}_${layer} PRIVATE ${includes})
+  target_compile_definitions(${flavour}_${layer} PRIVATE ${WEB_DEFS})
+  target_compile_options(${flavour}_${layer} PRIVATE ${WEB_OPTS})
+endfunction()
+function(web_layers flavour)
+  web_layer(${flavour} platform "${WEB_PLATFORM_SRC}" "${S}/platform/include;${S}/platform;${S}/codec")
+  web_layer(${flavour} hangul "${WEB_HANGUL_SRC}" "${S}/hangul/include;${S}/platform/include;${S}/codec")
+  web_layer(${flavour} formats "${WEB_FORMATS_SRC};${S}/codec/charset.cpp"
+            "${S}/formats/include;${S}/formats;${S}/codec")
+  web_layer(${flavour} jamofit "${S}/jamofit/jamofit.cpp" "${S}/jamofit;${S}/formats/include;${S}/formats;${S}/codec")
+  web_layer(${flavour} app "${WEB_APP_SRC}"
+            "${S}/app;${S}/hangul/include;${S}/platform/include;${S}/codec;${S}/formats/include;${S}/jamofit")
+endfunction()
+# What the front-ends and the converter see: every floor below them.
+set(WEB_FRONT_INCLUDES ${FRONT} ${S}/convert ${S}/platform ${S}/platform/include ${S}/codec ${S}/hangul/include
+    ${S}/formats ${S}/formats/include ${S}/jamofit)
+set(LAYERS platform hangul formats jamofit app)
 
 # The page. Asyncify lets the program's polling loops sleep in the browser;
 # exceptions stay off so that it may sleep anywhere (the program ends
 # through the front-end's ending()).
-add_executable(glyphed_web ${FRONT}/web.cpp ${FRONT}/keymap.cpp ${WEB_PLATFORM_SRC} ${WEB_HANGUL_SRC} ${WEB_APP_SRC})
-target_include_directories(glyphed_web PRIVATE ${WEB_INCLUDES})
-target_compile_definitions(glyphed_web PRIVATE GLYPHED_SOURCE_FONTS="/fonts" GLYPHED_PAGE)
+set(WEB_DEFS GLYPHED_SOURCE_FONTS="/fonts" GLYPHED_PAGE)
+set(WEB_OPTS)
+web_layers(page)
+list(TRANSFORM LAYERS PREPEND "$<TARGET_OBJECTS:page_" OUTPUT_VARIABLE PAGE_OBJECTS)
+list(TRANSFORM PAGE_OBJECTS APPEND ">")
+add_executable(glyphed_web ${FRONT}/web.cpp ${FRONT}/keymap.cpp ${PAGE_OBJECTS})
+target_include_directories(glyphed_web PRIVATE ${WEB_FRONT_INCLUDES})
+target_compile_definitions(glyphed_web PRIVATE ${WEB_DEFS})
 set_target_properties(glyphed_web PROPERTIES OUTPUT_NAME glyphed SUFFIX ".js"
                       RUNTIME_OUTPUT_DIRECTORY ${GLYPHED_WEB_OUT})
 target_link_options(glyphed_web PRIVATE
@@ -47,13 +69,16 @@ target_link_options(glyphed_web PRIVATE
 
 # The headless player under node, on the host's files. It never sleeps, so
 # it needs no Asyncify and keeps its exceptions.
-set(WEB_PLAYER_SRC ${FRONT}/player.cpp ${FRONT}/script.cpp ${FRONT}/options.cpp ${FRONT}/keymap.cpp
-    ${CMAKE_SOURCE_DIR}/convert/convert.cpp)
-add_executable(glyphed_node ${FRONT}/host_main.cpp ${WEB_PLAYER_SRC}
-               ${FRONT}/window_wasm.cpp ${WEB_PLATFORM_SRC} ${WEB_HANGUL_SRC} ${WEB_APP_SRC})
-target_include_directories(glyphed_node PRIVATE ${WEB_INCLUDES})
-target_compile_definitions(glyphed_node PRIVATE GLYPHED_SOURCE_FONTS="${CMAKE_SOURCE_DIR}/fonts" GLYPHED_VERSION="${PROJECT_VERSION}")
-target_compile_options(glyphed_node PRIVATE -fexceptions)
+set(WEB_DEFS GLYPHED_SOURCE_FONTS="${CMAKE_SOURCE_DIR}/fonts" GLYPHED_VERSION="${PROJECT_VERSION}")
+set(WEB_OPTS -fexceptions)
+web_layers(node)
+list(TRANSFORM LAYERS PREPEND "$<TARGET_OBJECTS:node_" OUTPUT_VARIABLE NODE_OBJECTS)
+list(TRANSFORM NODE_OBJECTS APPEND ">")
+add_executable(glyphed_node ${FRONT}/host_main.cpp ${FRONT}/player.cpp ${FRONT}/script.cpp ${FRONT}/options.cpp
+               ${FRONT}/keymap.cpp ${FRONT}/window_wasm.cpp ${S}/convert/convert.cpp ${NODE_OBJECTS})
+target_include_directories(glyphed_node PRIVATE ${WEB_FRONT_INCLUDES})
+target_compile_definitions(glyphed_node PRIVATE ${WEB_DEFS})
+target_compile_options(glyphed_node PRIVATE ${WEB_OPTS})
 set_target_properties(glyphed_node PROPERTIES OUTPUT_NAME glyphed-node SUFFIX ".js")
 target_link_options(glyphed_node PRIVATE --pre-js ${WEB}/node_env.js -fexceptions -sENVIRONMENT=node -sNODERAWFS -sEXIT_RUNTIME -sSINGLE_FILE
   -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=33554432 -sTOTAL_STACK=1048576)

@@ -85,11 +85,11 @@ def bdf_in_edit_export_bdf_psf_hex():
     folder = tempfile.mkdtemp(prefix="glyphed-formats-")
     src = gulim_bdf(folder)
     latin = x11_bdf(folder, LATIN, "latin.bdf")
-    # Glyph 1 is K+2121 (blank): a pixel set at (2, 3); the .hex export says
-    # the 18 rows become 16 and goes on after a key. kbd takes console-size
-    # fonts only: the Latin one goes to PSF.
+    # Glyph 1 is K+2121 (blank): a pixel set at (2, 3); as PSF the set is
+    # more than the console takes (two messages, each gone with a key). kbd
+    # takes console-size fonts only: the Latin one goes to PSF.
     lines = [*load("gulim.bdf"), *paint([(2, 3)]), "dump loaded.bin",
-             *export("out.bdf"), *export("out.hex", "dump loss.bin", "key Enter"),
+             *export("out.bdf"), *export("out.hex"), *export("big.psf", "dump loss.bin", "key Enter", "key Enter"),
              *save("dropped.gly"), "dump codes.bin", "key Esc", *save("set.gly"), "key Enter",
              *load("latin.bdf"), *paint([(0, 0)]), *export("out.psf"), "key Alt+x"]
     r = session(lines, folder=folder)
@@ -126,12 +126,23 @@ def bdf_in_edit_export_bdf_psf_hex():
 
 
 @case
+def pcf_in_as_pcf2bdf_reads_it():
+    # Alt+L takes Debian's .pcf.gz itself: Alt+W to BDF gives pcf2bdf's glyphs.
+    folder = tempfile.mkdtemp(prefix="glyphed-formats-")
+    src = gulim_bdf(folder)
+    shutil.copy(GULIM, os.path.join(folder, "g.pcf.gz"))
+    r = session([*load("g.pcf.gz"), *export("out.bdf"), "key Alt+x"], folder=folder)
+    assert r.rc == 1, r.stderr
+    assert bdf_glyphs(r.file("out.bdf").decode()) == bdf_glyphs(src.decode())
+
+
+@case
 def escape_at_a_loss_abandons_the_export():
     folder = tempfile.mkdtemp(prefix="glyphed-formats-")
-    lines = [*newset(8, 8, 3), "dump new.bin", *export("out.hex", "key Esc"), *export("out.png"), "key Alt+x"]
+    lines = [*newset(40, 8, 3), "dump new.bin", *export("out.psf", "key Esc"), *export("out.png"), "key Alt+x"]
     r = session(lines, folder=folder)
     assert all(all(row) for row in r.dump("new.bin").area(10, 122, 200, 137)), "a new set has no codes"
-    assert not os.path.exists(r.path("out.hex")), "Esc did not abandon"
+    assert not os.path.exists(r.path("out.psf")), "Esc did not abandon"
     assert os.path.exists(r.path("out.png"))
 
 
