@@ -17,11 +17,26 @@ static const char* const prompt_outline = "외곽선 폰트의 크기는 ? "_jh;
 
 int16_t loadpixels;
 
+static const char* const msg_inplace = "옛 화일을 복사해 두고 제자리에 씁니다. "_jh;
+
+static int16_t asking;     // saveset may ask before it writes in place
+static int16_t abandoned;  // and Esc there abandoned the save
+
+// A file with other links (or the like) is written in place, so that is
+// said first: the old content then stands in a copy until the new one is
+// on disk. Esc there abandons the file.
+static int16_t goahead(FILE* f) {
+    if (!dos_finplace(f) || notice(msg_inplace) != 27) return 1;
+    dos_fcommit(f, 0);
+    return 0;
+}
+
 int16_t saveset(const char* name) {
     // The file takes the old one's place only when every byte is out, so a
     // failed save never costs the old file.
     FILE* f = dos_fcreate(name);
     if (f == nullptr) return 0;
+    if (asking && !goahead(f)) return !(abandoned = 1);
     uint16_t r = blocksize(fontx, fonty);
     int16_t ok = 1;
     refer = head;
@@ -61,9 +76,13 @@ void save(void) {
         snprintf(text, sizeof text, losstext(FONTLOSS_CODES), (long)coded);
         if (notice(text) == 27) return;
     }
-    if (saveset(name))
+    asking = 1;
+    abandoned = 0;
+    int16_t ok = saveset(name);
+    asking = 0;
+    if (ok)
         setclean(name);
-    else
+    else if (!abandoned)
         notice(msg_nosave);
 }
 
@@ -96,7 +115,8 @@ static int16_t readfont(const char* name, FONTINFO* info) {
         if (loadpixels < 1) return LOAD_SIZE;
         fontin_size(loadpixels);
     }
-    if (code == LOAD_OK && !fontin_read(name, info)) code = LOAD_BAD;
+    int16_t read = code == LOAD_OK ? fontin_read(name, info) : 1;
+    if (read <= 0) code = read < 0 ? LOAD_NOMEM : LOAD_BAD;
     // A glyph larger than the editor takes is no set for it.
     if (code == LOAD_OK && (info->width < 1 || info->height < 1)) code = LOAD_BAD;
     return code;
@@ -223,6 +243,7 @@ static int16_t exportto(const char* name) {
     if (!fontout_make(name, &bytes, &size)) return 0;
     FILE* f = dos_fcreate(name);
     if (f == nullptr) return 0;
+    if (!goahead(f)) return 1;
     int16_t ok = fwrite(bytes, 1, size, f) == size;
     return dos_fcommit(f, ok) == 0 && ok;
 }

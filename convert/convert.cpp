@@ -60,12 +60,20 @@ const char* const usage =
     "  --size WxH     the glyph size of a PNG sheet that is not ours\n"
     "  --size N       the pixel size an OpenType font is read at: its strike of N pixels,\n"
     "                 else its outlines drawn hinted in black and white\n"
-    "  --columns N    a sheet's columns (default 16)\n"
+    "  --columns N    a sheet's columns (default 16, at most 65536)\n"
     "  --first CODE   the first glyph's code: of a sheet read or written, or of a .hex made\n"
-    "                 from a set without codes (decimal, 0x1F or U+1F)\n"
+    "                 from a set without codes (decimal, 0x1F or U+1F; codes end at\n"
+    "                 2147483647)\n"
     "  --range A-B    keep only the glyphs whose code is from A to B (codes as for --first;\n"
     "                 Unicode where the font's charset has it)\n"
-    "  --chars FILE   keep only the glyphs of the characters in FILE (UTF-8 text)\n";
+    "  --chars FILE   keep only the glyphs of the characters in FILE (UTF-8 text)\n"
+    "\n"
+    "limits: a font of at most 1114112 glyphs and 512 MiB (each glyph's pixels and 128\n"
+    "bytes besides), glyphs of at most 1024x1024; a .gz file unpacking to at most\n"
+    "256 MiB; a PNG sheet of at most 65536 pixels a side and 67108864 in all. Larger\n"
+    "files are refused. A conversion takes at most about 4 times the font's size in\n"
+    "memory (2.1 GB at the limit, to BDF) and writes at most about 2.1 times it (BDF;\n"
+    "the other formats less).\n";
 
 // A decimal, or hex after 0x or U+.
 bool number(const std::string& s, long* out) {
@@ -81,7 +89,7 @@ bool read_file(const std::string& path, std::vector<uint8_t>* out, std::string* 
     int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
     if (fd < 0) return *error = strerror(errno), false;
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(fd, &st) != 0 || !pc::is_plain_file(fd)) {
         close(fd);
         return *error = "not a plain file", false;
     }
@@ -174,16 +182,29 @@ bool subset(const Subset& k, formats::GlyphSet* set) {
 
 }  // namespace
 
+// Why pc::create_file refused a path.
+std::string open_error() {
+    switch (dos_error()) {
+    case DOSERR_NOFILE: return "no such file or folder";
+    case DOSERR_DENIED: return "permission denied";
+    case DOSERR_NOTFILE: return "not a plain file";
+    default: return errno ? strerror(errno) : "cannot write the file";
+    }
+}
+
 bool replace_file(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error,
-                  const std::function<bool(std::string*)>& ready) {
-    // The editor's own safe save: a fresh file beside the target, created
-    // exclusively, in place of the old one only when it is whole.
+                  const std::function<bool(std::string*)>& ready, std::ostream* say) {
+    errno = 0;
     FILE* f = pc::create_file(path);
-    if (f == nullptr) return *error = strerror(errno ? errno : EIO), false;
+    if (f == nullptr) return *error = open_error(), false;
+    if (dos_finplace(f) && say)
+        *say << "glyphed convert: " << path
+             << ": written in place (it has other links, or its folder takes no new files); the old file is "
+                "copied first, the copy removed once the new one is on disk\n";
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     if (!ok) *error = strerror(errno ? errno : EIO);
     if (ok && ready && !ready(error)) ok = false;
-    if (dos_fcommit(f, ok) != 0 && ok) ok = false, *error = "cannot write the file";
+    if (dos_fcommit(f, ok) != 0 && ok) ok = false, *error = errno ? strerror(errno) : "cannot write the file";
     return ok;
 }
 
@@ -324,16 +345,27 @@ bool write_output(formats::GlyphSet set, formats::Format f, const formats::Write
 #ifdef __EMSCRIPTEN__
     threads = false;
 #endif
+    auto verify = [&] {
+        try {
+            verified = formats::verify(file, &verify_why);
+        } catch (const std::bad_alloc&) {
+            verify_why = "out of memory";
+        }
+    };
     if (made && !threads)
-        verified = formats::verify(file, &verify_why);
+        verify();
     else if (made)
-        check = std::thread([&] { verified = formats::verify(file, &verify_why); });
+        check = std::thread(verify);
     auto ready = [&](std::string* e) {
         if (check.joinable()) check.join();
         if (!verified) *e = verify_why;
         return verified;
     };
-    if (made && !replace_file(outname, file.bytes, why, ready)) made = false;
+    try {
+        if (made && !replace_file(outname, file.bytes, why, ready, &err)) made = false;
+    } catch (const std::bad_alloc&) {
+        made = false, *why = "out of memory";
+    }
     if (check.joinable()) check.join();
     if (made && !file.report.empty()) out << outname << ": " << file.report << "\n";
     return made;
@@ -341,7 +373,7 @@ bool write_output(formats::GlyphSet set, formats::Format f, const formats::Write
 
 }  // namespace
 
-int convert_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+static int run_convert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     Request r;
     std::string why;
     auto bad = [&err](const std::string& why) {
@@ -392,6 +424,16 @@ int convert_main(const std::vector<std::string>& args, std::ostream& out, std::o
         return 1;
     }
     return 0;
+}
+
+// Out of memory anywhere is a failure like any other: one line, exit 1.
+int convert_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    try {
+        return run_convert(args, out, err);
+    } catch (const std::bad_alloc&) {
+        err << "glyphed convert: out of memory\n";
+        return 1;
+    }
 }
 
 }  // namespace front

@@ -1,6 +1,7 @@
 // BDF 2.1 (and 2.2 read): text, one keyword a line. Every glyph is placed
 // on the font's bounding-box cell by its own BBX offsets.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -44,8 +45,9 @@ bool keyword(const char* b, const char* e, const char (&k)[N], const char** rest
     return true;
 }
 
-// Up to max whole numbers from [b, e); the count read, -1 on a bad one.
-int numbers(const char* b, const char* e, long* v, int max) {
+// Up to max whole numbers from [b, e), each at most `most` in size; the
+// count read, -1 on a bad one.
+int numbers(const char* b, const char* e, long* v, int max, long most = 999999999) {
     int k = 0;
     while (b < e && k < max) {
         while (b < e && space(*b)) b++;
@@ -55,8 +57,8 @@ int numbers(const char* b, const char* e, long* v, int max) {
         if (b == e || *b < '0' || *b > '9') return -1;
         long x = 0;
         while (b < e && *b >= '0' && *b <= '9') {
-            if (x > 100000000) return -1;
             x = x * 10 + (*b++ - '0');
+            if (x > most) return -1;
         }
         if (b < e && !space(*b)) return -1;
         v[k++] = neg ? -x : x;
@@ -139,7 +141,8 @@ bool read_glyph(Lines& l, const char* rest, const char* e, const Cell& c, std::v
     for (;;) {
         if (!l.next(&b, &e)) return fail(error, "BDF file ends inside a glyph");
         if (keyword(b, e, "ENCODING", &rest)) {
-            int k = numbers(rest, e, v, 2);
+            // A code is any 32-bit number, as the set holds it.
+            int k = numbers(rest, e, v, 2, 0x7FFFFFFF);
             if (k < 1 || v[0] < -1) return fail(error, where(l, "bad ENCODING"));
             g->code = int32_t(v[0]);
             if (v[0] == -1 && k == 2 && v[1] >= 0) g->alt_code = int32_t(v[1]);
@@ -203,13 +206,14 @@ struct Section {
     std::string error;
 };
 
-void read_section(Lines l, const Cell& c, size_t most_glyphs, Section* out) {
+// `left`: the glyphs all parts together may still take.
+void read_section(Lines l, const Cell& c, std::atomic<long>* left, Section* out) {
     const char *b, *e, *rest;
     std::vector<uint8_t> row;
     while (l.next(&b, &e)) {
         if (keyword(b, e, "STARTCHAR", &rest)) {
-            if (out->glyphs.size() >= most_glyphs) {
-                out->ok = fail(&out->error, "BDF font too large");
+            if (left->fetch_sub(1) <= 0) {
+                out->ok = too_large(&out->error, "BDF font");
                 return;
             }
             out->glyphs.emplace_back();
@@ -226,11 +230,12 @@ void read_section(Lines l, const Cell& c, size_t most_glyphs, Section* out) {
 
 // A large font's glyph section is read in a few parts at once, each from a
 // STARTCHAR line on; the parts join in order, as one pass would give them.
-void read_sections(Lines l, const Cell& c, size_t most_glyphs, std::vector<Section>* parts) {
+void read_sections(Lines l, const Cell& c, size_t most, std::vector<Section>* parts) {
     std::vector<const char*> cuts = cut_lines(l.p, l.end, parts_for(size_t(l.end - l.p)), "\nSTARTCHAR");
     parts->assign(cuts.size() - 1, Section());
+    std::atomic<long> left{long(most)};
     in_parts(parts->size(), [&](size_t i) {
-        read_section(Lines{cuts[i], cuts[i + 1], l.number}, c, most_glyphs, &(*parts)[i]);
+        read_section(Lines{cuts[i], cuts[i + 1], l.number}, c, &left, &(*parts)[i]);
     });
     // Line numbers of a later part count from its own start.
     for (size_t i = 1; i < parts->size(); i++)
@@ -312,16 +317,23 @@ bool read_bdf(const uint8_t* d, size_t n, GlyphSet* out, std::string* error) {
         s.xoff = int(fbb[2]);
         c.dims.width = s.width;
         c.dims.height = s.height;
+        // Counted before any is read: a small file of many glyphs on a large
+        // cell is refused at once.
+        size_t most = most_glyphs(s.glyph_bytes()), glyphs = 1;
+        for (const char* p = glyphs_at; glyphs <= most;) {
+            p = static_cast<const char*>(memmem(p + 1, size_t(l.end - p - 1), "\nSTARTCHAR", 10));
+            if (!p) break;
+            glyphs += p + 10 == l.end || space(p[10]) || p[10] == '\n' || p[10] == '\r';
+        }
+        if (glyphs > most) return too_large(error, "BDF font");
         std::vector<Section> parts;
-        read_sections(Lines{glyphs_at, l.end, glyphs_line}, c, max_set_bytes / s.glyph_bytes() / 4 + 1,
-                      &parts);
+        read_sections(Lines{glyphs_at, l.end, glyphs_line}, c, most, &parts);
         size_t count = 0;
         for (Section& p : parts) {
             if (!p.ok) return fail(error, p.error);
             count += p.glyphs.size();
             if (p.ended) break;
         }
-        if (count * s.glyph_bytes() > max_set_bytes) return fail(error, "BDF font too large");
         s.glyphs.reserve(count);
         for (Section& p : parts) {
             for (Glyph& g : p.glyphs) s.glyphs.push_back(std::move(g));

@@ -156,7 +156,7 @@ bool freetype_read(const uint8_t* d, size_t n, int ppem, bool outline, GlyphSet*
     set.height = top - bottom;
     set.xoff = left;
     set.descent = -bottom;
-    if ((glyphs - first) * set.glyph_bytes() > max_set_bytes) return fail(error, "the font is too large");
+    if (size_t(glyphs - first) > most_glyphs(set.glyph_bytes())) return too_large(error, "OpenType font");
     set.glyphs.reserve(glyphs - first);
     for (size_t g = first; g < glyphs; g++) {
         Glyph gl = blank(set);

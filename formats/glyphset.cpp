@@ -56,6 +56,7 @@ bool read_glyphset(const uint8_t* d, size_t n, GlyphSet* out, std::string* error
     int x = 0, y = 0;
     size_t count = glyphset_records(d, n, &x, &y);
     if (count == 0) return fail(error, "not a glyph-set file");
+    if (count > most_glyphs(size_t(x + 7) / 8 * size_t(y))) return too_large(error, "glyph-set file");
     GlyphSet s;
     s.width = x;
     s.height = y;

@@ -56,6 +56,7 @@ void check_lines(const char* p, const char* end, Piece* out) {
         for (const char* c = colon + 1; c < e; c++) digits |= hexval(*c);
         if (digits < 0) return bad("bad bitmap digit");
         int width = int(len / 4);
+        if (out->raws.size() >= size_t(max_glyphs)) return bad("more than 1114112 glyphs");
         out->width = std::max(out->width, width);
         out->raws.push_back({colon + 1, width, int32_t(code)});
         p = next;
@@ -86,6 +87,7 @@ bool read_hex(const uint8_t* d, size_t n, GlyphSet* out, std::string* error) {
         first[i + 1] = first[i] + pieces[i].raws.size();
     }
     if (first.back() == 0) return fail(error, "empty .hex file");
+    if (first.back() > size_t(max_glyphs)) return too_large(error, ".hex font");
     s.glyphs.resize(first.back());
     size_t stride = s.stride(), glyph_bytes = s.glyph_bytes();
     in_parts(pieces.size(), [&](size_t i) {
@@ -175,7 +177,8 @@ bool fit(Fit* f, std::string* error) {
     if (coded == 0) {
         // A set without codes is numbered, from --first or 0.
         int32_t c = f->o->first >= 0 ? f->o->first : 0;
-        for (Glyph& g : m.glyphs) g.code = c++;
+        if (!code_run(c, m.glyphs.size(), error)) return false;
+        for (size_t k = 0; k < m.glyphs.size(); k++) m.glyphs[k].code = int32_t(c + int64_t(k));
     } else {
         long uncoded = 0;
         for (const Glyph& g : m.glyphs) uncoded += g.code < 0;

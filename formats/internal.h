@@ -1,6 +1,7 @@
 // What the formats' files share behind formats.h.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -107,15 +108,32 @@ inline void or_row(uint8_t* dst, int x, const uint8_t* src, int w) {
 void block_to_bits(const uint8_t* rec, int width, int height, uint8_t* bits);
 
 
-// The largest glyph any reader takes, and the most pixel bytes of a set, so
-// that a hostile header cannot ask for more memory than a font needs.
+// The largest glyph any reader takes, and the most a set may hold (its
+// glyphs' pixels, and a glyph's record besides them), so that a hostile
+// header or a small packed file cannot ask for more memory than a font
+// needs. Reading, writing and checking a file then take a few times that.
 constexpr int max_side = 1024;
 constexpr size_t max_set_bytes = size_t(512) << 20;
 constexpr long max_glyphs = 0x110000;  // as many as Unicode has code points
+constexpr size_t glyph_record = 128;  // a Glyph and its allocation, roughly
+inline size_t most_glyphs(size_t glyph_bytes) {
+    return std::min<size_t>(size_t(max_glyphs), max_set_bytes / (glyph_bytes + glyph_record));
+}
 
 inline bool fail(std::string* error, const std::string& why) {
     if (error) *error = why;
     return false;
+}
+
+// The reason for a set past those limits (the editor tells it by " too large").
+inline bool too_large(std::string* error, const char* what) {
+    return fail(error, std::string(what) + " too large (more than 1114112 glyphs or 512 MiB of glyphs)");
+}
+
+// A run of count codes from first, each a 32-bit number.
+inline bool code_run(int32_t first, size_t count, std::string* error) {
+    if (uint64_t(first) + count - 1 <= 0x7FFFFFFF) return true;
+    return fail(error, std::to_string(count) + " codes from " + std::to_string(first) + " on pass 2147483647");
 }
 
 inline void put(std::vector<uint8_t>* out, const std::string& s) {

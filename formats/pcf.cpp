@@ -241,7 +241,7 @@ bool read_pcf(const uint8_t* d, size_t n, GlyphSet* out, std::string* error) {
     }
     if (!has_descent) s.properties.push_back("FONT_DESCENT " + std::to_string(descent));
     if (!has_ascent) s.properties.push_back("FONT_ASCENT " + std::to_string(ascent));
-    if (metrics.size() * s.glyph_bytes() > max_set_bytes) return fail(error, "PCF font too large");
+    if (metrics.size() > most_glyphs(s.glyph_bytes())) return too_large(error, "PCF font");
 
     if (!toc.find(bitmaps_table, &t)) return fail(error, "PCF font without bitmaps");
     uint32_t count = t.u32();

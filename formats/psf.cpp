@@ -85,7 +85,7 @@ bool read_psf2(const uint8_t* d, size_t n, GlyphSet* out, std::string* error) {
         return fail(error, "PSF2 glyph size out of range");
     if (charsize != height * ((width + 7) / 8)) return fail(error, "PSF2 glyph size does not match its rows");
     if (length < 1) return fail(error, "PSF2 font without glyphs");
-    if (uint64_t(length) * charsize > max_set_bytes) return fail(error, "PSF2 font too large");
+    if (length > most_glyphs(charsize)) return too_large(error, "PSF2 font");
     if (uint64_t(headersize) + uint64_t(length) * charsize > n)
         return fail(error, "PSF2 font cut short in its glyphs");
     GlyphSet s;

@@ -904,7 +904,7 @@ bool read_strike(const uint8_t* d, size_t n, int ppem, GlyphSet* out, std::strin
     s.height = top - bottom;
     s.xoff = left;
     s.descent = -bottom;
-    if ((glyphs - first_glyph) * s.glyph_bytes() > max_set_bytes) return fail(error, "OpenType font too large");
+    if (size_t(glyphs - first_glyph) > most_glyphs(s.glyph_bytes())) return too_large(error, "OpenType font");
 
     // Names: post 2.0.
     std::vector<std::string> names(glyphs);

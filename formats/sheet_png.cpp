@@ -162,7 +162,10 @@ bool read_sheet(const uint8_t* d, size_t n, const ReadOptions& o, GlyphSet* out,
         s.height = l.height;
         s.descent = l.descent;
         s.xoff = l.xoff;
-        if (uint64_t(l.count) * s.glyph_bytes() > max_set_bytes) png_error(png, "layout");
+        if (size_t(l.count) > most_glyphs(s.glyph_bytes())) png_error(png, "layout");
+        // Codes from the first on, each a 32-bit number.
+        why = "the sheet's codes from its first on pass 2147483647";
+        if (l.first > 0x7FFFFFFF - (l.count - 1)) png_error(png, "codes");
         if (l.first >= 0) {
             s.registry = "ISO10646";
             s.encoding = "1";

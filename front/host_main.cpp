@@ -73,6 +73,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     pc::end_on_signals();
+    // What saves killed midway left here goes now (the state folder's, when
+    // the recovery files are looked for).
+    pc::clean_temporary_files(".");
     if (o.headless) return headless(o);
     front::WindowOptions w;
     w.config.adapter = o.adapter;

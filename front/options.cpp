@@ -26,7 +26,8 @@ const char* usage_text() {
            "  --version             the program's version\n"
            "\n"
            "In the window F12 saves a screenshot (glyphed-YYYYMMDD-HHMMSS.png) in the\n"
-           "current directory.\n";
+           "current directory. Alt+L reads a font within the limits glyphed convert --help\n"
+           "lists, of which the editor takes up to 32767 glyphs of up to 300x300.\n";
 }
 
 bool parse_options(int argc, const char* const* argv, Options* out, std::string* error) {

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fstream>
+#include <cstdio>
 #include <ostream>
 
 namespace front {
@@ -136,9 +136,10 @@ class Player : public pc::Frontend {
                 break;
             }
             case Step::Kind::dump: {
-                std::ofstream f(s.path, std::ios::binary);
-                f.write(reinterpret_cast<const char*>(pc::memory() + 0xB0000), 0x8000);
-                if (!f.flush())
+                FILE* f = pc::create_output(s.path);
+                bool ok = f && std::fwrite(pc::memory() + 0xB0000, 1, 0x8000, f) == 0x8000;
+                if (f && std::fclose(f) != 0) ok = false;
+                if (!ok)
                     err_ << "glyphed: script line " << s.line << ": cannot write " << s.path << "\n";
                 break;
             }

@@ -73,8 +73,9 @@ std::string default_fonts_dir();
 // written under a fresh private name there, locked while it is written, and
 // renamed over `name` at dos_fcommit. Never through a link, never in place.
 FILE* create_at(int dir, const std::string& name);
-// A name create_at (or dos_fcreate) gives its temporary files.
-bool temp_name(const std::string& name);
+// Removes the temporary files of create_at and dos_fcreate that a killed
+// run left in the folder open in dir (pc::clean_temporary_files).
+void clean_temporaries(int dir);
 
 // host_services.cpp
 // At a poll point: a pending end request ends the program (dos_exit(1)).

@@ -198,6 +198,15 @@ std::string resolve_read_name(const char* dos_name);
 // dos_fcreate on a host path (the converter's files): the same safe save,
 // ended with dos_fcommit.
 FILE* create_file(const std::string& path);
+// A file the host writes directly (a screenshot, a dump): made or cut to
+// nothing, but never through a symbolic link, and never a FIFO or device.
+FILE* create_output(const std::string& path);
+// A regular file of bytes (not a device, a FIFO, a folder, nor one of the
+// kernel's views under /proc and /sys).
+bool is_plain_file(int fd);
+// Removes the temporary files that saves killed midway left in the folder
+// (only the user's own, and none a running save holds).
+void clean_temporary_files(const std::string& folder);
 
 // ---- PNG ---------------------------------------------------------------------------
 enum class Phosphor { white, green, amber };

@@ -21,7 +21,8 @@ int16_t fontin_add(const uint8_t* bytes, uint16_t n);  // 0 when memory ran out
 int16_t fontin_needsize(int16_t pixels);
 void fontin_size(int16_t pixels);
 // The bytes read by content (the name tells the library's font files).
-// 1 with *info filled, 0 when they are no font file.
+// 1 with *info filled, 0 when they are no font file, -1 when the font is
+// more than memory (or the readers' limits) hold.
 int16_t fontin_read(const char* name, FONTINFO* info);
 // Glyph i into block (at least 8 + height x ((width + 14) div 8) bytes) as
 // an image block; its code, -1 for none.

@@ -100,16 +100,23 @@ FILE* dos_fopen(const char* name, const char* mode);
 // name for dos_fopen; null when there is none.
 const char* dos_ownfile(const char* name);
 // A file that is to take the place of `name` (or be it, when there is none
-// yet), open for writing. It is written under a fresh name beside the old
-// file and takes its place only at dos_fcommit, so a failed write leaves
-// the old file as it was. The old file keeps what it is: through a symbolic
-// link its target is replaced, and its mode and owner carry over; a file
-// with other hard links, one whose owner cannot be kept, or one in a folder
-// that takes no new files is written in place instead (staged in an unnamed
-// file first, so that a failed write still costs nothing). Null (see
-// dos_error) wherever opening `name` for writing would fail, and for
-// anything that is not a regular file.
+// yet), open for writing. It is written to a new file beside the old one,
+// synced, and takes its place only at dos_fcommit, so a failed write or a
+// crash leaves the old file as it was. The old file keeps what it is:
+// through a symbolic link its target is replaced (a link to nothing gets
+// its target only then), and its mode, owner, ACL and extended attributes
+// carry over; a file with other hard links, or one whose owner or
+// attributes cannot be kept, or one in a folder that takes no new files is
+// written in place instead (see dos_finplace). Null (see dos_error)
+// wherever opening `name` for writing would fail, and for anything that is
+// not a regular file.
 FILE* dos_fcreate(const char* name);
+// Nonzero when the file from dos_fcreate is written in place: the content
+// is held back until dos_fcommit, which first copies the old file (to
+// NAME~ beside it, else into the state folder or the temporary one) and
+// removes the copy once the new content is on disk; a run killed
+// meanwhile leaves the copy. With no room for a copy the save fails.
+int dos_finplace(FILE* f);
 // Closes a file from dos_fcreate. With `keep` set and every write and the
 // close good, the new content takes the old file's place: 0 then. Otherwise
 // the fresh file is removed and the old one is left as it was; -1.

@@ -207,11 +207,14 @@ def main():
         for name in SAVED:
             b.eval(f"Module.glyphedDownload({name!r})")
             path = os.path.join(downloads, name)
+            with open(os.path.join(ref, name), "rb") as g:
+                want = g.read()
+            # The browser may name the file before all of it is written.
             deadline = time.time() + 20
-            while not os.path.exists(path) and time.time() < deadline:
+            while time.time() < deadline and not (os.path.exists(path) and os.path.getsize(path) >= len(want)):
                 time.sleep(0.05)
-            with open(path, "rb") as f, open(os.path.join(ref, name), "rb") as g:
-                got, want = f.read(), g.read()
+            with open(path, "rb") as f:
+                got = f.read()
             assert got == want, f"{name}: {len(got)} bytes downloaded, the player saved {len(want)}"
             print(f"{name}: downloaded file equals the player's, {len(got)} bytes")
 
