@@ -14,6 +14,7 @@ static const char* const prompt_load = "불러올 화일 이름은 ? "_jh;
 static const char* const prompt_export = "내보낼 화일 이름은 ? "_jh;
 static const char* const prompt_layout = "C 형식은 ? 1 C  2 GFX  3 LVGL "_jh;
 static const char* const prompt_outline = "외곽선 폰트의 크기는 ? "_jh;
+static const char* const msg_ownreader = "FreeType 없이 자체 판독기로 확인합니다. "_jh;
 
 int16_t loadpixels;
 
@@ -238,6 +239,8 @@ static int16_t exportto(const char* name) {
         snprintf(text, sizeof text, losstext(l.kind), (long)l.count);
         if (notice(text) == 27) return 1;  // Esc
     }
+    // Where FreeType is missing (the browser), an OpenType file is checked by our own reader.
+    if (fontout_ownreader(name) && notice(msg_ownreader) == 27) return 1;
     const uint8_t* bytes;
     uint32_t size;
     if (!fontout_make(name, &bytes, &size)) return 0;

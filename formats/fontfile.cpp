@@ -156,6 +156,8 @@ void fontout_layout(int16_t layout) {
 
 int16_t fontout_format(const char* name) { return target(name) != formats::Format::none; }
 
+int16_t fontout_ownreader(const char* name) { return formats::own_readback(target(name)); }
+
 int16_t fontout_losses(const char* name) {
     try {
         out.losses = formats::losses(out.set, target(name), options(name));

@@ -171,8 +171,10 @@ bool read_pcf(const uint8_t* d, size_t n, GlyphSet* out, std::string* error);
 bool read_opentype(const uint8_t* d, size_t n, const ReadOptions& o, GlyphSet* out, std::string* error);
 // An OpenType file's outlines without a strike of o.pixels: it needs a size to be read at.
 bool needs_size(const uint8_t* d, size_t n, const ReadOptions& o);
-// How OTB and TTF files are read back after writing.
+// How OTB and TTF files are read back after writing; whether f's files are
+// read back by our own reader where desktops use FreeType.
 const char* readback_by();
+bool own_readback(Format f);
 // Our own C fonts, in any of their layouts.
 bool read_csource(const uint8_t* d, size_t n, GlyphSet* out, std::string* error);
 

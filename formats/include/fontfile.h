@@ -59,6 +59,9 @@ int16_t fontout_format(const char* name);
 int16_t fontout_layouts(const char* name);
 enum { C_PLAIN, C_GFX, C_LVGL };
 void fontout_layout(int16_t layout);
+// 1 when the file name asks for is checked by our own reader where
+// desktops use FreeType (a build without FreeType).
+int16_t fontout_ownreader(const char* name);
 // What writing under name would lose: the count, and loss i.
 int16_t fontout_losses(const char* name);
 FONTLOSS fontout_loss(int16_t i);

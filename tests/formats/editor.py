@@ -208,6 +208,42 @@ def outline_font_asks_its_size_and_goes_out_as_otb():
     assert r.file("back.gly") == r.file("n.gly")
 
 
+def pbm_rows(png):
+    """A PNG's pixels through ImageMagick as rows of 0 and 1, 1 dark."""
+    text = subprocess.run(["convert", png, "-threshold", "50%", "-compress", "none", "pbm:-"], check=True,
+                          capture_output=True, text=True).stdout.split()
+    w, h = int(text[1]), int(text[2])
+    bits = text[3:]
+    return ["".join(bits[y * w:(y + 1) * w]) for y in range(h)]
+
+
+@case
+def pango_draws_the_otb_as_the_preview_shows_it():
+    need("pango-view", "convert")
+    folder = tempfile.mkdtemp(prefix="glyphed-formats-")
+    gulim_bdf(folder)
+    os.makedirs(os.path.join(folder, "fonts"))
+    subprocess.run([e2e.GLYPHED, "convert", "gulim.bdf", "fonts/gulim.otb"], cwd=folder, check=True,
+                   capture_output=True)
+    with open(os.path.join(folder, "fonts.conf"), "w") as f:
+        f.write(f'<?xml version="1.0"?><!DOCTYPE fontconfig SYSTEM "fonts.dtd"><fontconfig><dir>{folder}/fonts'
+                f'</dir><cachedir>{folder}/cache</cachedir></fontconfig>')
+    env = dict(os.environ, FONTCONFIG_FILE=os.path.join(folder, "fonts.conf"))
+    subprocess.run(["pango-view", "-q", "--dpi=72", "--antialias=none", "--margin=0", "--font=Gulim 16px",
+                    "--text=가나한글", "-o", "line.png"], cwd=folder, env=env, check=True)
+    drawn = pbm_rows(os.path.join(folder, "line.png"))
+    assert len(drawn) == 16 and len(drawn[0]) == 64, (len(drawn), len(drawn[0]))
+    # Alt+P of the same line, typed in Hangul (가나한글 on the two-set layout).
+    r = session([*load("gulim.bdf"), "key Alt+p", "key Ctrl+y", "key F11", "type rkskgksrmf", "key F11",
+                 "key Enter", "wait 100", "dump preview.bin", "key Esc", "key Alt+x"], folder=folder)
+    scr = r.dump("preview.bin")
+    rows = ["".join(str(scr.pixel(x, y)) for x in range(640)) for y in range(400)]
+    # Pango's line box (16 rows from the top of the 18-row cell) somewhere on the screen.
+    found = [(x, y) for y in range(400 - 16) for x in [i for i in range(640 - 63) if rows[y].startswith(drawn[0], i)]
+             if all(rows[y + j][x:x + 64] == drawn[j] for j in range(16))]
+    assert found, "Pango's line is not on the preview"
+
+
 if __name__ == "__main__":
     # e2e.py's runner, over these cases.
     e2e.CASES.clear()
