@@ -57,11 +57,11 @@ int32_t codedglyphs(void) {
 }
 
 void save(void) {
-    char name[31];
+    char name[FILE_NAME];
     int16_t asked;
     {
         DIALOG d;  // the prompt goes before any message comes
-        asked = askline(prompt_save, name);
+        asked = askfile(prompt_save, name);
     }
     if (!asked) return;
     // A name that asks for another program's format would get a glyph-set
@@ -172,10 +172,10 @@ int16_t loadset(const char* name) {
 }
 
 int16_t load(void) {
-    char name[31];
+    char name[FILE_NAME];
     DIALOG d;
     loadpixels = 0;
-    int16_t code = askline(prompt_load, name) ? loadset(name) : (int16_t)LOAD_CANCEL;
+    int16_t code = askfile(prompt_load, name) ? loadset(name) : (int16_t)LOAD_CANCEL;
     while (code == LOAD_SIZE) {
         // An outline font: drawn at the pixel size asked for, 1 to 300.
         char text[31];
@@ -252,11 +252,11 @@ static int16_t exportto(const char* name) {
 }
 
 void exportset(void) {
-    char name[31];
+    char name[FILE_NAME];
     int16_t asked;
     {
         DIALOG d;  // the prompt goes before the messages come
-        asked = askline(prompt_export, name);
+        asked = askfile(prompt_export, name);
     }
     if (asked && !exportto(name)) notice(msg_nosave);
     fontout_end();
