@@ -14,6 +14,8 @@ DEPS += unifont python3
 DEPS += xvfb xdotool x11-apps imagemagick
 DEPS += emscripten chromium python3-websocket
 DEPS += zlib1g-dev
+# The exact jamo fit and its bound: integer programmes.
+DEPS += libglpk-dev
 # Font interchange: real fonts, and the peers' tools that check what we write.
 DEPS += console-setup-linux kbd console-setup
 DEPS += xfonts-baekmuk xfonts-base xfonts-utils pcf2bdf

@@ -55,7 +55,10 @@ const char* const usage =
     "                 from a set without codes (decimal, 0x1F or U+1F)\n"
     "  --range A-B    keep only the glyphs whose code is from A to B (codes as for --first;\n"
     "                 Unicode where the font's charset has it)\n"
-    "  --chars FILE   keep only the glyphs of the characters in FILE (UTF-8 text)\n";
+    "  --chars FILE   keep only the glyphs of the characters in FILE (UTF-8 text)\n"
+    "  --exact        hankop: as many syllables exact as the layout allows, then the fewest\n"
+    "                 differing pixels (takes a minute), with the bound: the most any fit can\n"
+    "                 make exact\n";
 
 // A decimal, or hex after 0x or U+.
 bool number(const std::string& s, long* out) {
@@ -151,6 +154,7 @@ int convert_main(const std::vector<std::string>& args, std::ostream& out, std::o
     formats::WriteOptions wo;
     std::vector<std::string> names;
     Subset keep;
+    bool exact = false;
     auto bad = [&err](const std::string& why) {
         err << "glyphed convert: " << why << " (see glyphed convert --help)\n";
         return 2;
@@ -203,6 +207,8 @@ int convert_main(const std::vector<std::string>& args, std::ostream& out, std::o
             keep.range = true;
             keep.first = int32_t(lo);
             keep.last = int32_t(hi);
+        } else if (a == "--exact") {
+            exact = true;
         } else if (a == "--chars") {
             keep.chars_file = v;
         } else if (a.size() > 1 && a[0] == '-' && a != "-") {
@@ -261,7 +267,7 @@ int convert_main(const std::vector<std::string>& args, std::ostream& out, std::o
                                      _hinfo10x4x4.fontindex};
         jamofit::Report report;
         formats::GlyphSet fitted;
-        if (!jamofit::fit_set(layout, set, jamofit::default_steps, &fitted, &report, &why)) {
+        if (!jamofit::fit_set(layout, set, exact, &fitted, &report, &why)) {
             err << "glyphed convert: " << in << ": " << why << "\n";
             return 1;
         }
