@@ -111,15 +111,23 @@ struct Search {
                 for (int r : c.opt_rows[size_t(o)]) open[size_t(r)]--;
     }
     bool unmet(int r) const { return !missed[size_t(c.syl[size_t(r)])] && open[size_t(r)] == 0; }
-    // Whether missed syllable s can be exact with nothing else changed.
-    bool can_hit(int s) const {
+    // Whether missed syllable s can be exact with nothing else changed (a
+    // row may lose two options to it: it can share two pieces).
+    std::vector<int> losing;  // per row, while can_hit counts
+    bool can_hit(int s) {
         for (int r : c.syl_rows[size_t(s)])
             if (open[size_t(r)] == 0) return false;
+        losing.resize(c.syl.size());
+        std::vector<int> seen;
+        bool ok = true;
         for (int o : c.syl_kills[size_t(s)])
             if (exact_killers[size_t(o)] == 0)
-                for (int r : c.opt_rows[size_t(o)])
-                    if (open[size_t(r)] == 1 && !missed[size_t(c.syl[size_t(r)])]) return false;
-        return true;
+                for (int r : c.opt_rows[size_t(o)]) {
+                    if (!losing[size_t(r)]++) seen.push_back(r);
+                    ok = ok && (missed[size_t(c.syl[size_t(r)])] || open[size_t(r)] > losing[size_t(r)]);
+                }
+        for (int r : seen) losing[size_t(r)] = 0;
+        return ok;
     }
     int count() const {
         int n = 0;
@@ -255,11 +263,12 @@ void place(const Problem& h, int pixel, const std::vector<uint8_t>& exact, std::
 // them: the rows of the syllables in `rows_of_these` (all rows when it is
 // empty) as one integer programme; dropping rows only lowers the answer, so
 // what comes out is a true bound. *proven says whether the search finished
-// (else the relaxation's bound); -1 when not even the relaxation did.
+// (else the relaxation's bound; -1 when not even the relaxation did), and
+// then *solution is its missed set.
 constexpr size_t few_killers = 4;
 
 int fewest_missed(const Rows& c, int n, const std::vector<uint8_t>& rows_of_these, double seconds,
-                  bool* proven) {
+                  bool* proven, std::vector<uint8_t>* solution) {
     glp_prob* lp = glp_create_prob();
     glp_set_obj_dir(lp, GLP_MIN);
     glp_add_cols(lp, n);
@@ -330,6 +339,8 @@ int fewest_missed(const Rows& c, int n, const std::vector<uint8_t>& rows_of_thes
         if (rc == 0 && status == GLP_OPT) {
             lower = int(std::lround(glp_mip_obj_val(lp)));
             *proven = true;
+            solution->assign(size_t(n), 0);
+            for (int s = 0; s < n; ++s) (*solution)[size_t(s)] = glp_mip_col_val(lp, s + 1) > 0.5;
         }
     }
     glp_delete_prob(lp);
@@ -356,14 +367,33 @@ std::vector<Cell> fit_exact(const Layout& l, const std::vector<Cell>& target, co
     search.settle();
     for (int s = 0; s < n; ++s)
         if (search.missed[size_t(s)]) search.improve(s);
+    // The bound: the rows of the missed syllables first; while the answer
+    // breaks rows of others, theirs join. An answer that breaks none is the
+    // optimum, and its missed set is the one to fit.
+    std::vector<uint8_t> best = search.missed, rows_of_these = search.missed, solution;
+    int lower = -1;
+    bool proven = false;
+    auto start = std::chrono::steady_clock::now();
+    for (double left = seconds; left > 0;) {
+        lower = fewest_missed(c, n, rows_of_these, left, &proven, &solution);
+        if (!proven) break;
+        Search check(c, solution);
+        bool grew = false;
+        for (size_t r = 0; r < c.syl.size(); ++r)
+            if (check.unmet(int(r)) && !rows_of_these[size_t(c.syl[r])]) rows_of_these[size_t(c.syl[r])] = grew = true;
+        if (!grew) {
+            if (check.count() < search.count()) best = solution;
+            break;
+        }
+        proven = false;  // only a lower bound so far
+        left = seconds - std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
     std::vector<uint8_t> exact(h.code.size());
-    for (int s = 0; s < n; ++s) exact[size_t(s)] = !search.missed[size_t(s)];
+    for (int s = 0; s < n; ++s) exact[size_t(s)] = !best[size_t(s)];
     std::vector<Cell> glyph(size_t(h.n_pieces), Cell{});
     for (int pixel = 0; pixel < 256; ++pixel) place(h, pixel, exact, glyph);
     if (report) {
         *report = measure(l, glyph, target, known);
-        bool proven = false;
-        int lower = seconds > 0 ? fewest_missed(c, n, search.missed, seconds, &proven) : -1;
         report->bound = lower < 0 ? -1 : n - lower;
         report->proven = proven;
         std::vector<int> count(21 * 28);
