@@ -6,25 +6,34 @@
 # Each installs what is missing first.
 
 # One purpose a line, so each addition is a line of its own.
+# DEPS: what building and running the program need (make run, make install).
 DEPS := cmake ninja-build g++ pkg-config
-DEPS += clang libclang-rt-14-dev
 DEPS += libsdl2-dev libpng-dev
-DEPS += libgtest-dev libgmock-dev libbenchmark-dev
-DEPS += unifont python3
-DEPS += xvfb xdotool x11-apps imagemagick
-DEPS += emscripten chromium python3-websocket
+# Xlib: the window hears of a lost display through its error handlers.
+DEPS += libx11-dev
 DEPS += zlib1g-dev
 # The exact jamo fit and its bound: integer programmes.
 DEPS += libglpk-dev
+# OpenType: FreeType reads fonts and renders back what we write; WOFF2 for the web.
+DEPS += libfreetype-dev libwoff-dev
+# TEST_DEPS: what the tests, the fuzzers, the benchmarks, the browser build
+# and the package need besides (make test, make bench, make web, make deb).
+TEST_DEPS := clang libclang-rt-14-dev
+TEST_DEPS += libgtest-dev libgmock-dev libbenchmark-dev
+TEST_DEPS += unifont python3
+TEST_DEPS += xvfb xdotool x11-apps imagemagick
+TEST_DEPS += emscripten chromium python3-websocket
 # Font interchange: real fonts, and the peers' tools that check what we write.
-DEPS += console-setup-linux kbd console-setup
-DEPS += xfonts-baekmuk xfonts-base xfonts-utils pcf2bdf
-DEPS += unifont-bin
+TEST_DEPS += console-setup-linux kbd console-setup
+TEST_DEPS += xfonts-baekmuk xfonts-base xfonts-utils pcf2bdf
+TEST_DEPS += unifont-bin
+# OpenType's oracles and outline fonts to read: fontTools, fontconfig, HarfBuzz, Pango.
+TEST_DEPS += python3-fonttools python3-brotli fontconfig libharfbuzz-bin pango1.0-tools fonts-nanum fonts-unfonts-core
 # C fonts for small devices: exports compiled for a Cortex-M0 and sized.
-DEPS += gcc-arm-none-eabi libnewlib-arm-none-eabi binutils-arm-none-eabi
-DEPS += debhelper dpkg-dev fakeroot lintian
-DEPS += desktop-file-utils
-DEPS += man-db groff-base
+TEST_DEPS += gcc-arm-none-eabi libnewlib-arm-none-eabi binutils-arm-none-eabi
+TEST_DEPS += debhelper dpkg-dev fakeroot lintian
+TEST_DEPS += desktop-file-utils
+TEST_DEPS += man-db groff-base
 
 BUILD      := build
 ASAN_BUILD := build-asan
@@ -39,14 +48,16 @@ DESTDIR    ?=
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
 CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-ifneq ($(CI),)
-CMAKE_FLAGS += -DGLYPHED_WERROR=ON
-endif
+# The tests' temporary files go here, not into the system's folder, and go
+# with it after each run.
+TEST_TMP = $(CURDIR)/$(1)/test-tmp
+TEST_ENV = TMPDIR=$(call TEST_TMP,$(1)) TEST_TMPDIR=$(call TEST_TMP,$(1))
 
-.PHONY: deps build run test test-plain test-asan test-fuzz bench clean web web-serve install uninstall icon deb
+.PHONY: deps deps-test build build-test run test test-plain test-asan test-fuzz bench clean web web-serve install uninstall icon deb
 
-deps:
-	@missing=$$(for p in $(DEPS); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
+# Installs what is missing of PACKAGES (as root, else says what to run).
+define install_missing
+	@missing=$$(for p in $(1); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
 	if [ -n "$$missing" ]; then \
 	  if [ "$$(id -u)" = 0 ]; then \
 	    echo "installing: $$missing"; \
@@ -55,9 +66,22 @@ deps:
 	    echo "missing packages; run:"; echo "  sudo apt-get install -y $$missing"; exit 1; \
 	  fi; \
 	fi
+endef
+
+deps:
+	$(call install_missing,$(DEPS))
+
+deps-test:
+	$(call install_missing,$(DEPS) $(TEST_DEPS))
 
 build: deps
 	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
+
+# The same tree with its tests and benchmarks: configured again, as the
+# tools they need may have come since the first build.
+build-test: deps-test
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The editor ends with exit code 1 when it quits normally: for make that is
@@ -69,7 +93,7 @@ run: build
 test: test-plain test-asan test-fuzz
 
 # The page (build-web/, static) and the headless player for node, in wasm.
-web: deps
+web: deps-test
 	@[ -f $(WASM_BUILD)/build.ninja ] || $(EMENV) emcmake cmake -S . -B $(WASM_BUILD) -G Ninja \
 	  -DCMAKE_BUILD_TYPE=Release -DGLYPHED_WEB_OUT=$(CURDIR)/$(WEB_OUT) >/dev/null
 	$(EMENV) cmake --build $(WASM_BUILD) -j $(JOBS)
@@ -78,16 +102,20 @@ web-serve: web
 	@echo "glyphed in the browser: http://127.0.0.1:8000/"
 	cd $(WEB_OUT) && python3 -m http.server 8000 --bind 127.0.0.1
 
-test-plain: build web
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+test-plain: build-test web
+	@rm -rf $(call TEST_TMP,$(BUILD)) && mkdir -p $(call TEST_TMP,$(BUILD))
+	$(call TEST_ENV,$(BUILD)) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@rm -rf $(call TEST_TMP,$(BUILD))
 
-test-asan: deps
-	@[ -f $(ASAN_BUILD)/build.ninja ] || cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DGLYPHED_SANITIZE=ON
+test-asan: deps-test
+	cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DGLYPHED_SANITIZE=ON >/dev/null
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+	@rm -rf $(call TEST_TMP,$(ASAN_BUILD)) && mkdir -p $(call TEST_TMP,$(ASAN_BUILD))
+	$(call TEST_ENV,$(ASAN_BUILD)) ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -LE no_sanitize
+	@rm -rf $(call TEST_TMP,$(ASAN_BUILD))
 
-test-fuzz: deps
+test-fuzz: deps-test
 	@[ -f $(FUZZ_BUILD)/build.ninja ] || CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_FLAGS) -DGLYPHED_FUZZ=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@set -e; for f in $(FUZZ_BUILD)/fuzz_*; do \
@@ -100,7 +128,7 @@ test-fuzz: deps
 	  echo "$$name: ok"; \
 	done
 
-bench: build web
+bench: build-test web
 	./$(BUILD)/glyphed_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 	python3 bench/node_player.py
 
@@ -125,7 +153,7 @@ icon: build
 	convert "$$tmp/icon-screen.png" -crop 32x32+0+90 +repage -strip desktop/glyphed.png
 
 # Built from a copy of the tree, so the package tools write nothing beside it.
-deb: deps
+deb: deps-test
 	rm -rf $(DEB_BUILD) && mkdir -p $(DEB_BUILD)/glyphed
 	git ls-files -z --cached --others --exclude-standard | \
 	  tar -c --null --ignore-failed-read -T - -f - | tar -x -C $(DEB_BUILD)/glyphed

@@ -116,6 +116,7 @@ int16_t newset(int16_t x, int16_t y, int16_t n) {
         return 0;
     }
     discard(&kept);
+    setblank();
     nocodes();
     setcursor(1);
     status();
@@ -126,6 +127,7 @@ int16_t newset(int16_t x, int16_t y, int16_t n) {
 
 void keyalt_n(void) {
     int16_t x, y, n;
+    if (!letgo()) return;
     setoldkbdint();
     uint8_t* block = savedialog();
     int16_t ok = newvalue(&x, &y, &n);
@@ -186,6 +188,7 @@ static void cmd_erase(void) {
 }
 
 static void cmd_load(void) {
+    if (!letgo()) return;
     switch (load()) {
     case LOAD_OK:
         setcursor(1);

@@ -129,19 +129,23 @@ void storeglyph(int16_t num, const uint8_t* bytes);
 // Recovery and the window's title (main_recover.cpp).
 extern char setname[31];          // the file the set was last saved to or loaded from, "" for none
 extern uint32_t cleanstate;       // setversion when the set was that file, 0 for never
-void offerrecovery(void);         // at start-up: a set kept from an earlier run, loaded if the user wants it
+void offerrecovery(void);         // at start-up: the sets kept by earlier runs, one loaded if the user wants it
 void keeprecovery(void);          // at every end: a changed set is kept, else the kept file goes
+int16_t letgo(void);              // 1 when the set may be replaced: unchanged, or the user lets it go
+void setblank(void);              // the set is a blank one Alt+N just made
 void retitle(void);               // the title shows the set's name, with * while it is changed
 void setclean(const char* name);  // the set is the file `name` now (saved or loaded)
 void recoveryreset(void);
 
 // Files (main_file.cpp).
-enum { LOAD_MISSING = 0, LOAD_OK = 1, LOAD_BAD, LOAD_NOMEM, LOAD_CANCEL, LOAD_UNREADABLE };
+enum { LOAD_MISSING = 0, LOAD_OK = 1, LOAD_BAD, LOAD_NOMEM, LOAD_CANCEL, LOAD_UNREADABLE, LOAD_SIZE };
 void save(void);
 int16_t load(void);
 int16_t saveset(const char* name);     // 1 when the file was written whole
-int16_t loadset(const char* name);     // one of the LOAD_ codes
+int16_t loadset(const char* name);     // one of the LOAD_ codes; LOAD_SIZE: an outline font, loadpixels unset
+extern int16_t loadpixels;             // the pixel size an outline font is drawn at; 0: ask
 void exportset(void);                  // Alt+W: the set in the format its name's extension asks for
+const char* losstext(int16_t kind);    // a FONTLOSS_ kind's message, a printf format of its count
 extern int32_t loadleft;               // glyphs the last load left out past 32767
 extern char codereg[24], codeenc[16];  // the charset of the glyphs' codes ("" none)
 void nocodes(void);                    // a new set: no charset

@@ -13,6 +13,9 @@ static const char* const prompt_save = "저장할 화일 이름은 ? "_jh;
 static const char* const prompt_load = "불러올 화일 이름은 ? "_jh;
 static const char* const prompt_export = "내보낼 화일 이름은 ? "_jh;
 static const char* const prompt_layout = "C 형식은 ? 1 C  2 GFX  3 LVGL "_jh;
+static const char* const prompt_outline = "외곽선 폰트의 크기는 ? "_jh;
+
+int16_t loadpixels;
 
 int16_t saveset(const char* name) {
     // The file takes the old one's place only when every byte is out, so a
@@ -29,7 +32,6 @@ int16_t saveset(const char* name) {
     return dos_fcommit(f, ok) == 0 && ok;
 }
 
-static const char* losstext(int16_t kind);
 
 int32_t codedglyphs(void) {
     int32_t n = 0;
@@ -90,6 +92,11 @@ static int16_t readfont(const char* name, FONTINFO* info) {
         if (!fontin_add(chunk, (uint16_t)n)) code = LOAD_NOMEM;
     if (code == LOAD_OK && ferror(f)) code = LOAD_UNREADABLE;
     fclose(f);
+    if (code == LOAD_OK && fontin_needsize(loadpixels)) {
+        // An outline font is drawn at a size of the user's.
+        if (loadpixels < 1) return LOAD_SIZE;
+        fontin_size(loadpixels);
+    }
     if (code == LOAD_OK && !fontin_read(name, info)) code = LOAD_BAD;
     // A glyph larger than the editor takes is no set for it.
     if (code == LOAD_OK && (info->width < 1 || info->height < 1)) code = LOAD_BAD;
@@ -148,7 +155,17 @@ int16_t load(void) {
     char name[31];
     uint8_t* block = savedialog();
     setoldkbdint();
+    loadpixels = 0;
     int16_t code = askline(prompt_load, name) ? loadset(name) : (int16_t)LOAD_CANCEL;
+    while (code == LOAD_SIZE) {
+        // An outline font: drawn at the pixel size asked for, 1 to 300.
+        char text[31];
+        if (!askline(prompt_outline, text))
+            code = LOAD_CANCEL;
+        else if ((loadpixels = answer(text)) >= 1 && loadpixels <= 300)
+            code = loadset(name);
+    }
+    loadpixels = 0;
     if (code == LOAD_OK) setclean(name);
     setnewkbdint();
     putdialog(block);
@@ -156,7 +173,7 @@ int16_t load(void) {
 }
 
 // What the target cannot hold, said before anything is written.
-static const char* losstext(int16_t kind) {
+const char* losstext(int16_t kind) {
     switch (kind) {
     case FONTLOSS_DROPPED: return "%ld 글자가 빠집니다. "_jh;
     case FONTLOSS_PADDED: return "빈 글자 %ld 개를 덧붙입니다. "_jh;

@@ -1,7 +1,8 @@
 // No end loses a changed set: every way out (Alt+X, the window closed, a
-// signal, a fatal error) runs keeprecovery, which keeps the set in the
-// recovery file; the next start offers it back. The window's title says
-// whether the set is changed.
+// signal, a fatal error) runs keeprecovery, which keeps the set in this
+// run's recovery file, or where the user is told when that cannot take it;
+// the next start offers it back. Alt+N and Alt+L ask before they replace
+// it. The window's title says whether the set is changed.
 #include <cstdio>
 #include <cstring>
 
@@ -13,9 +14,10 @@
 // with it (KEPT), so the title follows the set through undo.
 char setname[31];
 uint32_t cleanstate;
-static int16_t settled;  // the start-up question is answered (or there was none)
-static int16_t kept;     // keeprecovery has run
-static char shown[64];   // the title last given
+static uint32_t blankstate;  // setversion when Alt+N made the set, still blank
+static int16_t settled;      // the start-up question is answered (or there was none)
+static int16_t kept;         // keeprecovery has run
+static char shown[64];       // the title last given
 
 void setclean(const char* name) {
     size_t n = strlen(name);
@@ -27,59 +29,142 @@ void setclean(const char* name) {
 
 static int16_t changed(void) { return head != nullptr && setversion != cleanstate; }
 
-// The glyph-set file holds no codes: a set with codes keeps them beside
-// it, the charset (24 and 16 bytes) and then every glyph's code (4 bytes,
-// little-endian, -1 for none).
-static void codesname(char* out, const char* name) {
-    strcpy(out, name);
-    strcpy(strrchr(out, '.'), ".COD");
+// A recovered set keeps its file's name but counts as changed until it is
+// saved: its only copy is the kept one.
+static void setrecovered(const char* name) {
+    setclean(name);
+    cleanstate = 0;  // no set of this run has version 0
 }
 
-static int16_t keepcodes(const char* name) {
+// Beside every kept set, what the glyph-set file cannot hold: the name
+// the set had, its current glyph and the charset (24 and 16 bytes), then
+// for a set with codes every glyph's code (4 bytes each, little-endian, -1
+// for none).
+static const char infomagic[8] = {'G', 'L', 'Y', 'K', 'E', 'P', 'T', 1};
+
+static void infoname(char* out, const char* name) {
+    strcpy(out, name);
+    char* dot = strrchr(out, '.');
+    strcpy(dot, dot[1] >= 'a' ? ".inf" : ".INF");  // the name's own case
+}
+
+static void putle(uint8_t* b, uint32_t v, int16_t n) {
+    for (int16_t i = 0; i < n; i++) b[i] = (uint8_t)(v >> (8 * i));
+}
+
+static uint32_t getle(const uint8_t* b, int16_t n) {
+    uint32_t v = 0;
+    for (int16_t i = n - 1; i >= 0; i--) v = v << 8 | b[i];
+    return v;
+}
+
+static int16_t keepinfo(const char* name) {
     FILE* f = dos_fcreate(name);
     if (f == nullptr) return 0;
-    int16_t ok = fwrite(codereg, sizeof codereg, 1, f) == 1 && fwrite(codeenc, sizeof codeenc, 1, f) == 1;
+    uint8_t cur[2];
+    putle(cur, (uint16_t)pnum, 2);
+    int16_t ok = fwrite(infomagic, sizeof infomagic, 1, f) == 1 && fwrite(setname, sizeof setname, 1, f) == 1 &&
+                 fwrite(cur, 2, 1, f) == 1 && fwrite(codereg, sizeof codereg, 1, f) == 1 &&
+                 fwrite(codeenc, sizeof codeenc, 1, f) == 1;
     refer = head;
-    for (int32_t i = 1; i <= total && ok; i++) {
+    for (int32_t i = 1; i <= total && ok && codereg[0]; i++) {
         refer = refer->next;
-        uint8_t b[4] = {(uint8_t)refer->code, (uint8_t)(refer->code >> 8), (uint8_t)(refer->code >> 16),
-                        (uint8_t)(refer->code >> 24)};
+        uint8_t b[4];
+        putle(b, (uint32_t)refer->code, 4);
         ok = fwrite(b, 4, 1, f) == 1;
     }
     return dos_fcommit(f, ok) == 0 && ok;
 }
 
-// The codes back onto the set just loaded, if there is one for each glyph.
-static void takecodes(const char* name) {
+// The name, the current glyph and the codes back onto the set just
+// recovered; codes only if there is one for each glyph.
+static void takeinfo(const char* name) {
+    char magic[sizeof infomagic], file[sizeof setname], reg[sizeof codereg], enc[sizeof codeenc];
+    uint8_t cur[2];
     FILE* f = dos_fopen(name, "rb");
-    if (f == nullptr) return;
-    char reg[sizeof codereg], enc[sizeof codeenc];
-    int16_t ok = fread(reg, sizeof reg, 1, f) == 1 && fread(enc, sizeof enc, 1, f) == 1;
-    long start = ftell(f);
-    ok = ok && fseek(f, 0, SEEK_END) == 0 && ftell(f) - start == 4L * total && fseek(f, start, SEEK_SET) == 0;
-    refer = head;
-    for (int32_t i = 1; i <= total && ok; i++) {
-        uint8_t b[4];
-        ok = fread(b, 4, 1, f) == 1;
-        refer = refer->next;
-        refer->code =
-            (int32_t)((uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 | (uint32_t)b[3] << 24);
+    int16_t ok = f != nullptr && fread(magic, sizeof magic, 1, f) == 1 &&
+                 memcmp(magic, infomagic, sizeof magic) == 0 && fread(file, sizeof file, 1, f) == 1 &&
+                 fread(cur, 2, 1, f) == 1 && fread(reg, sizeof reg, 1, f) == 1 && fread(enc, sizeof enc, 1, f) == 1;
+    file[sizeof file - 1] = reg[sizeof reg - 1] = enc[sizeof enc - 1] = 0;
+    setrecovered(ok ? file : "");
+    int16_t n = (int16_t)getle(cur, 2);
+    setcursor(ok && n >= 1 && n <= total ? n : 1);
+    if (ok && reg[0]) {
+        long start = ftell(f);
+        ok = fseek(f, 0, SEEK_END) == 0 && ftell(f) - start == 4L * total && fseek(f, start, SEEK_SET) == 0;
+        refer = head;
+        for (int32_t i = 1; i <= total && ok; i++) {
+            uint8_t b[4];
+            ok = fread(b, 4, 1, f) == 1;
+            refer = refer->next;
+            refer->code = (int32_t)getle(b, 4);
+        }
+        if (ok) {
+            memcpy(codereg, reg, sizeof reg);
+            memcpy(codeenc, enc, sizeof enc);
+        } else {
+            for (refer = head->next; refer != head; refer = refer->next) refer->code = -1;
+        }
     }
-    fclose(f);
-    if (ok) {
-        memcpy(codereg, reg, sizeof reg);
-        memcpy(codeenc, enc, sizeof enc);
-        codereg[sizeof codereg - 1] = codeenc[sizeof codeenc - 1] = 0;
-    } else {
-        for (refer = head->next; refer != head; refer = refer->next) refer->code = -1;
-    }
+    if (f != nullptr) fclose(f);
 }
 
 static void dropkept(const char* name) {
-    char codes[32];
-    codesname(codes, name);
+    char info[64];
+    infoname(info, name);
     dos_remove(name);
-    dos_remove(codes);
+    dos_remove(info);
+}
+
+// The set and what goes beside it, the side file first: a kept set is
+// never found without it.
+static int16_t keepas(const char* name) {
+    char info[64];
+    infoname(info, name);
+    if (keepinfo(info) && saveset(name)) return 1;
+    dos_remove(info);
+    return 0;
+}
+
+static char adopted[64];  // the kept set this run took back, gone once this run's set is kept
+
+// Until a key or about five seconds: at an end there may be no one to
+// answer.
+static void showawhile(void) {
+    if (kbdinstalled) setoldkbdint();
+    for (long start = biosclock(); biosclock() - start < 91;) {
+        if (_bioskey(1) != 0) {
+            _bioskey(0);
+            break;
+        }
+        pc_idle();
+    }
+}
+
+// Where the set went, on the screen while there is one, and on standard
+// error, the one place left once it is gone.
+static void tellkept(const char* where) {
+    static const char lost[] = "\r\nThe changed set could not be kept for the next start!\r\n";
+    static const char keptin[] = "\r\nThe changed set is kept in ";
+    if (where == nullptr) {
+        dos_write(2, lost, sizeof lost - 1);
+    } else {
+        dos_write(2, keptin, sizeof keptin - 1);
+        dos_write(2, where, (unsigned)strlen(where));
+        dos_write(2, "\r\n", 2);
+    }
+    if (!_isgraphmode) return;
+    if (where == nullptr) {
+        massagewindow(MESSAGE_AREA.x1, MESSAGE_AREA.y1, MESSAGE_AREA.x2, MESSAGE_AREA.y2,
+                      "바뀐 글꼴을 남기지 못했습니다. "_jh, 1);
+    } else {
+        massagewindow(MESSAGE_AREA.x1, MESSAGE_AREA.y1, MESSAGE_AREA.x2, MESSAGE_AREA.y2,
+                      "바뀐 글꼴을 이 화일에 남겼습니다. "_jh, 2);
+        // The end of a long name, which says most.
+        size_t n = strlen(where);
+        hprintfpxy(120, 160, "%s", n > 46 ? where + n - 46 : where);
+    }
+    showawhile();
 }
 
 void keeprecovery(void) {
@@ -89,16 +174,16 @@ void keeprecovery(void) {
     keepeditroom();
     if (!changed()) {
         dropkept(name);
+        if (adopted[0]) dropkept(adopted);
         return;
     }
-    char codes[32];
-    codesname(codes, name);
-    if (!saveset(name)) {
-        // The screen is gone by now: standard error is the one place left.
-        static const char lost[] = "\r\nThe changed set could not be kept for the next start!\r\n";
-        dos_write(2, lost, sizeof lost - 1);
+    const char* where = name;
+    if (!keepas(where)) {
+        where = pc_recoveryelsewhere();
+        if (where != nullptr && !keepas(where)) where = nullptr;
+        tellkept(where);
     }
-    if (!codereg[0] || !keepcodes(codes)) dos_remove(codes);
+    if (where != nullptr && adopted[0]) dropkept(adopted);
 }
 
 void retitle(void) {
@@ -113,51 +198,58 @@ void retitle(void) {
     pc_title(title);
 }
 
-// One question; only Y or N answers it.
-static int16_t askrecovery(void) {
+// A question of two lines; Y answers 1, N 0, and Esc too when it may.
+static int16_t askyesno(const char* text, const char* question, int16_t escapes) {
+    int16_t hooked = kbdinstalled;
     uint8_t* block = savedialog();
-    setoldkbdint();
-    massagewindow(100, 100, 500, 150, "저장하지 않은 글꼴이 있습니다. "_jh, 2);
-    hprintfpxy(120, 160, "%s", "되살릴까요? (Y/N) "_jh);
-    hgotopxy(264, 160);
+    if (hooked) setoldkbdint();
+    massagewindow(MESSAGE_AREA.x1, MESSAGE_AREA.y1, MESSAGE_AREA.x2, MESSAGE_AREA.y2, text, 2);
+    hprintfpxy(120, 160, "%s", question);
+    hgotopxy(120 + 8 * (int16_t)strlen(question), 160);
     int16_t key;
     do key = waitkey();  // a key as it is: in Hangul input Y would compose a jamo
-    while (key != 'y' && key != 'Y' && key != 'n' && key != 'N');
-    setnewkbdint();
+    while (key != 'y' && key != 'Y' && key != 'n' && key != 'N' && !(escapes && key == 27));
+    if (hooked) setnewkbdint();
     if (block != nullptr) putdialog(block);
     return key == 'y' || key == 'Y';
 }
 
+void setblank(void) { blankstate = setversion; }
+
+// A blank set from Alt+N holds no work to lose.
+int16_t letgo(void) {
+    return !changed() || setversion == blankstate || askyesno("바뀐 글꼴을 저장하지 않았습니다. "_jh, "버릴까요? (Y/N) "_jh, 1);
+}
+
+// Every set earlier runs kept, newest first, until one is taken back: N
+// deletes one, and one that cannot be loaded stays for another start.
 void offerrecovery(void) {
-    const char* name = pc_recoveryname();
-    FILE* f = name != nullptr ? dos_fopen(name, "rb") : nullptr;
-    if (f != nullptr) {
-        fclose(f);
-        if (askrecovery()) {
-            int16_t code = loadset(name);
-            if (code != LOAD_OK) {
-                // Left where it is for another start.
-                notice(code == LOAD_NOMEM ? msg_nomem : msg_badfile);
-                return;
-            }
-            // A set of no file, changed: any end keeps it again.
-            char codes[32];
-            codesname(codes, name);
-            takecodes(codes);
-            setcursor(1);
-            imagelist();
-            imagewindow(0);
-            status();
-        } else {
+    const char* name;
+    while (head == nullptr && (name = pc_recoveryoffer()) != nullptr) {
+        if (!askyesno("저장하지 않은 글꼴이 있습니다. "_jh, "되살릴까요? (Y/N) "_jh, 0)) {
             dropkept(name);
+            continue;
         }
+        int16_t code = loadset(name);
+        if (code != LOAD_OK) {
+            notice(code == LOAD_NOMEM ? msg_nomem : msg_badfile);
+            continue;
+        }
+        strcpy(adopted, name);
+        char info[64];
+        infoname(info, name);
+        takeinfo(info);
+        undo_forget();  // the recovered set is where this run starts
+        imagelist();
+        imagewindow(0);
+        status();
     }
     settled = 1;
 }
 
 void recoveryreset(void) {
-    setname[0] = 0;
-    cleanstate = 0;
+    setname[0] = adopted[0] = 0;
+    cleanstate = blankstate = 0;
     settled = kept = 0;
     shown[0] = 0;
 }

@@ -206,6 +206,9 @@ long run_editor(const char* heap, bool peak) {
     static const std::string script = [] {
         std::string s = tempname("exit.txt");
         std::ofstream(s) << "key Alt+n\nkey Esc\nkey Alt+x\n";
+        // A state folder of its own: no set the user's runs kept is offered.
+        std::string state = tempname("state");
+        setenv("XDG_STATE_HOME", state.c_str(), 1);
         return s;
     }();
     char self[4096];

@@ -1,6 +1,7 @@
 // Font conversion against the peers' own converters, in one run:
 //   formats_unifont_hex_to_bdf: all of GNU Unifont's .hex to BDF, against hex2bdf;
-//   formats_console_bdf_to_psf: an X11 console-size font BDF to PSF, against bdf2psf.
+//   formats_console_bdf_to_psf: an X11 console-size font BDF to PSF, against bdf2psf;
+//   formats_unifont_bdf_to_otb: all of GNU Unifont's BDF to OTB, against fonttosfnt.
 // Ours is the converter's whole path (read, convert, read back, write the file).
 // And the editor's Alt+L of the 8226-glyph Korean BDF, after its dialog
 // (wanted: under 50 ms).
@@ -84,6 +85,39 @@ void formats_console_bdf_to_psf_ref(benchmark::State& state) {
 }
 BENCHMARK(formats_console_bdf_to_psf_ref)
     ->Name("formats_console_bdf_to_psf/ref")
+    ->Unit(benchmark::kMillisecond);
+
+// GNU Unifont as a BDF no tool of ours wrote: the package's own.
+const std::string& unifont_bdf() {
+    static std::string path;
+    if (path.empty()) {
+        path = temp("unifont.bdf");
+        if (!run("pcf2bdf -o " + path + " /usr/share/fonts/X11/misc/unifont.pcf.gz"))
+            path = "-";
+    }
+    return path;
+}
+
+// Ours renders every glyph back through FreeType before the file goes out.
+void formats_unifont_bdf_to_otb_ours(benchmark::State& state) {
+    std::string out = temp("unifont.otb");
+    for (auto _ : state)
+        if (unifont_bdf() == "-" || !ours(unifont_bdf(), out)) state.SkipWithError("convert failed");
+    remove(out.c_str());
+}
+BENCHMARK(formats_unifont_bdf_to_otb_ours)
+    ->Name("formats_unifont_bdf_to_otb/ours")
+    ->Unit(benchmark::kMillisecond);
+
+void formats_unifont_bdf_to_otb_ref(benchmark::State& state) {
+    std::string out = temp("unifont-ref.otb");
+    for (auto _ : state)
+        if (unifont_bdf() == "-" || !run("fonttosfnt -o " + out + " " + unifont_bdf() + " 2>/dev/null"))
+            state.SkipWithError("fonttosfnt failed");
+    remove(out.c_str());
+}
+BENCHMARK(formats_unifont_bdf_to_otb_ref)
+    ->Name("formats_unifont_bdf_to_otb/ref")
     ->Unit(benchmark::kMillisecond);
 
 // The editor from the main screen with no set.

@@ -29,7 +29,9 @@ def once(cmd):
     folder = tempfile.mkdtemp(prefix="glyphed-bench-")
     try:
         t = time.perf_counter()
+        # The changed set it ends with is kept in the run's folder, not the user's.
         subprocess.run([*cmd, "--headless", "--script", script], cwd=folder, check=False,
+                       env=dict(os.environ, XDG_STATE_HOME=folder),
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return time.perf_counter() - t
     finally:

@@ -13,6 +13,7 @@ struct In {
     formats::GlyphSet set;
     bool glyphset = false;
     int width = 0, height = 0;
+    int pixels = 0;  // an outline font's size
 } in;
 
 struct Out {
@@ -54,6 +55,14 @@ int16_t fontin_add(const uint8_t* bytes, uint16_t n) {
     return 1;
 }
 
+int16_t fontin_needsize(int16_t pixels) {
+    formats::ReadOptions o;
+    o.pixels = pixels;
+    return formats::needs_size(in.bytes.data(), in.bytes.size(), o);
+}
+
+void fontin_size(int16_t pixels) { in.pixels = pixels; }
+
 int16_t fontin_read(const char* name, FONTINFO* info) {
     memset(info, 0, sizeof *info);
     const uint8_t* d = in.bytes.data();
@@ -70,6 +79,7 @@ int16_t fontin_read(const char* name, FONTINFO* info) {
     }
     formats::ReadOptions o;
     o.name = name;
+    o.pixels = in.pixels;
     std::string why;
     if (!formats::read_any(d, n, o, &in.set, &why)) return 0;
     std::vector<uint8_t>().swap(in.bytes);

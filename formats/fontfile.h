@@ -16,6 +16,10 @@ typedef struct {
 
 void fontin_begin(void);
 int16_t fontin_add(const uint8_t* bytes, uint16_t n);  // 0 when memory ran out
+// 1 when the bytes are an outline font with no bitmaps of the size given
+// (0: any): it is read at a pixel size, given before fontin_read.
+int16_t fontin_needsize(int16_t pixels);
+void fontin_size(int16_t pixels);
 // The bytes read by content (the name tells the library's font files).
 // 1 with *info filled, 0 when they are no font file.
 int16_t fontin_read(const char* name, FONTINFO* info);

@@ -14,8 +14,9 @@ namespace {
 // whatever else its bytes might be; the library's font files, known by
 // name and size alone, come last.
 const FormatInfo* const all_formats[] = {&glyphset_format, &psf1_format, &psf2_format,  &sheet_format,
-                                         &bdf_format,      &hex_format,  &c_format,     &gfx_format,
-                                         &lvgl_format,     &c_hangul_format, &libfont_format};
+                                         &bdf_format,      &hex_format,  &otb_format,   &ttf_format,
+                                         &woff2_format,    &c_format,    &gfx_format,   &lvgl_format,
+                                         &c_hangul_format, &libfont_format};
 
 Format detect_plain(const uint8_t* d, size_t n, const std::string& name) {
     for (const FormatInfo* f : all_formats)

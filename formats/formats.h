@@ -12,7 +12,7 @@
 
 namespace formats {
 
-enum class Format { none, glyphset, bdf, psf1, psf2, hex, sheet, libfont, c, gfx, lvgl, c_hangul };
+enum class Format { none, glyphset, bdf, psf1, psf2, hex, sheet, libfont, otb, ttf, woff2, c, gfx, lvgl, c_hangul };
 
 // One glyph of the set. Its pixels are rows of stride() bytes, top row
 // first, bit 7 of a byte its leftmost pixel, 1 ink; bits past the width are 0.
@@ -61,6 +61,7 @@ struct ReadOptions {
     int width = 0, height = 0;  // a foreign sheet's glyph size
     int columns = 16;           // a foreign sheet's columns
     int32_t first = -1;         // a foreign sheet's first code; -1: no codes
+    int pixels = 0;             // OpenType: the strike, or the size outlines are drawn at; 0: the first strike
 };
 
 // What a writer may need besides the set.
@@ -123,9 +124,9 @@ bool encode(GlyphSet in, Format f, const WriteOptions& o, Encoded* out, std::str
 bool verify(const Encoded& e, std::string* error);
 
 // The format a file name asks for by its extension (.bdf, .psf, .psf.gz,
-// .hex, .png, a library font file's name); none for any other.
+// .hex, .png, .otb, .ttf, .woff2, a library font file's name); none for any other.
 Format format_for_name(const std::string& name);
-// --to names: glyphset bdf psf1 psf2 (also psf) hex png fnt c gfx lvgl c-hangul.
+// --to names: glyphset bdf psf1 psf2 (also psf) hex png fnt otb ttf woff2 c gfx lvgl c-hangul.
 Format format_from_word(const std::string& word);
 const char* format_word(Format f);
 
@@ -141,6 +142,13 @@ bool read_psf(const uint8_t* d, size_t n, GlyphSet* out, std::string* error);  /
 bool read_hex(const uint8_t* d, size_t n, GlyphSet* out, std::string* error);
 bool read_sheet(const uint8_t* d, size_t n, const ReadOptions& o, GlyphSet* out, std::string* error);
 bool read_libfont(const LibFont& kind, const uint8_t* d, size_t n, GlyphSet* out, std::string* error);
+// Any OpenType file (OTB, TTF, OTF, WOFF2): through FreeType where the build
+// has it, else its bitmap strike through our own reader.
+bool read_opentype(const uint8_t* d, size_t n, const ReadOptions& o, GlyphSet* out, std::string* error);
+// An OpenType file's outlines without a strike of o.pixels: it needs a size to be read at.
+bool needs_size(const uint8_t* d, size_t n, const ReadOptions& o);
+// How OTB and TTF files are read back after writing.
+const char* readback_by();
 // Our own C fonts, in any of their layouts.
 bool read_csource(const uint8_t* d, size_t n, GlyphSet* out, std::string* error);
 

@@ -43,7 +43,7 @@ struct FormatInfo {
     bool (*write)(const GlyphSet& s, const Fit& f, std::vector<uint8_t>* out, std::string* error);
 };
 extern const FormatInfo glyphset_format, psf1_format, psf2_format, sheet_format, bdf_format, hex_format,
-    libfont_format, c_format, gfx_format, lvgl_format, c_hangul_format;
+    libfont_format, otb_format, ttf_format, woff2_format, c_format, gfx_format, lvgl_format, c_hangul_format;
 const FormatInfo* format_info(Format f);  // null for none
 
 // The text the plain C layout and the composer's header declare their types with.
@@ -69,6 +69,19 @@ void in_parts(size_t count, const std::function<void(size_t)>& fn);
 // Up to parts pieces of [begin, end), each after the newline of a mark
 // ("\nSTARTCHAR", "\n") but the first: the piece starts, then end.
 std::vector<const char*> cut_lines(const char* begin, const char* end, unsigned parts, const char* mark);
+
+// ORs w pixels of a row of bits (bit 7 of src[0] first) into a row of the
+// same kind at pixel x; the row holds x + w pixels at least.
+inline void or_row(uint8_t* dst, int x, const uint8_t* src, int w) {
+    uint8_t* d = dst + x / 8;
+    int shift = x % 8, n = (w + 7) / 8;
+    for (int k = 0; k < n; k++) {
+        unsigned v = src[k];
+        if (k == n - 1 && w % 8) v &= 0xFF00u >> (w % 8) & 0xFF;
+        d[k] |= uint8_t(v >> shift);
+        if (shift && uint8_t(v << (8 - shift))) d[k + 1] |= uint8_t(v << (8 - shift));
+    }
+}
 
 // An image block's pixels (any bit phase) as rows of (width + 7) div 8 bytes.
 void block_to_bits(const uint8_t* rec, int width, int height, uint8_t* bits);

@@ -12,12 +12,13 @@ using formats::Format;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    static const Format pick[] = {Format::none, Format::glyphset, Format::bdf,    Format::psf2,
-                                  Format::hex,  Format::sheet,    Format::libfont};
-    Format f = pick[data[0] % 7];
+    static const Format pick[] = {Format::none,    Format::glyphset, Format::bdf, Format::psf2, Format::hex,
+                                  Format::sheet,   Format::libfont,  Format::otb, Format::ttf,  Format::woff2};
+    Format f = pick[data[0] % 10];
     static const char* const names[] = {"ENGKOP.FNT", "HANKOP.FNT", "KSSKOP.FNT"};
     formats::ReadOptions o;
-    o.name = names[data[0] / 7 % 3];
+    o.name = names[data[0] / 10 % 3];
+    o.pixels = data[0] / 30 % 3 * 8;  // outlines drawn at 0 (refused), 8 or 16 pixels
     o.width = 8;
     o.height = 8;
     formats::GlyphSet s;

@@ -60,14 +60,23 @@ void clock_frame_step();  // a frame waited without input (virtual clock)
 // dos.cpp
 void dos_reset();
 std::string default_fonts_dir();
+// A file that is to take the place of `name` in the folder open in dir:
+// written under a fresh private name there, locked while it is written, and
+// renamed over `name` at dos_fcommit. Never through a link, never in place.
+FILE* create_at(int dir, const std::string& name);
+// A name create_at (or dos_fcreate) gives its temporary files.
+bool temp_name(const std::string& name);
 
 // host_services.cpp
-// True for a DOS name of the recovery file's kind (the state folder's),
-// with its host path.
-bool recovery_path(const char* dos_name, std::string* path);
 // At a poll point: a pending end request ends the program (dos_exit(1)).
 void end_if_requested();
 void host_services_reset();
+
+// recovery.cpp
+// True for a DOS name of the recovery files' kind, with the state folder's
+// descriptor (-1 when there is none to use) and the file's name in it.
+bool recovery_file(const char* dos_name, int* dir, std::string* name);
+void recovery_reset();
 
 // far_heap.cpp
 void heap_reset(unsigned long capacity);

@@ -1,6 +1,7 @@
 // DOS as the program sees it: files by DOS name, handle output, exit
 // handlers and process exit.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,9 +71,9 @@ int error_of(int e) {
 }
 
 // Opens without waiting (a FIFO would wait for its other end) and keeps
-// only a regular file.
-int open_regular(const std::string& path, int flags) {
-    int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+// only a regular file; a relative path from the folder open in dir.
+int open_regular(const std::string& path, int flags, int dir = AT_FDCWD) {
+    int fd = openat(dir, path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) {
         last_error = error_of(errno);
         return -1;
@@ -87,18 +88,21 @@ int open_regular(const std::string& path, int flags) {
     return fd;
 }
 
-// A new file beside `target` under a name no file has: created exclusively,
-// so neither a file nor a link of that name is ever touched.
-int make_temp(const std::string& target, std::string* temp) {
+constexpr int temp_letters = 6;
+constexpr const char temp_alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+
+// A new file beside `target` (in the folder open in dir) under a name no
+// file has: created exclusively, so neither a file nor a link of that name
+// is ever touched.
+int make_temp(const std::string& target, std::string* temp, int dir = AT_FDCWD, mode_t mode = 0666) {
     static uint64_t seed = uint64_t(getpid()) * 0x9E3779B97F4A7C15u ^ uint64_t(std::time(nullptr));
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     for (int tries = 0; tries < 100; tries++) {
         std::string name = target + ".";
-        for (int i = 0; i < 6; i++) {
+        for (int i = 0; i < temp_letters; i++) {
             seed = seed * 6364136223846793005u + 1442695040888963407u;
-            name += letters[(seed >> 33) % 36];
+            name += temp_alphabet[(seed >> 33) % (sizeof temp_alphabet - 1)];
         }
-        int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        int fd = openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0) {
             *temp = name;
             return fd;
@@ -120,8 +124,10 @@ bool keep_identity(int fd, const struct stat& old) {
 }
 
 // Where the content of a file from dos_fcreate goes when it is committed:
-// renamed over the target, or copied into the target's own open file.
+// renamed over the target (both names in the folder open in dir), or
+// copied into the target's own open file.
 struct Replacement {
+    int dir = AT_FDCWD;
     std::string temp, target;
     int inplace = -1;
     bool keep = false;
@@ -190,6 +196,18 @@ bool copy_over(int from, int to, char* buf) {
     }
 }
 
+// On the disk before its name is: a crash never leaves an empty file where
+// the old one was. The browser's storage is the page's to sync, and an
+// fsync there would wait for a sync that a closing page never sees end.
+bool sync_file(int fd) {
+#ifdef __EMSCRIPTEN__
+    (void)fd;
+    return true;
+#else
+    return fsync(fd) == 0;
+#endif
+}
+
 // The last step of fclose: the stream has written its buffer out.
 int stream_close(void* c) {
     std::unique_ptr<Stream> s(static_cast<Stream*>(c));
@@ -199,10 +217,12 @@ int stream_close(void* c) {
         ok = ok && copy_over(s->fd, r->inplace, s->buffer.get());
         ok = close(r->inplace) == 0 && ok;
     }
+    if (r != nullptr && r->inplace < 0) ok = ok && sync_file(s->fd);
     ok = close(s->fd) == 0 && ok;
     if (r != nullptr && r->inplace < 0) {
-        ok = ok && std::rename(r->temp.c_str(), r->target.c_str()) == 0;
-        if (!ok) unlink(r->temp.c_str());
+        ok = ok && renameat(r->dir, r->temp.c_str(), r->dir, r->target.c_str()) == 0;
+        if (!ok) unlinkat(r->dir, r->temp.c_str(), 0);
+        if (ok && r->dir != AT_FDCWD) sync_file(r->dir);
     }
     return ok ? 0 : EOF;
 }
@@ -217,7 +237,7 @@ FILE* stream(int fd, const char* mode, std::unique_ptr<Replacement> replace, boo
     if (f == nullptr) {
         close(fd);
         if (s->replace && s->replace->inplace >= 0) close(s->replace->inplace);
-        if (s->replace && s->replace->inplace < 0) unlink(s->replace->temp.c_str());
+        if (s->replace && s->replace->inplace < 0) unlinkat(s->replace->dir, s->replace->temp.c_str(), 0);
         last_error = DOSERR_FAILED;
         return nullptr;
     }
@@ -261,6 +281,17 @@ FILE* dos_fopen(const char* name, const char* mode) {
     case 'a': flags = access | O_CREAT | O_APPEND; break;
     default: last_error = DOSERR_FAILED; return nullptr;
     }
+    int dir;
+    std::string kept;
+    if (pc::dev::recovery_file(name, &dir, &kept)) {
+        // Only read; never through a link.
+        if (mode[0] != 'r' || plus || dir < 0) {
+            last_error = dir < 0 ? DOSERR_NOFILE : DOSERR_DENIED;
+            return nullptr;
+        }
+        int fd = open_regular(kept, O_RDONLY | O_NOFOLLOW, dir);
+        return fd < 0 ? nullptr : stream(fd, mode, nullptr, false);
+    }
     std::string path = mode[0] == 'r' ? pc::resolve_read_name(name) : pc::host_name(name);
     int fd = open_regular(path, flags);
     if (fd < 0) return nullptr;
@@ -272,7 +303,12 @@ FILE* dos_fopen(const char* name, const char* mode) {
     return stream(fd, mode, nullptr, false);
 }
 
-FILE* dos_fcreate(const char* name) { return pc::create_file(pc::host_name(name)); }
+FILE* dos_fcreate(const char* name) {
+    int dir;
+    std::string kept;
+    if (pc::dev::recovery_file(name, &dir, &kept)) return pc::dev::create_at(dir, kept);
+    return pc::create_file(pc::host_name(name));
+}
 
 FILE* pc::create_file(const std::string& path) {
     // Past a file size limit a write then fails with EFBIG instead of the
@@ -347,7 +383,12 @@ int dos_fcommit(FILE* f, int keep) {
 
 int dos_error(void) { return last_error; }
 
-int dos_remove(const char* name) { return std::remove(pc::host_name(name).c_str()); }
+int dos_remove(const char* name) {
+    int dir;
+    std::string kept;
+    if (pc::dev::recovery_file(name, &dir, &kept)) return dir < 0 ? -1 : unlinkat(dir, kept.c_str(), 0);
+    return std::remove(pc::host_name(name).c_str());
+}
 
 int dos_write(int handle, const void* buf, unsigned count) {
     if (handle == 2 && capturing) {
@@ -382,8 +423,6 @@ void run_exit_handlers() {
 }
 
 std::string host_name(const char* dos_name) {
-    std::string recovery;
-    if (dev::recovery_path(dos_name, &recovery)) return recovery;
     size_t n = std::strlen(dos_name);
     std::string out(n * 2 + 4, '\0');  // a 2-byte code becomes at most 3 bytes
     out.resize(johab::to_utf8(dos_name, out.data(), out.size()));
@@ -416,6 +455,30 @@ void capture_stderr(bool on) { capturing = on; }
 std::string captured_stderr() { return captured; }
 
 namespace dev {
+
+FILE* create_at(int dir, const std::string& name) {
+    std::signal(SIGXFSZ, SIG_IGN);  // as in create_file
+    if (dir < 0) {
+        last_error = DOSERR_NOFILE;
+        return nullptr;
+    }
+    auto fresh = std::make_unique<Replacement>();
+    fresh->dir = dir;
+    fresh->target = name;
+    int fd = make_temp(name, &fresh->temp, dir, 0600);
+    if (fd < 0) {
+        last_error = error_of(errno);
+        return nullptr;
+    }
+    flock(fd, LOCK_EX);  // a start that finds it sees it is being written
+    return stream(fd, "wb", std::move(fresh), true);
+}
+
+bool temp_name(const std::string& name) {
+    size_t dot = name.find_last_of('.');
+    if (dot == std::string::npos || name.size() - dot - 1 != temp_letters) return false;
+    return name.find_first_not_of(temp_alphabet, dot + 1) == std::string::npos;
+}
 
 void dos_reset() {
     nhandlers = 0;

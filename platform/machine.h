@@ -33,8 +33,8 @@ struct Config {
     // Without a front-end, a program that waits this long (machine time)
     // for input that never comes raises NoInput instead of hanging; 0: never.
     double stall_ms = 60000;
-    // The folder of the recovery file (default_state_dir() for a user's
-    // run); empty: the program keeps no recovery file.
+    // The folder of the recovery files (default_state_dir() for a user's
+    // run); empty: the program keeps none.
     std::string state_dir;
 };
 
@@ -110,9 +110,11 @@ void request_end();
 // goes away before the program can reach a poll point (a closing page). Run
 // while the program waits at a poll point; it must not run on afterwards.
 void run_exit_handlers();
-// SIGTERM and SIGHUP become request_end().
+// SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGUSR1, SIGALRM and the other
+// signals that would end the program become request_end().
 void end_on_signals();
-// $XDG_STATE_HOME/glyphed, else ~/.local/state/glyphed; "" with neither.
+// $XDG_STATE_HOME/glyphed, else ~/.local/state/glyphed; without either, the
+// same under the home the password file gives, else $TMPDIR/glyphed-UID.
 std::string default_state_dir();
 
 // ---- Clock ------------------------------------------------------------------------

@@ -28,7 +28,7 @@ namespace front {
 namespace {
 
 const char* const usage =
-    "usage: glyphed convert [--to FORMAT] [--size WxH] [--columns N] [--first CODE]\n"
+    "usage: glyphed convert [--to FORMAT] [--size WxH | --size N] [--columns N] [--first CODE]\n"
     "                       [--range FIRST-LAST] [--chars FILE] IN OUT\n"
     "Converts a bitmap font without a window. IN's format is found from its content; OUT's from\n"
     "its name unless --to says it. Anything OUT cannot hold is reported before it is written.\n"
@@ -42,6 +42,12 @@ const char* const usage =
     "  png       a PNG sheet of glyphs on a grid (.png); ours carry their layout\n"
     "  fnt       the library's font files HANKOP.FNT, HGRKOP.FNT, KSSKOP.FNT, ENGKOP.FNT,\n"
     "            EGRKOP.FNT (known by name and size)\n"
+    "  otb       OpenType bitmap font (.otb): one strike at the font's pixel size, for\n"
+    "            desktops that draw with Pango and HarfBuzz\n"
+    "  ttf       TrueType outlines traced along the pixels, with the strike beside (.ttf):\n"
+    "            crisp at the pixel size and its multiples\n"
+    "  woff2     the TTF packed for web pages (.woff2)\n"
+    "            Any OpenType font is read: its strike, or its outlines drawn at --size N.\n"
     "  hankop    the library's Hangul font, its 382 jamo pieces fitted to a font of whole\n"
     "            16x16 syllables (Unicode, KS X 1001 or .hex); also for OUT named HANKOP.FNT\n"
     "            when IN has syllables. Prints how closely the pieces compose them.\n"
@@ -50,6 +56,8 @@ const char* const usage =
     "options:\n"
     "  --to FORMAT    the output format, whatever OUT is called\n"
     "  --size WxH     the glyph size of a PNG sheet that is not ours\n"
+    "  --size N       the pixel size an OpenType font is read at: its strike of N pixels,\n"
+    "                 else its outlines drawn hinted in black and white\n"
     "  --columns N    a sheet's columns (default 16)\n"
     "  --first CODE   the first glyph's code: of a sheet read or written, or of a .hex made\n"
     "                 from a set without codes (decimal, 0x1F or U+1F)\n"
@@ -94,6 +102,38 @@ bool read_file(const std::string& path, std::vector<uint8_t>* out, std::string* 
     }
     close(fd);
     return true;
+}
+
+// An outline font drawn at 16 pixels has a cell a little larger than its
+// syllables: the 16 x 16 window that holds every syllable's ink (between
+// the origin and the advance where it can) becomes the cell.
+void syllable_cell(formats::GlyphSet* s) {
+    if ((s->width == 16 && s->height == 16) || !s->unicode_codes()) return;
+    int x0 = s->width, x1 = -1, y0 = s->height, y1 = -1;
+    for (const formats::Glyph& g : s->glyphs) {
+        if (g.code < 0xAC00 || g.code > 0xD7A3) continue;
+        for (int y = 0; y < s->height; y++)
+            for (int x = 0; x < s->width; x++)
+                if (formats::ink(*s, g, x, y)) {
+                    x0 = std::min(x0, x), x1 = std::max(x1, x);
+                    y0 = std::min(y0, y), y1 = std::max(y1, y);
+                }
+    }
+    if (x1 < 0 || x1 - x0 >= 16 || y1 - y0 >= 16) return;
+    int left = std::clamp(-s->xoff, x1 - 15, x0);
+    int top = y0 - (16 - (y1 - y0 + 1)) / 2;
+    formats::GlyphSet cell;
+    cell.width = cell.height = 16;
+    for (formats::Glyph& g : s->glyphs) {
+        formats::Glyph c = formats::blank(cell);
+        for (int y = 0; y < 16; y++)
+            for (int x = 0; x < 16; x++)
+                if (left + x < s->width && top + y >= 0 && top + y < s->height &&
+                    formats::ink(*s, g, left + x, top + y))
+                    formats::set_ink(cell, c, x, y);
+        g.bits = std::move(c.bits);
+    }
+    s->width = s->height = 16;
 }
 
 // What --range and --chars keep.
@@ -187,11 +227,16 @@ int convert_main(const std::vector<std::string>& args, std::ostream& out, std::o
         } else if (a == "--size") {
             size_t x = v.find_first_of("xX");
             long w, h;
-            if (x == std::string::npos || !number(v.substr(0, x), &w) || !number(v.substr(x + 1), &h) ||
-                w < 1 || h < 1 || w > 1024 || h > 1024)
-                return bad("bad value '" + v + "' for --size");
-            ro.width = int(w);
-            ro.height = int(h);
+            if (x == std::string::npos) {
+                if (!number(v, &w) || w < 1 || w > 1024) return bad("bad value '" + v + "' for --size");
+                ro.pixels = int(w);
+            } else {
+                if (!number(v.substr(0, x), &w) || !number(v.substr(x + 1), &h) || w < 1 || h < 1 || w > 1024 ||
+                    h > 1024)
+                    return bad("bad value '" + v + "' for --size");
+                ro.width = int(w);
+                ro.height = int(h);
+            }
         } else if (a == "--columns") {
             if (!number(v, &n) || n < 1 || n > 65536) return bad("bad value '" + v + "' for --columns");
             ro.columns = wo.columns = int(n);
@@ -237,6 +282,10 @@ int convert_main(const std::vector<std::string>& args, std::ostream& out, std::o
     }
     ro.name = in;
     formats::GlyphSet set;
+    if (ro.pixels == 0 && formats::needs_size(bytes.data(), bytes.size(), ro)) {
+        err << "glyphed convert: " << in << ": an outline font; give the pixel size to draw it at (--size N)\n";
+        return 1;
+    }
     if (!formats::read_any(bytes.data(), bytes.size(), ro, &set, &why)) {
         err << "glyphed convert: " << in << ": " << why << "\n";
         return 1;
@@ -267,6 +316,7 @@ int convert_main(const std::vector<std::string>& args, std::ostream& out, std::o
                                      _hinfo10x4x4.fontindex};
         jamofit::Report report;
         formats::GlyphSet fitted;
+        syllable_cell(&set);
         if (!jamofit::fit_set(layout, set, exact, &fitted, &report, &why)) {
             err << "glyphed convert: " << in << ": " << why << "\n";
             return 1;

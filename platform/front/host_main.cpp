@@ -17,21 +17,26 @@ namespace {
 
 // A program that spins without ever reaching a poll point never sees the
 // player's machine-time timeout; this stops it after as long in host time,
-// counted from when the program starts to run.
+// counted from when the program starts to run. It is stopped at its next
+// poll point, where its set is whole and is kept as at any other end; a
+// long host call (a font fitted) gets there in time, a program that truly
+// hangs is ended without.
 void start_watchdog(double timeout_s) {
 #ifdef __EMSCRIPTEN__
     (void)timeout_s;  // no threads under node: the machine-time timeout still holds
 #else
     std::thread([timeout_s] {
+        constexpr double grace_s = 60;
         for (;;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            if (front::player_wall_ms_since_poll() > timeout_s * 1000) {
-                std::fprintf(stderr, "glyphed: the program reached no poll point for %g s; stopping\n",
-                             timeout_s);
-                std::fflush(nullptr);
-                _exit(front::exit_timeout);
-            }
+            if (front::player_wall_ms_since_poll() > timeout_s * 1000) break;
         }
+        std::fprintf(stderr, "glyphed: the program reached no poll point for %g s; stopping\n", timeout_s);
+        front::player_stop();
+        std::this_thread::sleep_for(std::chrono::duration<double>(grace_s));
+        std::fprintf(stderr, "glyphed: still no poll point %g s later; ended without keeping the set\n", grace_s);
+        std::fflush(nullptr);
+        _exit(front::exit_timeout);
     }).detach();
 #endif
 }

@@ -115,6 +115,8 @@ const std::vector<KeyDef> keys = {
     {"LWin", 0x5B, true, SDL_SCANCODE_LGUI, "MetaLeft", 0, 0},
     {"RWin", 0x5C, true, SDL_SCANCODE_RGUI, "MetaRight", 0, 0},
     {"Menu", 0x5D, true, SDL_SCANCODE_APPLICATION, "ContextMenu", 0, 0},
+    // Pause has no code of its own: its whole sequence goes on the press.
+    {"Pause", pause_code, false, SDL_SCANCODE_PAUSE, "Pause", 0, 0},
 };
 
 bool same_name(std::string_view a, std::string_view b) { return ascii::iequal(a, b); }
@@ -166,6 +168,12 @@ const KeyDef* key_by_name(std::string_view name, bool* shift) {
 }
 
 void key_bytes(const KeyDef& k, bool make, std::vector<uint8_t>* out) {
+    if (k.code == pause_code) {
+        // As a keyboard sends it: Ctrl and NumLock behind 0xE1, made and
+        // broken at once, and nothing when the key is let go.
+        if (make) out->insert(out->end(), {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5});
+        return;
+    }
     if (k.e0) out->push_back(0xE0);
     out->push_back(make ? k.code : uint8_t(k.code | 0x80));
 }

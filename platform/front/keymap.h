@@ -27,8 +27,10 @@ struct KeyDef {
     char shifted;       // ... with Shift
 };
 
-// Every key there is a name for (PrintScreen and Pause, with their odd
-// multi-byte sequences, are left out).
+// Every key there is a name for (PrintScreen, with its odd multi-byte
+// sequence, is left out). Pause is the one entry whose code is pause_code,
+// its sequence's first byte.
+constexpr uint8_t pause_code = 0xE1;
 const std::vector<KeyDef>& key_table();
 
 const KeyDef* key_by_host(SDL_Scancode sc);

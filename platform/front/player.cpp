@@ -22,6 +22,7 @@ struct PlayerTimeout {};
 // 0 while no program runs: set-up (reading the script, building the machine)
 // may take long and is no spinning program.
 std::atomic<int64_t> last_poll_wall_ns{0};
+std::atomic<bool> stop_asked{false};
 
 int64_t wall_ns() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -38,11 +39,12 @@ class Player : public pc::Frontend {
         last_poll_wall_ns = wall_ns();
         if (outstanding_) check_taken(kind);
         if (!outstanding_ && pc::kbd_pending() == 0 && hand_over_point(kind)) advance();
-        if (pc::clock_ms() >= deadline_) {
-            if (step_ < steps_.size())
+        if (stop_asked || pc::clock_ms() >= deadline_) {
+            // Whoever asked for the stop said why.
+            if (!stop_asked && step_ < steps_.size())
                 err_ << "glyphed: script line " << steps_[step_].line << " still not done after "
                      << opt_.timeout_s << " s; stopping\n";
-            else
+            else if (!stop_asked)
                 err_ << "glyphed: the program is still running " << opt_.timeout_s
                      << " s after the script's last line; stopping\n";
             // Stopped here as at any other end: a changed set is kept first.
@@ -165,6 +167,7 @@ int play(const std::vector<Step>& steps, int (*program)(void), const PlayOptions
         ~Detach() {
             pc::set_frontend(nullptr);
             last_poll_wall_ns = 0;
+            stop_asked = false;
         }
     } detach;
     pc::set_frontend(&player);
@@ -222,6 +225,8 @@ int play_file(const std::string& path, int (*program)(void), const PlayOptions& 
     }
     return play_text(text, path, program, opt, err);
 }
+
+void player_stop() { stop_asked = true; }
 
 double player_wall_ms_since_poll() {
     int64_t last = last_poll_wall_ns;

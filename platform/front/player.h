@@ -40,5 +40,8 @@ int play_file(const std::string& path, int (*program)(void), const PlayOptions& 
 // program runs, and 0 when none runs (before, during set-up, after); a
 // watchdog uses it to stop a program that spins without polling.
 double player_wall_ms_since_poll();
+// From any thread: the running program is stopped at its next poll point as
+// when it ran out of time (its exit handlers run, play gives exit_timeout).
+void player_stop();
 
 }  // namespace front

@@ -1,14 +1,18 @@
 #include "window.h"
 
 #include <SDL.h>
+#include <X11/Xlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <ostream>
+#include <thread>
 #include <vector>
 
 #include "keymap.h"
@@ -216,6 +220,34 @@ class Window : public pc::Frontend {
     std::vector<uint8_t> shown_, bitmap_;
 };
 
+// What is left once the display has gone: nothing to show, nothing to read.
+struct Gone : pc::Frontend {
+    void poll(pc::Poll) override {}
+    void wait_input(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+};
+
+// The display went (the server ended, the connection was killed, a request
+// on the window was refused): X calls this inside SDL's event pump or a
+// drawing call, which the program reaches only at a poll point, where its
+// set is whole. The program ends there, its exit handlers keeping the set,
+// with a code that tells the end from a quit. Xlib ends the process if a
+// handler returns, so this one does not.
+[[noreturn]] void display_lost() {
+    static Gone gone;
+    static bool once;
+    if (!once) {
+        once = true;
+        std::fprintf(stderr, "glyphed: the display went away; ending\n");
+        pc::set_frontend(&gone);
+        pc::run_exit_handlers();
+    }
+    std::fflush(nullptr);
+    _exit(exit_display_lost);
+}
+
+int on_x_io_error(Display*) { display_lost(); }
+int on_x_error(Display*, XErrorEvent*) { display_lost(); }
+
 // Without a display SDL would fall back to drawing off screen, which is no
 // window at all; a driver named in SDL_VIDEODRIVER is taken as asked (the
 // tests run the window on the dummy one).
@@ -238,6 +270,12 @@ int run_window(const WindowOptions& opt, int (*program)(void), std::ostream& err
     else if (!std::getenv("SDL_VIDEODRIVER") && invisible_driver(SDL_GetCurrentVideoDriver())) {
         SDL_Quit();
         why = "none found";
+    }
+    // After SDL's own: the requests it expects to fail it still catches
+    // itself, with handlers it puts in and takes out again.
+    if (!why && std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+        XSetIOErrorHandler(on_x_io_error);
+        XSetErrorHandler(on_x_error);
     }
     if (why) {
         err << "glyphed: no display to open a window on (" << why

@@ -24,6 +24,9 @@ struct WindowOptions {
 
 // Exit code when there is no display to open a window on.
 constexpr int exit_no_display = 3;
+// Exit code when the display went away under the window (its connection
+// lost, the window system refused it): the exit handlers ran first.
+constexpr int exit_display_lost = 4;
 
 // Runs program in a window until it ends (closing the window ends it as
 // dos_exit(1) at its next poll point) and returns its exit code.

@@ -128,16 +128,26 @@ void farfree(void* block);
 unsigned long farcoreleft(void);  // exact free bytes
 
 // ---- What a host has and a DOS PC has not ---------------------------------
-// The DOS name under which a changed set is kept when the program ends
-// without saving it: a file in the host's state directory
-// ($XDG_STATE_HOME/glyphed/, else ~/.local/state/glyphed/), outside the
-// user's folders. dos_fopen, dos_fcreate and dos_remove take it like any
-// name, and the same name with another extension names another file
-// there. Null when the host gives no such place (a place it cannot make
-// gives a name that cannot be written).
+// Recovery files: a changed set the program ends without saving is kept
+// for the next start. Their DOS names start with a byte no one types and
+// name files of the host's state folder ($XDG_STATE_HOME/glyphed/, else
+// ~/.local/state/glyphed/), which is used only while it is the user's own
+// and closed to others, and never through a link. dos_fopen (to read),
+// dos_fcreate and dos_remove take them like any name, and the same name
+// with another extension names another file there.
+// This run's own name, unique to it, so that editors running at once keep
+// their sets apart; null when the host keeps none.
 const char* pc_recoveryname(void);
+// The next set an earlier run kept (newest first: in the state folder, or
+// left in the current folder), that no running editor holds; this run holds
+// it until the next call. Null when there is no more.
+const char* pc_recoveryoffer(void);
+// Where this run's set goes when its own name cannot take it: a fresh name
+// in the current folder that says what it is.
+const char* pc_recoveryelsewhere(void);
 // The window's title, Johab text; a front-end without a title ignores it.
 void pc_title(const char* text);
-// A request from the host to end (the window closed, SIGTERM, SIGHUP, the
-// page closed) reaches the program at its next poll point as dos_exit(1),
-// so its exit handlers run as for any other end.
+// A request from the host to end (the window closed, SIGTERM, SIGINT and
+// the other signals that end a program, the page closed) reaches the
+// program at its next poll point as dos_exit(1), so its exit handlers run
+// as for any other end.

@@ -1,6 +1,6 @@
 // No way of ending loses a changed set: Alt+X, the window closed, SIGTERM
 // and a fatal error all leave the set in the recovery file; a set that is
-// saved leaves none.
+// saved leaves none, and a set taken back comes with its name.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -66,6 +66,16 @@ std::string file(const fs::path& p) {
     return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
+// The set the run kept in the state folder (each run keeps its own), ""
+// for none.
+std::string kept_set(const fs::path& state) {
+    std::string out;
+    if (fs::is_directory(state))
+        for (const auto& e : fs::directory_iterator(state))
+            if (e.path().extension() == ".gly") out += file(e.path());
+    return out;
+}
+
 // One 8 x 8 glyph record with the given rows (phase 0, one byte a row),
 // the rest of its 24 bytes clear.
 std::string record(std::vector<uint8_t> rows) {
@@ -88,6 +98,7 @@ std::string session(bool save_last) {
 }
 
 // Runs the editor in `dir` to the given end; 0 when it ended with code 1.
+// "recovered": the set an earlier run kept is taken back, then Alt+X.
 int run_to(const std::string& how, const fs::path& dir, bool save_last) {
     fs::current_path(dir);
     pc::Config cfg;
@@ -99,7 +110,7 @@ int run_to(const std::string& how, const fs::path& dir, bool save_last) {
     std::string more = how == "alt-x"     ? "key Alt+x\n"
                        : how == "in-room" ? "key Enter\nkey Right\nkey d\n"
                                           : "";
-    t.bytes = script_bytes(session(save_last) + more);
+    t.bytes = script_bytes(how == "recovered" ? "key y\nkey Alt+x\n" : session(save_last) + more);
     t.ending = how == "in-room" ? "close" : how;
     pc::set_frontend(&t);
     int rc = pc::run(pcmain);
@@ -123,22 +134,36 @@ TEST(Recovery, EveryEndKeepsAChangedSet) {
             fs::create_directories(dir);
             // In a child: the library's fonts live for a process.
             EXPECT_EXIT(std::exit(run_to(how, dir, saved)), ::testing::ExitedWithCode(0), "") << how;
-            fs::path kept = dir / "state" / "recovery.gly";
+            fs::path state = dir / "state";
             // The title: the set's file, with * while it is changed.
             EXPECT_EQ(file(dir / "titles.txt"), std::string("glyphed\n새 글꼴* - glyphed\na.gly - glyphed\n"
                                                             "a.gly* - glyphed\n") +
                                                     (saved ? "a.gly - glyphed\n" : ""))
                 << how;
             if (saved) {
-                EXPECT_FALSE(fs::exists(kept)) << how << ": a saved set leaves no recovery file";
+                EXPECT_EQ(kept_set(state), "") << how << ": a saved set leaves no recovery file";
                 EXPECT_EQ(file(dir / "a.gly"), marked + marked) << how;
             } else {
-                EXPECT_EQ(file(kept), marked + (room ? record({0xC0, 0, 0, 0, 0, 0, 0, 0}) : marked)) << how;
+                EXPECT_EQ(kept_set(state), marked + (room ? record({0xC0, 0, 0, 0, 0, 0, 0, 0}) : marked)) << how;
                 EXPECT_EQ(file(dir / "a.gly"), marked + record({0, 0, 0, 0, 0, 0, 0, 0})) << how;
             }
             fs::remove_all(dir);
         }
     }
+}
+
+TEST(Recovery, ARecoveredSetKeepsItsNameAndStaysChanged) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    fs::path dir = fs::path(::testing::TempDir()) / "glyphed-recovered";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    // Both runs in one child: the test's body runs again in every child.
+    EXPECT_EXIT(std::exit(run_to("alt-x", dir, false) + run_to("recovered", dir, false)),
+                ::testing::ExitedWithCode(0), "");
+    std::string marked = record({0x80, 0, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(file(dir / "titles.txt"), "a.gly* - glyphed\n");
+    EXPECT_EQ(kept_set(dir / "state"), marked + marked) << "kept again, unsaved";
+    fs::remove_all(dir);
 }
 
 }  // namespace

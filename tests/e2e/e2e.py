@@ -46,10 +46,12 @@ class Run:
             return f.read()
 
 
-def session(lines, args=(), files=None, folder=None, timeout=120, preexec=None, program=None, state=None):
+def session(lines, args=(), files=None, folder=None, timeout=120, preexec=None, program=None, state=None,
+            env=None):
     """Runs the script lines (a list of strings) and returns the Run;
     preexec runs in the child before the program (a user, a limit). The
-    recovery file goes to `state` (a folder of its own by default)."""
+    recovery files go to `state` (a folder of its own by default); `env`
+    sets variables, or with None takes them away."""
     folder = folder or tempfile.mkdtemp(prefix="glyphed-e2e-")
     state = state or tempfile.mkdtemp(prefix="glyphed-state-")
     for name, content in (files or {}).items():
@@ -61,9 +63,13 @@ def session(lines, args=(), files=None, folder=None, timeout=120, preexec=None, 
                 f.write(content)
     with open(os.path.join(folder, "script.txt"), "w") as f:
         f.write("\n".join(lines) + "\n")
+    environ = dict(os.environ, XDG_STATE_HOME=state)
+    for name, value in (env or {}).items():
+        environ.pop(name, None)
+        if value is not None:
+            environ[name] = value
     p = subprocess.run([program or GLYPHED, "--headless", "--script", "script.txt", *args],
-                       cwd=folder, capture_output=True, timeout=timeout, preexec_fn=preexec,
-                       env=dict(os.environ, XDG_STATE_HOME=state))
+                       cwd=folder, capture_output=True, timeout=timeout, preexec_fn=preexec, env=environ)
     run = Run(folder, p.returncode, p.stderr)
     run.state = state
     return run
@@ -76,8 +82,9 @@ def answer(text):
     return [f"type {text}", "key Enter"] if text else ["key Enter"]
 
 
-def newset(x, y, n):
-    return ["key Alt+n", *answer(x), *answer(y), *answer(n)]
+# With `drop`, over a changed set that is not saved: Y lets it go.
+def newset(x, y, n, drop=False):
+    return ["key Alt+n", *(["key y"] if drop else []), *answer(x), *answer(y), *answer(n)]
 
 
 def moves(dx, dy):
@@ -103,8 +110,8 @@ def save(name):
     return ["key Alt+s", f"type {name}", "key Enter"]
 
 
-def load(name):
-    return ["key Alt+l", f"type {name}", "key Enter"]
+def load(name, drop=False):
+    return ["key Alt+l", *(["key y"] if drop else []), f"type {name}", "key Enter"]
 
 
 # ---- The file format ------------------------------------------------------------------
@@ -358,7 +365,7 @@ def hangul_export_name():
     # comes from the extension, and the file loads back by that name.
     r = session([*newset(8, 8, 2), "key Right", *paint([(1, 1)]),
                  "key Alt+w", "key F11", "type gksrmf", "key F11", "type .bdf", "key Enter",
-                 *newset(4, 4, 1), "key Alt+l", "key F11", "type gksrmf", "key F11", "type .bdf", "key Enter",
+                 *newset(4, 4, 1, drop=True), "key Alt+l", "key F11", "type gksrmf", "key F11", "type .bdf", "key Enter",
                  *save("back.gly"), "key Alt+x"])
     assert r.rc == 1, r.rc
     assert "한글.bdf" in os.listdir(r.folder), os.listdir(r.folder)
@@ -703,7 +710,7 @@ def refused_files_keep_the_set():
     files = bad_files()
     lines = [*newset(16, 16, 3), "key Right", *paint([(2, 2)]), "dump before.bin"]
     for name in [*files, "missing.gly"]:
-        lines += [*load(name), f"dump msg-{name}.bin", "key Space", f"dump after-{name}.bin"]
+        lines += [*load(name, drop=True), f"dump msg-{name}.bin", "key Space", f"dump after-{name}.bin"]
     lines += [*save("kept.gly"), "key Alt+x"]
     r = session(lines, files=files)
     before = r.dump("before.bin")
@@ -731,6 +738,35 @@ def as_user(uid, gid):
         os.setgid(gid)
         os.setuid(uid)
     return apply
+
+
+def nobody():
+    """The uid and gid of the user nobody, for cases run as an ordinary user."""
+    if os.geteuid() != 0:
+        raise Skip("needs root to run as another user")
+    try:
+        pw = pwd.getpwnam("nobody")
+    except KeyError:
+        raise Skip("no user nobody")
+    return pw.pw_uid, pw.pw_gid
+
+
+def program_for(uid, gid):
+    """The program and its fonts copied where the user may run them, wherever
+    the tree is checked out: (the folder, the program)."""
+    source_fonts = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fonts")
+    bindir = tempfile.mkdtemp(prefix="glyphed-e2e-bin-")
+    os.chmod(bindir, 0o755)
+    program = shutil.copy(GLYPHED, bindir)
+    shutil.copytree(source_fonts, os.path.join(bindir, "fonts"))
+    child = os.fork()
+    if child == 0:
+        as_user(uid, gid)()
+        os._exit(0 if os.access(program, os.X_OK) else 1)
+    if os.waitpid(child, 0)[1] != 0:
+        shutil.rmtree(bindir, ignore_errors=True)
+        raise Skip("the user cannot run the program from the temporary folder")
+    return bindir, program
 
 
 def refused_save(r, msg, *afters):
@@ -832,26 +868,8 @@ def ordinary_user_gets_what_a_plain_open_gives():
     # Run as nobody: a read-only file and another user's file in a sticky
     # folder are not replaced; a file in a folder that takes no new files
     # is written in place; an unreadable file is not called missing.
-    if os.geteuid() != 0:
-        raise Skip("needs root to run as the user nobody")
-    try:
-        pw = pwd.getpwnam("nobody")
-    except KeyError:
-        raise Skip("no user nobody")
-    uid, gid = pw.pw_uid, pw.pw_gid
-    # The program and its fonts where nobody may reach them, wherever the
-    # tree is checked out.
-    source_fonts = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fonts")
-    bindir = tempfile.mkdtemp(prefix="glyphed-e2e-bin-")
-    os.chmod(bindir, 0o755)
-    program = shutil.copy(GLYPHED, bindir)
-    shutil.copytree(source_fonts, os.path.join(bindir, "fonts"))
-    child = os.fork()
-    if child == 0:
-        as_user(uid, gid)()
-        os._exit(0 if os.access(program, os.X_OK) else 1)
-    if os.waitpid(child, 0)[1] != 0:
-        raise Skip("nobody cannot run the program from the temporary folder")
+    uid, gid = nobody()
+    bindir, program = program_for(uid, gid)
     folder = tempfile.mkdtemp(prefix="glyphed-e2e-")
     os.chmod(folder, 0o777)
 
@@ -949,8 +967,8 @@ def out_of_memory_keeps_the_set():
     heap = 120 * 1024  # the five fonts take 56512 bytes of it
     big = block(300, 300, {(0, 0)}) * 10
     lines = [*newset(16, 16, 4), "key Right", *paint([(4, 4)]), "dump before.bin",
-             *newset(300, 300, 10), "dump msg.bin", "key Space", "dump after.bin",
-             *load("big.gly"), "dump lmsg.bin", "key Space", "dump lafter.bin",
+             *newset(300, 300, 10, drop=True), "dump msg.bin", "key Space", "dump after.bin",
+             *load("big.gly", drop=True), "dump lmsg.bin", "key Space", "dump lafter.bin",
              *save("kept.gly"), "key Alt+x"]
     r = session(lines, args=["--heap", str(heap)], files={"big.gly": big})
     assert r.rc == 1
@@ -1172,72 +1190,289 @@ def undo_redo_bytes():
         assert r.file(name + ".gly") == data, f"{name}.gly: {r.file(name + '.gly').hex()}"
 
 
-@case
-def recovery_that_cannot_be_kept_is_said():
-    # The state folder cannot be made (a file stands in its place): the
-    # changed set is lost, and the program says so on its way out.
-    state = tempfile.mkdtemp(prefix="glyphed-state-")
-    with open(os.path.join(state, "glyphed"), "w") as f:
-        f.write("not a folder")
-    r = session([*newset(8, 8, 2), *paint([(2, 3)]), "key Alt+x"], state=state)
-    assert r.rc == 1
-    assert b"could not be kept" in r.stderr, r.stderr
-    saved = session([*newset(8, 8, 2), *save("a.gly"), "key Alt+x"], state=state)
-    assert saved.rc == 1 and saved.stderr == b"", saved.stderr
+# ---- Recovery -------------------------------------------------------------------------
+
+
+def kept_in(folder):
+    """The sets kept in a folder of kept sets, newest first: (name, bytes)."""
+    names = [n for n in os.listdir(folder) if n.endswith(".gly")]
+    names.sort(key=lambda n: os.stat(os.path.join(folder, n)).st_mtime_ns, reverse=True)
+    out = []
+    for n in names:
+        with open(os.path.join(folder, n), "rb") as f:
+            out.append((n, f.read()))
+    return out
+
+
+def kept_sets(state):
+    return kept_in(os.path.join(state, "glyphed"))
+
+
+def kept_set(state):
+    """The one set kept in the state folder, with its side file beside it."""
+    sets = kept_sets(state)
+    assert len(sets) == 1, [n for n, _ in sets]
+    name, data = sets[0]
+    assert sorted(os.listdir(os.path.join(state, "glyphed"))) == [name, name[:-4] + ".inf"]
+    return data
+
+
+def kept_elsewhere(folder):
+    """The sets kept in the current folder when the state folder could not
+    take them: name -> bytes."""
+    return {n: d for n, d in kept_in(folder) if n.startswith("glyphed-recovery-")}
+
+
+def no_message(scr):
+    """No message or prompt window over the dialog area."""
+    assert not (scr.pixel(100, 100) == 0 and scr.pixel(101, 101) == 1 and scr.pixel(105, 145) == 1)
+
+
+def start_running(lines, state):
+    """A headless run that waits at its script's end, returned once the
+    script has taken its line `dump ready.bin`."""
+    import time
+    folder = tempfile.mkdtemp(prefix="glyphed-e2e-")
+    with open(os.path.join(folder, "script.txt"), "w") as f:
+        f.write("\n".join([*lines, "wait 3600000"]) + "\n")
+    p = subprocess.Popen([GLYPHED, "--headless", "--script", "script.txt", "--timeout", "7200"],
+                         cwd=folder, env=dict(os.environ, XDG_STATE_HOME=state),
+                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    for _ in range(600):
+        if os.path.exists(os.path.join(folder, "ready.bin")):
+            break
+        assert p.poll() is None, p.stderr.read()
+        time.sleep(0.05)
+    return p
+
+
+def ended_by(p, sig):
+    p.send_signal(sig)
+    _, err = p.communicate(timeout=60)
+    assert p.returncode == 1, (sig, p.returncode, err)
 
 
 @case
 def recovery_offered_at_start():
     state = tempfile.mkdtemp(prefix="glyphed-state-")
-    kept = os.path.join(state, "glyphed", "recovery.gly")
-    first = session([*newset(8, 8, 2), *paint([(2, 3)]), "key Alt+x"], state=state)
-    assert first.rc == 1 and os.path.exists(kept)
     want = block(8, 8, {(2, 3)}) + block(8, 8, set())
-    with open(kept, "rb") as f:
-        assert f.read() == want
+    changed = [*newset(8, 8, 2), *paint([(2, 3)]), "key Alt+x"]
+    first = session(changed, state=state)
+    assert first.rc == 1 and kept_set(state) == want
     # N deletes it and starts without a set.
-    no = session(["dump q.bin", "key n", "dump after.bin", "key Alt+x"], state=state,
-                 folder=tempfile.mkdtemp(prefix="glyphed-e2e-"))
-    assert not os.path.exists(kept)
+    no = session(["dump q.bin", "key n", "dump after.bin", "key Alt+x"], state=state)
+    assert kept_sets(state) == []
     message_shown(no.dump("q.bin"), no.dump("after.bin"))
     assert no.dump("after.bin").area(*LIST_AREA) == Screen(bytes(32768)).area(*LIST_AREA)
-    # Y loads it as a changed set of no file: any other key is no answer (a
-    # Hangul toggle neither: Y is still Y), and an end keeps it again until
-    # it is saved.
-    session([*newset(8, 8, 2), *paint([(2, 3)]), "key Alt+x"], state=state)
-    yes = session(["key x", "key Esc", "key Shift+Space", "key y", *save("r.gly"), "key Alt+u", "key Alt+x"],
-                  state=state)
-    assert yes.rc == 1 and yes.file("r.gly") == want
-    assert not os.path.exists(kept), "undone to no set: nothing to keep"
-    session([*newset(8, 8, 2), *paint([(2, 3)]), "key Alt+x"], state=state)
-    again = session(["key y", "key Alt+x"], state=state)
-    assert again.rc == 1
-    with open(kept, "rb") as f:
-        assert f.read() == want, "loaded and not saved: kept again"
+    # Y loads it; any other key is no answer (a Hangul toggle neither: Y is
+    # still Y). It is the only copy of the work: a changed set that no
+    # Alt+U takes back to no set, kept again at the end.
+    session(changed, state=state)
+    yes = session(["key x", "key Esc", "key Shift+Space", "key y", "key Alt+u", "key Alt+x"], state=state)
+    assert yes.rc == 1 and kept_set(state) == want
+    # Its current glyph comes back with it (Alt+E erases it); once saved,
+    # nothing is kept.
+    state = tempfile.mkdtemp(prefix="glyphed-state-")
+    session([*newset(8, 8, 3), "key Right", *paint([(1, 1)]), "key Right", *paint([(5, 5)]), "key Alt+x"],
+            state=state)
+    back = session(["key y", "key Alt+e", *save("b.gly"), "key Alt+x"], state=state)
+    assert back.file("b.gly") == block(8, 8, set()) + block(8, 8, {(1, 1)})
+    assert kept_sets(state) == []
+
+
+@case
+def recovery_that_cannot_be_loaded_leaves_the_run_kept():
+    # Y to a kept set that will not load (junk, or more than the heap holds):
+    # it is said, the file stays for another start, and this run's own
+    # changed set is still kept at its end.
+    cases = {"junk": (b"\x00\x01junk", []),
+             "too big for the heap": (block(300, 300, set()) * 10, ["--heap", str(120 * 1024)])}
+    for what, (content, args) in cases.items():
+        state = tempfile.mkdtemp(prefix="glyphed-state-")
+        os.mkdir(os.path.join(state, "glyphed"), 0o700)
+        with open(os.path.join(state, "glyphed", "recovery-old.gly"), "wb") as f:
+            f.write(content)
+        r = session(["dump q.bin", "key y", "dump msg.bin", "key Space", *newset(8, 8, 1), *paint([(3, 3)]),
+                     "key Alt+x"], state=state, args=args)
+        assert r.rc == 1, (what, r.rc, r.stderr)
+        message_shown(r.dump("msg.bin"), r.dump("q.bin"))
+        sets = dict(kept_sets(state))
+        assert sets.pop("recovery-old.gly") == content, what
+        assert list(sets.values()) == [block(8, 8, {(3, 3)})], what
+
+
+@case
+def recovery_of_editors_running_at_once():
+    # Each run keeps its set under a name of its own; the next start offers
+    # every one, newest first. While a run holds the set it took back, no
+    # other start offers it; its end keeps it under that run's own name.
+    import signal
+    state = tempfile.mkdtemp(prefix="glyphed-state-")
+    a = start_running([*newset(8, 8, 1), *paint([(1, 1)]), "dump ready.bin"], state)
+    b = start_running([*newset(8, 8, 1), *paint([(2, 2)]), "dump ready.bin"], state)
+    ended_by(a, signal.SIGTERM)
+    ended_by(b, signal.SIGTERM)
+    sets = kept_sets(state)
+    assert [d for _, d in sets] == [block(8, 8, {(2, 2)}), block(8, 8, {(1, 1)})]
+    holder = start_running(["key n", "key y", "dump ready.bin"], state)
+    assert [n for n, _ in kept_sets(state)] == [sets[1][0]], "N deletes the newest"
+    other = session(["dump q.bin", "key Alt+x"], state=state)
+    assert other.rc == 1, other.stderr
+    no_message(other.dump("q.bin"))
+    ended_by(holder, signal.SIGTERM)
+    ((name, data),) = kept_sets(state)
+    assert data == block(8, 8, {(1, 1)}) and name != sets[1][0]
+
+
+@case
+def recovery_refuses_a_state_folder_it_cannot_trust():
+    # Whatever stands where the state folder should be, unless it is a
+    # folder of the user's own that no one else may write, nothing goes into
+    # it or through it: the set is kept in the current folder under a name
+    # that says what it is, the screen says so before the program ends, and
+    # the next start there offers it back.
+    uid, gid = nobody()
+    changed = [*newset(8, 8, 2), "key Right", *paint([(2, 3)])]
+    want = block(8, 8, set()) + block(8, 8, {(2, 3)})
+    target = tempfile.mkdtemp(prefix="glyphed-target-")
+
+    def plain(p):
+        with open(p, "w") as f:
+            f.write("not a folder")
+
+    def foreign(p):
+        os.mkdir(p, 0o700)
+        os.chown(p, uid, gid)
+
+    def open_to_all(p):
+        os.mkdir(p)
+        os.chmod(p, 0o777)
+
+    cases = {"a plain file": plain, "a FIFO": os.mkfifo,
+             "a link to /dev/null": lambda p: os.symlink("/dev/null", p),
+             "a link to a folder": lambda p: os.symlink(target, p),
+             "another user's folder": foreign, "a folder others may write": open_to_all}
+    for what, make in cases.items():
+        state = tempfile.mkdtemp(prefix="glyphed-state-")
+        spot = os.path.join(state, "glyphed")
+        make(spot)
+        r = session([*changed, "dump before.bin", "key Alt+x", "dump end.bin"], state=state)
+        assert r.rc == 1, (what, r.rc, r.stderr)
+        before, end = r.dump("before.bin"), r.dump("end.bin")
+        message_shown(end, before)
+        assert any(any(row) for row in end.area(120, 160, 490, 176)), f"{what}: no name under the message"
+        ((name, data),) = kept_elsewhere(r.folder).items()
+        assert data == want and os.path.isfile(r.path(name[:-4] + ".inf")), what
+        assert f"is kept in {name}".encode() in r.stderr and b"glyphed: " + spot.encode() in r.stderr, r.stderr
+        assert os.listdir(target) == [], what
+        if os.path.isdir(spot) and not os.path.islink(spot):
+            assert os.listdir(spot) == [], what
+        back = session(["key y", *save("back.gly"), "key Alt+x"], state=state, folder=r.folder)
+        assert back.rc == 1 and back.file("back.gly") == want, what
+        assert kept_elsewhere(r.folder) == {}, f"{what}: saved, yet still kept"
+    # A folder of the user's own that others may read is made private.
+    state = tempfile.mkdtemp(prefix="glyphed-state-")
+    os.mkdir(os.path.join(state, "glyphed"), 0o755)
+    r = session([*changed, "key Alt+x"], state=state)
+    assert kept_set(state) == want and r.stderr == b"", r.stderr
+    assert stat.S_IMODE(os.stat(os.path.join(state, "glyphed")).st_mode) == 0o700
+
+
+@case
+def recovery_never_follows_a_planted_link():
+    # As an ordinary user, in a state folder of that user's own: links
+    # planted under the names kept sets had or might have lead nowhere.
+    # Nothing is made or changed where they point, none is offered, and the
+    # set goes into a fresh private file.
+    uid, gid = nobody()
+    bindir, program = program_for(uid, gid)
+    try:
+        state = tempfile.mkdtemp(prefix="glyphed-state-")
+        aim = tempfile.mkdtemp(prefix="glyphed-aim-")
+        folder = tempfile.mkdtemp(prefix="glyphed-e2e-")
+        spot = os.path.join(state, "glyphed")
+        os.mkdir(spot, 0o700)
+        precious = os.path.join(aim, "precious")
+        with open(precious, "wb") as f:
+            f.write(b"precious")
+        links = {"recovery.gly": "made.gly", "recovery.inf": "made.inf", "recovery.cod": "precious",
+                 "recovery-0123456789ab.gly": "precious", "recovery-0123456789ab.inf": "precious"}
+        for name, to in links.items():
+            os.symlink(os.path.join(aim, to), os.path.join(spot, name))
+        for path in (state, aim, folder, spot, precious, *(os.path.join(spot, n) for n in links)):
+            os.lchown(path, uid, gid)
+        r = session(["dump start.bin", *newset(8, 8, 1), *paint([(1, 1)]), "key Alt+x"], state=state,
+                    folder=folder, preexec=as_user(uid, gid), program=program, timeout=30)
+        assert r.rc == 1, (r.rc, r.stderr)
+        no_message(r.dump("start.bin"))
+        assert sorted(os.listdir(aim)) == ["precious"], os.listdir(aim)
+        with open(precious, "rb") as f:
+            assert f.read() == b"precious"
+        assert all(os.path.islink(os.path.join(spot, n)) for n in links)
+        fresh = sorted(n for n in os.listdir(spot) if n not in links)
+        assert len(fresh) == 2 and fresh[1] == fresh[0][:-4] + ".inf", fresh
+        st = os.lstat(os.path.join(spot, fresh[0]))
+        assert stat.S_ISREG(st.st_mode) and st.st_uid == uid and stat.S_IMODE(st.st_mode) == 0o600
+        with open(os.path.join(spot, fresh[0]), "rb") as f:
+            assert f.read() == block(8, 8, {(1, 1)})
+    finally:
+        shutil.rmtree(bindir, ignore_errors=True)
+
+
+@case
+def recovery_as_an_ordinary_user_without_a_home():
+    # Neither XDG_STATE_HOME nor HOME, and a user the password file does not
+    # know: the state folder is one of the user's own among the temporary
+    # files, and the next start offers the set from there. With no place at
+    # all (that folder another user's, the current folder closed), the
+    # screen says the set could not be kept.
+    if os.geteuid() != 0:
+        raise Skip("needs root to run as another user")
+    uid = gid = 54321
+    try:
+        pwd.getpwuid(uid)
+        raise Skip(f"uid {uid} has a password entry here")
+    except KeyError:
+        pass
+    bindir, program = program_for(uid, gid)
+    try:
+        tmp = tempfile.mkdtemp(prefix="glyphed-tmp-")
+        folder = tempfile.mkdtemp(prefix="glyphed-e2e-")
+        for d in (tmp, folder):
+            os.chown(d, uid, gid)
+        user = dict(env={"XDG_STATE_HOME": None, "HOME": None, "TMPDIR": tmp}, preexec=as_user(uid, gid),
+                    program=program, timeout=30, folder=folder)
+        want = block(8, 8, {(4, 4)})
+        changed = [*newset(8, 8, 1), *paint([(4, 4)])]
+        first = session([*changed, "key Alt+x"], **user)
+        assert first.rc == 1 and first.stderr == b"", (first.rc, first.stderr)
+        state = os.path.join(tmp, f"glyphed-{uid}")
+        st = os.stat(state)
+        assert (st.st_uid, stat.S_IMODE(st.st_mode)) == (uid, 0o700)
+        assert [d for _, d in kept_in(state)] == [want]
+        again = session(["key y", *save("back.gly"), "key Alt+x"], **user)
+        assert again.file("back.gly") == want and kept_in(state) == []
+        os.chown(state, 0, 0)
+        os.chown(folder, 0, 0)
+        os.chmod(folder, 0o755)
+        none = session([*changed, f"dump {tmp}/before.bin", "key Alt+x", f"dump {tmp}/end.bin"], **user)
+        assert none.rc == 1 and b"could not be kept" in none.stderr, none.stderr
+        shown = [Screen(open(os.path.join(tmp, n), "rb").read()) for n in ("end.bin", "before.bin")]
+        message_shown(*shown)
+    finally:
+        shutil.rmtree(bindir, ignore_errors=True)
 
 
 @case
 def recovery_on_signals():
+    # Every signal that ends a program unasked ends this one its own way,
+    # with the set kept.
     import signal
-    import time
-    for sig in (signal.SIGTERM, signal.SIGHUP):
-        folder = tempfile.mkdtemp(prefix="glyphed-e2e-")
+    for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGPIPE, signal.SIGUSR1,
+                signal.SIGALRM):
         state = tempfile.mkdtemp(prefix="glyphed-state-")
-        with open(os.path.join(folder, "script.txt"), "w") as f:
-            f.write("\n".join([*newset(8, 8, 1), *paint([(7, 7)]), "dump ready.bin", "wait 3600000"]) + "\n")
-        p = subprocess.Popen([GLYPHED, "--headless", "--script", "script.txt", "--timeout", "7200"],
-                             cwd=folder, env=dict(os.environ, XDG_STATE_HOME=state),
-                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        for _ in range(600):
-            if os.path.exists(os.path.join(folder, "ready.bin")):
-                break
-            time.sleep(0.05)
-        p.send_signal(sig)
-        _, err = p.communicate(timeout=60)
-        assert p.returncode == 1, (sig, p.returncode, err)
-        with open(os.path.join(state, "glyphed", "recovery.gly"), "rb") as f:
-            assert f.read() == block(8, 8, {(7, 7)}), sig
-
+        ended_by(start_running([*newset(8, 8, 1), *paint([(7, 7)]), "dump ready.bin"], state), sig)
+        assert kept_set(state) == block(8, 8, {(7, 7)}), sig
 
 
 @case
@@ -1247,8 +1482,44 @@ def recovery_when_the_player_gives_up():
     for left_open in (["key Alt+s", "type ab"], [*load("none.gly")]):
         r = session([*newset(8, 8, 1), *paint([(7, 7)]), *left_open], args=["--timeout", "1"])
         assert r.rc == 124, (r.rc, r.stderr)
-        with open(os.path.join(r.state, "glyphed", "recovery.gly"), "rb") as f:
-            assert f.read() == block(8, 8, {(7, 7)}), left_open
+        assert kept_set(r.state) == block(8, 8, {(7, 7)}), left_open
+    # So is a run that stops in a long host call: the watchdog's end comes
+    # at the next poll point. A syllable font's fit to the Hangul layout
+    # takes longer than that timeout.
+    unifont = "/usr/share/unifont/unifont.hex"
+    if not os.path.exists(unifont):
+        raise Skip("unifont missing")
+    with open(unifont) as f:
+        syllables = "".join(line for line in f if 0xAC00 <= int(line.split(":")[0], 16) <= 0xD7A3)
+    r = session([*load("h.hex"), "key Alt+e", "key Alt+w", "type HANKOP.FNT", "key Enter"],
+                args=["--timeout", "0.2"], files={"h.hex": syllables.encode()})
+    assert r.rc == 124 and b"no poll point" in r.stderr, (r.rc, r.stderr)
+    assert len(records(kept_set(r.state), 16, 16, 11171)) == 11171
+
+
+@case
+def alt_n_and_alt_l_ask_before_dropping_a_changed_set():
+    # Over a changed set that is not saved, Alt+N and Alt+L ask first: N and
+    # Esc leave everything as it was (and the end keeps the set), Y goes on.
+    # A set just saved or loaded, or a blank one Alt+N made, is no question.
+    changed = [*newset(8, 8, 2), "key Right", *paint([(2, 3)]), "dump before.bin"]
+    want = block(8, 8, set()) + block(8, 8, {(2, 3)})
+    other = {"a.gly": block(8, 8, {(0, 0)})}
+    for command in ("key Alt+n", "key Alt+l"):
+        for no in ("key n", "key Esc"):
+            r = session([*changed, command, "dump q.bin", no, "dump after.bin", "key Alt+x"], files=other)
+            assert r.rc == 1, r.stderr
+            message_shown(r.dump("q.bin"), r.dump("before.bin"))
+            assert r.dump("after.bin").data == r.dump("before.bin").data, (command, no)
+            assert kept_set(r.state) == want, (command, no)
+    r = session([*changed, *newset(4, 4, 1, drop=True), *save("n.gly"),
+                 *load("a.gly"),
+                 *paint([(1, 1)]), *load("a.gly", drop=True), *save("l.gly"),
+                 *newset(8, 8, 1), *newset(4, 4, 2), *save("last.gly"), "key Alt+x"], files=other)
+    assert r.rc == 1, r.stderr
+    assert r.file("n.gly") == block(4, 4, set())
+    assert r.file("l.gly") == other["a.gly"]
+    assert r.file("last.gly") == block(4, 4, set()) * 2
 
 
 @case
@@ -1256,8 +1527,8 @@ def history_gives_way_to_the_set():
     # Two sets of 36 glyphs of 300 x 300 fit the heap, three do not: the
     # third is built all the same, from the history's oldest steps.
     lines = [*newset(300, 300, 36), *paint([(0, 0)]),
-             *newset(300, 300, 36), *paint([(1, 1)]),
-             *newset(300, 300, 36), "dump c.bin", *paint([(2, 2)]), *save("c.gly"),
+             *newset(300, 300, 36, drop=True), *paint([(1, 1)]),
+             *newset(300, 300, 36, drop=True), "dump c.bin", *paint([(2, 2)]), *save("c.gly"),
              "key Alt+u", "key Alt+u", *save("b.gly"),   # back to the second set
              "key Alt+u", *save("b0.gly"),               # before its pixel
              "key Alt+u", *save("end.gly"),              # the first set is gone
@@ -1443,13 +1714,13 @@ def recovery_keeps_codes():
     font = unicode_bdf({65: 0x80, 0x4E00: 0x40, 66: 0x20})
     first = session([*load("a.bdf"), "key Alt+e", "key Alt+x"], state=state, files={"a.bdf": font})
     assert first.rc == 1
-    assert sorted(os.listdir(os.path.join(state, "glyphed"))) == ["recovery.cod", "recovery.gly"]
+    kept_set(state)  # and its side file
     again = session(["key y", "key Alt+g", "type 66", "key Enter", "key Alt+e", *save("b.gly"), "key Space",
                      "key Alt+x"], state=state)
     assert again.rc == 1
     column = lambda x: {(x, y) for y in range(8)}
     assert [rec.pixels() for rec in records(again.file("b.gly"), 8, 8, 1)] == [column(1)]
-    assert os.listdir(os.path.join(state, "glyphed")) == [], "saved: nothing kept"
+    assert kept_sets(state) == [], "saved: nothing kept"
 
 
 

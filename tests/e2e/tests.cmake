@@ -8,3 +8,8 @@ glyphed_script_cases(e2e ${CMAKE_CURRENT_LIST_DIR}/e2e.py)
 add_test(NAME e2e_window_under_xvfb
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/xwindow.py --glyphed $<TARGET_FILE:glyphed>)
 set_tests_properties(e2e_window_under_xvfb PROPERTIES LABELS no_sanitize SKIP_RETURN_CODE 77 TIMEOUT 120)
+
+# Every other way the window ends (signals, the display lost) keeps the set.
+add_test(NAME e2e_window_endings_under_xvfb
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/xendings.py --glyphed $<TARGET_FILE:glyphed>)
+set_tests_properties(e2e_window_endings_under_xvfb PROPERTIES LABELS no_sanitize SKIP_RETURN_CODE 77 TIMEOUT 180)

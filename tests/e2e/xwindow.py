@@ -48,6 +48,23 @@ def lit_pixels_of_dump(screen):
     return bytes(screen.pixel(x, y) for y in range(400) for x in range(640))
 
 
+def start_xvfb():
+    """A fresh X server of its own: (the process, its display name)."""
+    r, w = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "800x600x24", "-nolisten", "tcp"],
+                            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    os.close(w)
+    # Xvfb writes the number and then its newline; closing the pipe before
+    # the newline is in makes its second write fail, and the server quits.
+    got = b""
+    while not got.endswith(b"\n"):
+        part = os.read(r, 16)
+        assert part, "Xvfb ended before it named its display"
+        got += part
+    os.close(r)
+    return xvfb, ":" + got.decode().strip()
+
+
 def wait_for_server(xvfb, env, seconds=30):
     """Until the X server takes a client: on a loaded machine it may still be
     starting when it has named its display."""
@@ -76,6 +93,30 @@ def find_window(app, env, seconds=30):
     raise AssertionError(f"no glyphed window after {seconds} s: {found.stderr}")
 
 
+def open_window(glyphed, folder, env):
+    """The editor in its window, mapped and focused: (the process, its id)."""
+    # On a loaded machine SDL now and then fails to attach to the fresh
+    # server and says there is no display (exit 3): start it again.
+    for attempt in range(3):
+        app = subprocess.Popen([glyphed, "--scale", "1"], cwd=folder, env=env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        wid = find_window(app, env)
+        if wid is not None:
+            break
+        time.sleep(0.5)
+    assert wid is not None, f"no window in 3 starts: {app.stderr.read()}"
+    subprocess.run(["xdotool", "mousemove", "--window", wid, "20", "20"], env=env, check=True)
+    subprocess.run(["xdotool", "windowfocus", "--sync", wid], env=env, check=True)
+    time.sleep(0.5)
+    return app, wid
+
+
+def type_lines(lines, env):
+    for line in lines:
+        subprocess.run(["xdotool", *xdotool_args(line)], env=env, check=True)
+        time.sleep(0.05)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--glyphed", required=True)
@@ -92,40 +133,14 @@ def main():
     want = lit_pixels_of_dump(headless.dump("screen.bin"))
 
     folder = tempfile.mkdtemp(prefix="glyphed-x-")
-    r, w = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "800x600x24", "-nolisten", "tcp"],
-                            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    os.close(w)
-    # Xvfb writes the number and then its newline; closing the pipe before
-    # the newline is in makes its second write fail, and the server quits.
-    got = b""
-    while not got.endswith(b"\n"):
-        part = os.read(r, 16)
-        assert part, "Xvfb ended before it named its display"
-        got += part
-    display = ":" + got.decode().strip()
-    os.close(r)
+    xvfb, display = start_xvfb()
     env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy",
                XDG_STATE_HOME=tempfile.mkdtemp(prefix="glyphed-state-"))
     app = None
     try:
         wait_for_server(xvfb, env)
-        # On a loaded machine SDL now and then fails to attach to the fresh
-        # server and says there is no display (exit 3): start it again.
-        for attempt in range(3):
-            app = subprocess.Popen([glyphed, "--scale", "1"], cwd=folder, env=env,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-            wid = find_window(app, env)
-            if wid is not None:
-                break
-            time.sleep(0.5)
-        assert wid is not None, f"no window in 3 starts: {app.stderr.read()}"
-        subprocess.run(["xdotool", "mousemove", "--window", wid, "20", "20"], env=env, check=True)
-        subprocess.run(["xdotool", "windowfocus", "--sync", wid], env=env, check=True)
-        time.sleep(0.5)
-        for line in SESSION:
-            subprocess.run(["xdotool", *xdotool_args(line)], env=env, check=True)
-            time.sleep(0.05)
+        app, wid = open_window(glyphed, folder, env)
+        type_lines(SESSION, env)
         time.sleep(1.0)
         shot = os.path.join(folder, "window.png")
         subprocess.run(["import", "-window", wid, shot], env=env, check=True)

@@ -143,7 +143,7 @@ def bad_font_files_say_so_and_keep_the_set():
              "bad.gly": b"\x10\x00\x10"}
     lines = [*newset(16, 16, 2), *paint([(1, 1)]), "dump before.bin"]
     for name in files:
-        lines += [*load(name), f"dump msg-{name}.bin", "key Space"]
+        lines += [*load(name, drop=True), f"dump msg-{name}.bin", "key Space"]
     lines += [*save("kept.gly"), "key Alt+x"]
     r = session(lines, files=files, folder=folder)
     before = r.dump("before.bin")
@@ -164,6 +164,37 @@ def a_set_past_32767_glyphs_loads_its_first():
     assert r.rc == 1, r.stderr
     message_shown(r.dump("msg.bin"), r.dump("after.bin"))
     assert len(r.file("u.gly")) == 32767 * (8 + 16 * 3)
+
+
+NANUM = "/usr/share/fonts/truetype/nanum/NanumGothic.ttf"
+
+
+@case
+def outline_font_asks_its_size_and_goes_out_as_otb():
+    need("fc-scan")
+    if not os.path.exists(NANUM):
+        raise Skip("fonts-nanum missing")
+    folder = tempfile.mkdtemp(prefix="glyphed-formats-")
+    shutil.copy(NANUM, os.path.join(folder, "n.ttf"))
+    subprocess.run([e2e.GLYPHED, "convert", "--size", "16", "--to", "glyphset", "n.ttf", "want.gly"], cwd=folder,
+                   check=True, capture_output=True)
+    # Esc at the size abandons the load; 0 asks again; 16 loads the outlines drawn at 16 pixels.
+    lines = [*newset(8, 8, 1), "dump before.bin", *load("n.ttf"), "dump ask.bin", "key Esc", "dump kept.bin",
+             *load("n.ttf"), *answer("0"), "dump again.bin", *answer("16"), "wait 100", *save("n.gly"), "key Enter",
+             *export("n.otb"), "key Alt+x"]
+    r = session(lines, folder=folder, timeout=300)
+    assert r.rc == 1, r.stderr
+    message_shown(r.dump("ask.bin"), r.dump("before.bin"))
+    assert r.dump("kept.bin").area(0, 0, 639, 399) == r.dump("before.bin").area(0, 0, 639, 399)
+    assert r.dump("again.bin").area(*e2e.DIALOG_AREA) == r.dump("ask.bin").area(*e2e.DIALOG_AREA)
+    assert r.file("n.gly") == r.file("want.gly")
+    # The export: a bitmap font of the set's cell (the editor keeps no font name), the same glyphs again.
+    scan = subprocess.run(["fc-scan", "--format", "%{pixelsize}|%{outline}", r.path("n.otb")],
+                          check=True, capture_output=True, text=True).stdout
+    assert scan == "17|False", scan
+    subprocess.run([e2e.GLYPHED, "convert", "--to", "glyphset", "n.otb", "back.gly"], cwd=folder, check=True,
+                   capture_output=True)
+    assert r.file("back.gly") == r.file("n.gly")
 
 
 if __name__ == "__main__":

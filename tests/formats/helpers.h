@@ -1,8 +1,10 @@
 // Files, commands and sets for the format tests.
 #pragma once
 
+#include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -30,6 +32,20 @@ inline void spit(const std::string& path, const std::vector<uint8_t>& d) {
 inline bool sh(const std::string& command) { return std::system(command.c_str()) == 0; }
 
 inline bool exists(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
+
+inline bool tool(const char* name) { return sh(std::string("command -v ") + name + " >/dev/null 2>&1"); }
+
+// A folder's entries, sorted, without the dot files.
+inline std::vector<std::string> listdir(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.') names.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 // A fresh folder of its own under /tmp.
 inline std::string tempdir(const char* what) {

@@ -1,7 +1,6 @@
 // Real fonts from Debian packages that no one here wrote, checked with the
 // peers' own tools: the console fonts with kbd's psfxtable, X11's BDF with
 // bdftopcf and pcf2bdf, GNU Unifont's .hex line for line.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <iconv.h>
 
@@ -17,19 +16,6 @@ namespace {
 
 const char* const consolefonts = "/usr/share/consolefonts";
 const char* const unifont_hex = "/usr/share/unifont/unifont.hex";
-
-bool tool(const char* name) { return sh(std::string("command -v ") + name + " >/dev/null 2>&1"); }
-
-std::vector<std::string> listdir(const std::string& dir) {
-    std::vector<std::string> names;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d))
-            if (e->d_name[0] != '.') names.push_back(e->d_name);
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 void expect_same_glyphs(const formats::GlyphSet& a, const formats::GlyphSet& b, bool unicode) {
     ASSERT_EQ(a.width, b.width);

@@ -56,6 +56,7 @@ TEST(HostKeys, PressAndReleaseByPosition) {
         {SDL_SCANCODE_SPACE, {0x39}, {0xB9}},
         {SDL_SCANCODE_CAPSLOCK, {0x3A}, {0xBA}},
         {SDL_SCANCODE_F1, {0x3B}, {0xBB}},
+        {SDL_SCANCODE_PAUSE, {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}, {}},
         {SDL_SCANCODE_F10, {0x44}, {0xC4}},
         {SDL_SCANCODE_KP_7, {0x47}, {0xC7}},
         {SDL_SCANCODE_KP_PERIOD, {0x53}, {0xD3}},
@@ -94,6 +95,7 @@ TEST(HostKeys, TableHasOneEntryPerHostKeyAndPerCode) {
     std::set<std::pair<bool, uint8_t>> codes;
     for (const front::KeyDef& d : front::key_table()) {
         EXPECT_TRUE(hosts.insert(d.host).second) << d.name;
+        if (d.code == front::pause_code) continue;
         EXPECT_LT(d.code, 0x80) << d.name;
         // F11 and the Hangul key share 0x57 on purpose.
         if (d.host != SDL_SCANCODE_LANG1) {

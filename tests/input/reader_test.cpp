@@ -123,6 +123,30 @@ TEST_F(Keys, Alpha2hanFoldsCaseByTheShiftKeys) {
     }
 }
 
+// Every letter, typed as a keyboard would with Caps Lock off and on and
+// Shift up and down: the jamo is the layout's entry for the Shift state
+// alone (Caps Lock changes the letter the BIOS gives, never the jamo).
+TEST_F(Keys, CapsLockNeverChangesTheJamoOfAnyLetter) {
+    const char* letters = "qwertyuiopasdfghjklzxcvbnm";
+    const uint8_t scans[] = {0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1E, 0x1F, 0x20,
+                             0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x2C, 0x2D, 0x2E, 0x2F, 0x30, 0x31, 0x32};
+    for (int caps = 0; caps < 2; ++caps) {
+        if (caps) deliver({0x3A, 0xBA});
+        for (int shift = 0; shift < 2; ++shift)
+            for (int i = 0; i < 26; ++i) {
+                char l = letters[i];
+                if (shift) deliver({SC_LSHIFT});
+                deliver({scans[i], uint8_t(scans[i] | 0x80)});
+                int16_t ch = int16_t(_bioskey(0) & 0xFF);
+                EXPECT_EQ(ch, (caps != shift) ? l - 32 : l) << l << " caps " << caps << " shift " << shift;
+                EXPECT_EQ(alpha2han(ch), _alpha2hantbl2[(shift ? l - 32 : l) - 0x20])
+                    << l << " caps " << caps << " shift " << shift;
+                if (shift) deliver({SC_LSHIFT | 0x80});
+            }
+    }
+    deliver({0x3A, 0xBA});
+}
+
 // ---- hgetch ---------------------------------------------------------------------
 
 struct Out {

@@ -216,7 +216,7 @@ def case_man_page():
                     "EXIT STATUS", "EXAMPLES"):
         if not re.search(rf"^{section}$", p.stdout, re.M):
             fail(f"no section {section}")
-    for needle in ("--headless", "convert", "Alt+S", "Alt+U", "HANKOP.FNT", "recovery.gly", "124"):
+    for needle in ("--headless", "convert", "Alt+S", "Alt+U", "HANKOP.FNT", "recovery-", "124"):
         if needle not in p.stdout:
             fail(f"the page never mentions {needle}")
     # Every command key of the README's main screen is on the page.

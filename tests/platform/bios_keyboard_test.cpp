@@ -84,6 +84,16 @@ TEST_F(BiosKeyboard, ScanCodesBecomeKeyWords) {
     }
 }
 
+// The controller follows Pause's sequence as one key that is never down,
+// so a handler taking over later finds only the keys really held.
+TEST_F(BiosKeyboard, PauseLeavesNoKeyDown) {
+    // Ctrl held across it stays down; the key after it is taken.
+    EXPECT_EQ(translate({0x1D, 0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5, 0x1E}), std::vector<uint16_t>{0x1E01});
+    EXPECT_TRUE(kbd_held(0x1D));
+    EXPECT_FALSE(kbd_held(0x45));
+    EXPECT_TRUE(kbd_held(0x1E));
+}
+
 TEST_F(BiosKeyboard, EveryLetterWithEveryShiftState) {
     const char* letters = "qwertyuiopasdfghjklzxcvbnm";
     const uint8_t scans[] = {0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1E, 0x1F, 0x20,
@@ -91,11 +101,12 @@ TEST_F(BiosKeyboard, EveryLetterWithEveryShiftState) {
     for (int i = 0; i < 26; ++i) {
         uint16_t hi = uint16_t(scans[i] << 8);
         uint8_t ch = uint8_t(letters[i]);
+        // plain, Shift, Ctrl, Alt; then with Caps Lock on: plain, Shift
         std::vector<uint16_t> want = {uint16_t(hi | ch), uint16_t(hi | (ch - 32)), uint16_t(hi | (ch - 96)),
-                                      hi};
+                                      hi, uint16_t(hi | (ch - 32)), uint16_t(hi | ch)};
         pc::reset(pc::Config{});
-        std::vector<uint16_t> got =
-            translate({scans[i], 0x2A, scans[i], 0xAA, 0x1D, scans[i], 0x9D, 0x38, scans[i], 0xB8});
+        std::vector<uint16_t> got = translate({scans[i], 0x2A, scans[i], 0xAA, 0x1D, scans[i], 0x9D, 0x38,
+                                               scans[i], 0xB8, 0x3A, 0xBA, scans[i], 0x2A, scans[i], 0xAA});
         EXPECT_EQ(got, want) << letters[i];
     }
 }

@@ -15,12 +15,12 @@ namespace {
 
 struct Editor {
     std::string dir;
-    // Runs the script in the folder, with no recovery file (no state
-    // folder); the screen dump it took.
+    // Runs the script in the folder, with a fresh state folder, so that no
+    // run is offered the set an earlier one kept; the screen dump it took.
     std::vector<uint8_t> run(const std::string& script) {
         fmttest::spit(dir + "/s.txt", std::vector<uint8_t>(script.begin(), script.end()));
         std::string cmd = "cd " + dir +
-                          " && HOME= XDG_STATE_HOME= " GLYPHED_BUILD_DIR
+                          " && XDG_STATE_HOME=$(mktemp -d -p \"$PWD\") " GLYPHED_BUILD_DIR
                           "/glyphed --headless --script s.txt > out.txt 2>&1";
         EXPECT_EQ(std::system(cmd.c_str()) >> 8, 1) << script;
         return fmttest::slurp(dir + "/screen.bin");

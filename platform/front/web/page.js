@@ -4,12 +4,12 @@
 "use strict";
 
 const HOME = "/home/glyphed";
-// Where the program keeps a changed set when it ends (its state folder).
-// The set, and the codes of a set that has them; each file's local-storage
-// key is PENDING with the file's extension.
-const RECOVERY = [HOME + "/.state/recovery.gly", HOME + "/.state/recovery.cod"];
-const PENDING = "glyphed-recovery";
-const pendingKey = (path) => PENDING + path.slice(path.lastIndexOf("."));
+// Where the program keeps a changed set when it ends (its state folder,
+// private as the program wants it). At a close each file in it also goes
+// to local storage under PENDING and its name, and the list of the names
+// under PENDING alone.
+const STATE = HOME + "/.state";
+const PENDING = "glyphed-state:";
 const FONTS = ["HANKOP.FNT", "HGRKOP.FNT", "KSSKOP.FNT", "ENGKOP.FNT", "EGRKOP.FNT"];
 
 const canvas = document.getElementById("screen");
@@ -199,28 +199,27 @@ var Module = {
   },
 };
 // The page may be gone before the program runs again, so its exit handlers
-// run here and now (a changed set is kept as the recovery file). The
+// run here and now (a changed set is kept in the state folder). The
 // browser's storage is written asynchronously, which a closing page may not
-// live to see, so the recovery file also goes to the synchronous local
+// live to see, so the state folder also goes to the synchronous local
 // storage, from where the next start takes it back.
 window.addEventListener("pagehide", () => {
   if (!ended && Module._web_page_closing) {
     ended = true;
     Module._web_page_closing();
-    for (const path of RECOVERY) {
-      try {
-        if (FS.analyzePath(path).exists) {
-          const bytes = FS.readFile(path);
-          let text = "";
-          for (let i = 0; i < bytes.length; i += 0x8000)
-            text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-          localStorage.setItem(pendingKey(path), btoa(text));
-        } else {
-          localStorage.removeItem(pendingKey(path));
-        }
-      } catch (e) {
-        console.warn("recovery:", e);  // too large for local storage: the folder may still keep it
+    try {
+      for (const key of Object.keys(localStorage)) if (key.startsWith(PENDING)) localStorage.removeItem(key);
+      const names = FS.readdir(STATE).filter((n) => n !== "." && n !== "..");
+      localStorage.setItem(PENDING, JSON.stringify(names));
+      for (const name of names) {
+        const bytes = FS.readFile(STATE + "/" + name);
+        let text = "";
+        for (let i = 0; i < bytes.length; i += 0x8000)
+          text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+        localStorage.setItem(PENDING + name, btoa(text));
       }
+    } catch (e) {
+      console.warn("recovery:", e);  // too large for local storage: the folder may still keep it
     }
   }
   persist();
@@ -228,18 +227,24 @@ window.addEventListener("pagehide", () => {
 window.addEventListener("pageshow", (ev) => { if (ev.persisted) location.reload(); });
 
 function takePending() {
-  for (const path of RECOVERY) {
-    const text = localStorage.getItem(pendingKey(path));
-    if (text === null) continue;
-    try {
+  try {
+    if (!FS.analyzePath(STATE).exists) FS.mkdir(STATE, 0o700);
+    FS.chmod(STATE, 0o700);
+    const list = localStorage.getItem(PENDING);
+    if (list === null) return;
+    const names = JSON.parse(list);
+    for (const name of FS.readdir(STATE))
+      if (name !== "." && name !== ".." && !names.includes(name)) FS.unlink(STATE + "/" + name);
+    for (const name of names) {
+      const text = localStorage.getItem(PENDING + name);
+      if (text === null) continue;
       const raw = atob(text), bytes = new Uint8Array(raw.length);
       for (let i = 0; i < raw.length; ++i) bytes[i] = raw.charCodeAt(i);
-      if (!FS.analyzePath(HOME + "/.state").exists) FS.mkdir(HOME + "/.state");
-      FS.writeFile(path, bytes);
-    } catch (e) {
-      console.warn("recovery:", e);
+      FS.writeFile(STATE + "/" + name, bytes);
     }
-    localStorage.removeItem(pendingKey(path));
+  } catch (e) {
+    console.warn("recovery:", e);
   }
+  for (const key of Object.keys(localStorage)) if (key.startsWith(PENDING)) localStorage.removeItem(key);
 }
 fit();

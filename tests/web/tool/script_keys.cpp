@@ -29,7 +29,14 @@ int main(int argc, char** argv) {
         case front::Step::Kind::dump: std::cout << "dump " << s.path << "\n"; break;
         case front::Step::Kind::send: {
             bool e0 = false;
-            for (uint8_t b : s.bytes) {
+            for (size_t i = 0; i < s.bytes.size(); ++i) {
+                uint8_t b = s.bytes[i];
+                if (b == front::pause_code) {
+                    // The page sends the rest of Pause's sequence itself.
+                    std::cout << "down Pause\nup Pause\n";
+                    i += 5;
+                    continue;
+                }
                 if (b == 0xE0) {
                     e0 = true;
                     continue;

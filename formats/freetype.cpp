@@ -1,0 +1,192 @@
+// Any OpenType file through FreeType: a bitmap strike as it is, outlines
+// rendered hinted monochrome at a pixel size. The same view checks every
+// OTB and TTF we write, as desktops will draw it.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SFNT_NAMES_H
+#include FT_TRUETYPE_IDS_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "sfnt.h"
+
+namespace formats {
+namespace sfnt {
+
+namespace {
+
+struct Library {
+    FT_Library lib = nullptr;
+    Library() {
+        if (FT_Init_FreeType(&lib)) lib = nullptr;
+    }
+    ~Library() {
+        if (lib) FT_Done_FreeType(lib);
+    }
+};
+
+struct Face {
+    FT_Face face = nullptr;
+    ~Face() {
+        if (face) FT_Done_Face(face);
+    }
+};
+
+// Name ID id in Unicode (Windows or Unicode platform), as UTF-8.
+std::string sfnt_name(FT_Face f, unsigned id) {
+    FT_UInt count = FT_Get_Sfnt_Name_Count(f);
+    for (FT_UInt i = 0; i < count; i++) {
+        FT_SfntName n;
+        if (FT_Get_Sfnt_Name(f, i, &n) || n.name_id != id) continue;
+        if (n.platform_id == TT_PLATFORM_MICROSOFT || n.platform_id == TT_PLATFORM_APPLE_UNICODE)
+            return from_utf16be(n.string, n.string_len);
+    }
+    return "";
+}
+
+}  // namespace
+
+bool freetype_available() { return true; }
+
+bool freetype_read(const uint8_t* d, size_t n, int ppem, bool outline, GlyphSet* out, std::string* error) {
+    thread_local Library library;
+    if (!library.lib) return fail(error, "FreeType does not start");
+    Face f;
+    if (FT_New_Memory_Face(library.lib, d, FT_Long(n), 0, &f.face))
+        return fail(error, "FreeType cannot open the font");
+    FT_Face face = f.face;
+    FT_Int32 flags = FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME;
+    int size = 0;
+    bool strike = false;
+    if (!outline) {
+        for (int i = 0; i < face->num_fixed_sizes; i++) {
+            int px = int((face->available_sizes[i].y_ppem + 32) >> 6);
+            if (ppem == 0 || px == ppem) {
+                if (FT_Select_Size(face, i)) return fail(error, "FreeType cannot select the font's bitmap strike");
+                size = px;
+                strike = true;
+                break;
+            }
+        }
+    }
+    if (!strike) {
+        if (!FT_IS_SCALABLE(face))
+            return fail(error, ppem ? "the font has no bitmaps of " + std::to_string(ppem) + " pixels and no outlines"
+                                    : "the font has no bitmaps");
+        if (ppem < 1) return fail(error, "an outline font needs a pixel size to be read at");
+        if (ppem > max_side) return fail(error, "pixel size too large");
+        if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(ppem))) return fail(error, "FreeType cannot set that size");
+        size = ppem;
+        flags |= FT_LOAD_NO_BITMAP;
+    }
+    size_t glyphs = size_t(face->num_glyphs);
+    if (glyphs == 0) return fail(error, "the font has no glyphs");
+
+    // Codes: the Unicode map, glyph id to its code points.
+    std::vector<std::vector<uint32_t>> codes(glyphs);
+    bool any_code = false;
+    if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0) {
+        FT_UInt gid;
+        FT_ULong c = FT_Get_First_Char(face, &gid);
+        while (gid != 0) {
+            if (gid < glyphs && c <= 0x10FFFF && codes[gid].size() < 64) codes[gid].push_back(uint32_t(c)), any_code = true;
+            c = FT_Get_Next_Char(face, c, &gid);
+        }
+    }
+    size_t first = codes[0].empty() ? 1 : 0;
+    if (first >= glyphs) return fail(error, "the font has no glyphs");
+
+    struct Img {
+        int left, top, w, h, adv;
+        std::vector<uint8_t> rows;  // h rows of (w + 7) / 8 bytes
+    };
+    std::vector<Img> img(glyphs);
+    int left = INT_MAX, right = INT_MIN, top = INT_MIN, bottom = INT_MAX;
+    for (size_t g = first; g < glyphs; g++) {
+        Img& m = img[g];
+        m = Img{0, 0, 0, 0, 0, {}};
+        if (FT_Load_Glyph(face, FT_UInt(g), flags))
+            return fail(error, "FreeType cannot load glyph " + std::to_string(g));
+        FT_GlyphSlot s = face->glyph;
+        if (s->format != FT_GLYPH_FORMAT_BITMAP || s->bitmap.pixel_mode != FT_PIXEL_MODE_MONO)
+            return fail(error, "FreeType gives glyph " + std::to_string(g) + " in a form other than monochrome");
+        m.adv = int((s->advance.x + 32) >> 6);
+        m.left = s->bitmap_left;
+        m.top = s->bitmap_top;
+        m.w = int(s->bitmap.width);
+        m.h = int(s->bitmap.rows);
+        if (m.w > max_side || m.h > max_side) return fail(error, "glyph too large");
+        size_t stride = size_t(m.w + 7) / 8;
+        m.rows.resize(stride * size_t(m.h));
+        bool any = false;
+        for (int y = 0; y < m.h; y++) {
+            const uint8_t* row = s->bitmap.buffer + (s->bitmap.pitch >= 0 ? y : y - m.h + 1) * s->bitmap.pitch;
+            uint8_t* to = m.rows.data() + size_t(y) * stride;
+            memcpy(to, row, stride);
+            if (m.w % 8) to[stride - 1] &= uint8_t(0xFF00u >> (m.w % 8));
+            for (size_t k = 0; k < stride && !any; k++) any = to[k] != 0;
+        }
+        if (!any) {
+            m.w = m.h = 0;
+            continue;
+        }
+        left = std::min(left, m.left);
+        right = std::max(right, m.left + m.w);
+        top = std::max(top, m.top);
+        bottom = std::min(bottom, m.top - m.h);
+    }
+    // The cell: head's box at this size (a bitmap font's own cell), grown to
+    // every image.
+    if (TT_Header* head = static_cast<TT_Header*>(FT_Get_Sfnt_Table(face, FT_SFNT_HEAD)); head && head->Units_Per_EM) {
+        double k = double(size) / head->Units_Per_EM;
+        if (head->xMax > head->xMin && head->yMax > head->yMin) {
+            left = std::min(left, int(std::floor(head->xMin * k + 1e-9)));
+            right = std::max(right, int(std::ceil(head->xMax * k - 1e-9)));
+            bottom = std::min(bottom, int(std::floor(head->yMin * k + 1e-9)));
+            top = std::max(top, int(std::ceil(head->yMax * k - 1e-9)));
+        }
+    }
+    if (left == INT_MAX) left = 0, right = 1, top = 1, bottom = 0;
+    if (right - left > max_side || top - bottom > max_side) return fail(error, "the font's glyphs are too large");
+    GlyphSet set;
+    set.width = right - left;
+    set.height = top - bottom;
+    set.xoff = left;
+    set.descent = -bottom;
+    if ((glyphs - first) * set.glyph_bytes() > max_set_bytes) return fail(error, "the font is too large");
+    set.glyphs.reserve(glyphs - first);
+    for (size_t g = first; g < glyphs; g++) {
+        Glyph gl = blank(set);
+        const Img& m = img[g];
+        size_t stride = size_t(m.w + 7) / 8;
+        for (int y = 0; y < m.h; y++)
+            or_row(gl.bits.data() + size_t(top - m.top + y) * set.stride(), m.left - left,
+                   m.rows.data() + size_t(y) * stride, m.w);
+        std::vector<uint32_t>& c = codes[g];
+        std::sort(c.begin(), c.end());
+        if (!c.empty()) {
+            gl.code = int32_t(c[0]);
+            if (c.size() > 1)
+                for (uint32_t u : c) gl.unicode.push_back(std::u32string(1, char32_t(u)));
+        }
+        gl.advance = std::max(0, m.adv);
+        if (FT_HAS_GLYPH_NAMES(face)) {
+            char name[64];
+            if (FT_Get_Glyph_Name(face, FT_UInt(g), name, sizeof name) == 0) gl.name = name;
+        }
+        set.glyphs.push_back(std::move(gl));
+    }
+    if (any_code) set.registry = "ISO10646", set.encoding = "1";
+    std::string family = sfnt_name(face, 1);
+    if (family.empty() && face->family_name) family = face->family_name;
+    name_properties(&set, size, family, face->style_flags & FT_STYLE_FLAG_BOLD,
+                    face->style_flags & FT_STYLE_FLAG_ITALIC, sfnt_name(face, 0));
+    *out = std::move(set);
+    return true;
+}
+
+}  // namespace sfnt
+}  // namespace formats
