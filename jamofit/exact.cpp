@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "formats.h"
 #include "jamofit.h"
 #include "problem.h"
 
@@ -403,6 +404,18 @@ std::vector<Cell> fit_exact(const Layout& l, const std::vector<Cell>& target, co
             if (count[size_t(k)]) report->groups.push_back({k / 28 + 1, k % 28, count[size_t(k)]});
     }
     return glyph;
+}
+
+// Here, not beside the fast fit: the browser build has no glpk and no
+// converter.
+bool fit_set(const Layout& l, const formats::GlyphSet& in, bool exact, formats::GlyphSet* out, Report* report,
+             std::string* error) {
+    std::vector<Cell> target;
+    std::vector<uint8_t> known;
+    if (!syllables_of(in, &target, &known, error)) return false;
+    *out = piece_set(exact ? fit_exact(l, target, known, bound_seconds, report)
+                           : fit(l, target, known, default_steps, report));
+    return true;
 }
 
 }  // namespace jamofit

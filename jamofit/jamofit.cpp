@@ -333,8 +333,6 @@ bool syllables_of(const formats::GlyphSet& s, std::vector<Cell>* target, std::ve
     return true;
 }
 
-namespace {
-
 formats::GlyphSet piece_set(const std::vector<Cell>& pieces) {
     formats::GlyphSet set;
     set.width = set.height = 16;
@@ -345,18 +343,6 @@ formats::GlyphSet piece_set(const std::vector<Cell>& pieces) {
         set.glyphs.push_back(std::move(glyph));
     }
     return set;
-}
-
-}  // namespace
-
-bool fit_set(const Layout& l, const formats::GlyphSet& in, bool exact, formats::GlyphSet* out, Report* report,
-             std::string* error) {
-    std::vector<Cell> target;
-    std::vector<uint8_t> known;
-    if (!syllables_of(in, &target, &known, error)) return false;
-    *out = piece_set(exact ? fit_exact(l, target, known, bound_seconds, report)
-                           : fit(l, target, known, default_steps, report));
-    return true;
 }
 
 bool fits(const std::string& name, const formats::GlyphSet& set, std::vector<Cell>* target,

@@ -23,6 +23,9 @@ inline bool wants(const Problem& h, int s, int pixel) {
     return h.target[size_t(s)][size_t(pixel / 16)] >> (15 - pixel % 16) & 1;
 }
 
+// The pieces as a set of 16 x 16 glyphs, for the writer.
+formats::GlyphSet piece_set(const std::vector<Cell>& pieces);
+
 // The vote: ink where every syllable using the piece has ink.
 bool vote_of(const Problem& h, int g, const std::vector<uint8_t>& want);
 
