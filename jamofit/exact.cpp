@@ -15,7 +15,6 @@
 #include <chrono>
 #include <cmath>
 
-#include "formats.h"
 #include "jamofit.h"
 #include "problem.h"
 
@@ -406,15 +405,9 @@ std::vector<Cell> fit_exact(const Layout& l, const std::vector<Cell>& target, co
     return glyph;
 }
 
-// Here, not beside the fast fit: the browser build has no glpk and no
-// converter.
-bool fit_set(const Layout& l, const formats::GlyphSet& in, bool exact, formats::GlyphSet* out, Report* report,
-             std::string* error) {
-    std::vector<Cell> target;
-    std::vector<uint8_t> known;
-    if (!syllables_of(in, &target, &known, error)) return false;
-    *out = piece_set(exact ? fit_exact(l, target, known, bound_seconds, report)
-                           : fit(l, target, known, default_steps, report));
+bool exact_pieces(const Layout& l, const std::vector<Cell>& target, const std::vector<uint8_t>& known,
+                  Report* report, std::vector<Cell>* pieces, std::string*) {
+    *pieces = fit_exact(l, target, known, bound_seconds, report);
     return true;
 }
 

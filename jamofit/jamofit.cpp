@@ -333,6 +333,8 @@ bool syllables_of(const formats::GlyphSet& s, std::vector<Cell>* target, std::ve
     return true;
 }
 
+namespace {
+
 formats::GlyphSet piece_set(const std::vector<Cell>& pieces) {
     formats::GlyphSet set;
     set.width = set.height = 16;
@@ -343,6 +345,21 @@ formats::GlyphSet piece_set(const std::vector<Cell>& pieces) {
         set.glyphs.push_back(std::move(glyph));
     }
     return set;
+}
+
+}  // namespace
+
+bool fit_set(const Layout& l, const formats::GlyphSet& in, bool exact, formats::GlyphSet* out, Report* report,
+             std::string* error) {
+    std::vector<Cell> target, pieces;
+    std::vector<uint8_t> known;
+    if (!syllables_of(in, &target, &known, error)) return false;
+    if (!exact)
+        pieces = fit(l, target, known, default_steps, report);
+    else if (!exact_pieces(l, target, known, report, &pieces, error))
+        return false;
+    *out = piece_set(pieces);
+    return true;
 }
 
 bool fits(const std::string& name, const formats::GlyphSet& set, std::vector<Cell>* target,

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "jamofit.h"
@@ -23,8 +24,10 @@ inline bool wants(const Problem& h, int s, int pixel) {
     return h.target[size_t(s)][size_t(pixel / 16)] >> (15 - pixel % 16) & 1;
 }
 
-// The pieces as a set of 16 x 16 glyphs, for the writer.
-formats::GlyphSet piece_set(const std::vector<Cell>& pieces);
+// fit_exact where the build has it (with the bound's time), else false
+// with the reason.
+bool exact_pieces(const Layout& l, const std::vector<Cell>& target, const std::vector<uint8_t>& known,
+                  Report* report, std::vector<Cell>* pieces, std::string* error);
 
 // The vote: ink where every syllable using the piece has ink.
 bool vote_of(const Problem& h, int g, const std::vector<uint8_t>& want);

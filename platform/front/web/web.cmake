@@ -18,7 +18,7 @@ foreach(w ${WEB_FORMATS_WASM})
   string(REPLACE "_wasm.cpp" ".cpp" replaced ${w})
   list(REMOVE_ITEM WEB_FORMATS_SRC ${replaced})
 endforeach()
-list(APPEND WEB_FORMATS_SRC ${CMAKE_SOURCE_DIR}/jamofit/jamofit.cpp ${CMAKE_SOURCE_DIR}/codec/charset.cpp)
+list(APPEND WEB_FORMATS_SRC ${CMAKE_SOURCE_DIR}/jamofit/jamofit.cpp ${CMAKE_SOURCE_DIR}/jamofit/exact_wasm.cpp ${CMAKE_SOURCE_DIR}/codec/charset.cpp)
 list(APPEND WEB_APP_SRC ${WEB_FORMATS_SRC})
 set(WEB_INCLUDES ${CMAKE_SOURCE_DIR}/platform ${CMAKE_SOURCE_DIR}/platform/include ${CMAKE_SOURCE_DIR}/codec
     ${CMAKE_SOURCE_DIR}/platform/front
