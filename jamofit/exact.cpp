@@ -7,8 +7,8 @@
 // set starts from the fast fit; once the exact set is fixed, each pixel is a
 // small integer programme of its own that places the ink so that the missed
 // syllables differ in as few pixels as possible. The bound comes from the
-// same rows as one integer programme over all pixels (glpk's branch and
-// cut, or its linear relaxation when the time runs out).
+// same rows: disjoint sets of syllables that cannot all be exact, then one
+// integer programme over all pixels (glpk) while the time lasts.
 #include <glpk.h>
 
 #include <algorithm>
@@ -259,13 +259,57 @@ void place(const Problem& h, int pixel, const std::vector<uint8_t>& exact, std::
         if (ink[size_t(g)]) glyph[size_t(g)][size_t(pixel / 16)] |= uint16_t(0x8000 >> (pixel % 16));
 }
 
+// A quick bound: sets of syllables that cannot all be exact (a row's
+// syllable with one exact killer for each of its options), no two sharing
+// a syllable, so that each costs a miss of its own. Rows with the fewest
+// killers first: their sets are the likeliest to fit beside each other.
+int disjoint_conflicts(const Rows& c) {
+    std::vector<int> order(c.syl.size());
+    std::vector<size_t> weight(c.syl.size());
+    for (size_t r = 0; r < c.syl.size(); ++r) {
+        order[r] = int(r);
+        for (int o : c.opt[r])
+            if (o != none) weight[r] += c.off[size_t(o)].size();
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return weight[size_t(a)] < weight[size_t(b)]; });
+    std::vector<uint8_t> used(c.syl_rows.size());
+    int count = 0;
+    for (int r : order) {
+        std::vector<int> set{c.syl[size_t(r)]};
+        if (used[size_t(set[0])]) continue;
+        bool whole = true;
+        for (int o : c.opt[size_t(r)]) {
+            if (o == none) continue;
+            int pick = none;
+            for (int k : c.off[size_t(o)]) {
+                if (std::find(set.begin(), set.end(), k) != set.end()) {
+                    pick = k;  // one syllable closing two of its pieces
+                    break;
+                }
+                if (pick == none && !used[size_t(k)]) pick = k;
+            }
+            if (pick == none) {
+                whole = false;
+                break;
+            }
+            if (std::find(set.begin(), set.end(), pick) == set.end()) set.push_back(pick);
+        }
+        if (!whole) continue;
+        for (int s : set) used[size_t(s)] = 1;
+        count++;
+    }
+    return count;
+}
+
 // The fewest syllables any fit must miss, or at least a lower bound on
 // them: the rows of the syllables in `rows_of_these` (all rows when it is
 // empty) as one integer programme; dropping rows only lowers the answer, so
 // what comes out is a true bound. *proven says whether the search finished
-// (else the relaxation's bound; -1 when not even the relaxation did), and
+// (else the relaxation's bound; -1 when not even that, or the programme is
+// too large for it), and
 // then *solution is its missed set.
 constexpr size_t few_killers = 4;
+constexpr int solver_rows = 5000;
 
 int fewest_missed(const Rows& c, int n, const std::vector<uint8_t>& rows_of_these, double seconds,
                   bool* proven, std::vector<uint8_t>* solution) {
@@ -315,6 +359,13 @@ int fewest_missed(const Rows& c, int n, const std::vector<uint8_t>& rows_of_thes
             put(row, col[size_t(o)], 1);
         }
     }
+    *proven = false;
+    // glpk's branch and cut may overrun its time by minutes on a large
+    // programme: the quick bound has to do there.
+    if (glp_get_num_rows(lp) > solver_rows) {
+        glp_delete_prob(lp);
+        return -1;
+    }
     glp_load_matrix(lp, int(ia.size()) - 1, ia.data(), ja.data(), ar.data());
     auto start = std::chrono::steady_clock::now();
     auto left_ms = [&] {
@@ -327,7 +378,6 @@ int fewest_missed(const Rows& c, int n, const std::vector<uint8_t>& rows_of_thes
     sp.meth = GLP_DUALP;
     sp.tm_lim = left_ms();
     int lower = -1;
-    *proven = false;
     if (glp_simplex(lp, &sp) == 0 && glp_get_status(lp) == GLP_OPT) {
         lower = int(std::ceil(glp_get_obj_val(lp) - 1e-6));
         glp_iocp ip;
@@ -371,11 +421,12 @@ std::vector<Cell> fit_exact(const Layout& l, const std::vector<Cell>& target, co
     // breaks rows of others, theirs join. An answer that breaks none is the
     // optimum, and its missed set is the one to fit.
     std::vector<uint8_t> best = search.missed, rows_of_these = search.missed, solution;
-    int lower = -1;
+    int lower = seconds > 0 ? disjoint_conflicts(c) : -1;
     bool proven = false;
     auto start = std::chrono::steady_clock::now();
     for (double left = seconds; left > 0;) {
-        lower = fewest_missed(c, n, rows_of_these, left, &proven, &solution);
+        // More rows only raise the bound: the best so far stands.
+        lower = std::max(lower, fewest_missed(c, n, rows_of_these, left, &proven, &solution));
         if (!proven) break;
         Search check(c, solution);
         bool grew = false;
@@ -396,11 +447,14 @@ std::vector<Cell> fit_exact(const Layout& l, const std::vector<Cell>& target, co
         *report = measure(l, glyph, target, known);
         report->bound = lower < 0 ? -1 : n - lower;
         report->proven = proven;
-        std::vector<int> count(21 * 28);
-        for (int s = 0; s < n; ++s)
-            if (!exact[size_t(s)]) count[size_t(h.code[size_t(s)] % 588)]++;
+        std::vector<int> count(21 * 28), of(21 * 28);
+        for (int s = 0; s < n; ++s) {
+            size_t k = size_t(h.code[size_t(s)] % 588);
+            of[k]++;
+            count[k] += !exact[size_t(s)];
+        }
         for (int k = 0; k < 21 * 28; ++k)
-            if (count[size_t(k)]) report->groups.push_back({k / 28 + 1, k % 28, count[size_t(k)]});
+            if (count[size_t(k)]) report->groups.push_back({k / 28 + 1, k % 28, count[size_t(k)], of[size_t(k)]});
     }
     return glyph;
 }

@@ -223,21 +223,25 @@ std::string report_text(const Report& r) {
                   r.identical, r.known, r.mean());
     out += line;
     if (r.bound >= 0) {
-        std::snprintf(line, sizeof line, "bound: at most %d / %d exact (%s)\n", r.bound, r.known,
-                      r.proven ? "proven" : "the relaxation's");
+        std::snprintf(line, sizeof line, "bound: no fit makes more than %d / %d exact (%s)\n", r.bound, r.known,
+                      r.proven ? "the best possible" : "not shown to be reachable");
         out += line;
     }
     if (!r.groups.empty()) {
         // Jamo letters, three bytes each in UTF-8, in jamo index order.
         static const char medials[] = "ㅏㅐㅑㅒㅓㅔㅕㅖㅗㅘㅙㅚㅛㅜㅝㅞㅟㅠㅡㅢㅣ";
         static const char finals[] = "ㄱㄲㄳㄴㄵㄶㄷㄹㄺㄻㄼㄽㄾㄿㅀㅁㅂㅄㅅㅆㅇㅈㅊㅋㅌㅍㅎ";
-        out += "missed (medial+final: syllables):";
+        out += "missed whole (medial+final):";
+        int part = 0;
         for (const Group& g : r.groups) {
+            if (g.missed < g.known) {
+                part++;
+                continue;
+            }
             out += " " + std::string(medials + 3 * (g.medial - 1), 3) + "+";
             out += g.final ? std::string(finals + 3 * (g.final - 1), 3) : std::string("-");
-            out += ":" + std::to_string(g.missed);
         }
-        out += "\n";
+        out += part ? ", and " + std::to_string(part) + " groups in part\n" : std::string("\n");
     }
     if (r.worst.empty()) return out;
     out += "worst:";

@@ -22,7 +22,7 @@ constexpr int n_syllables = syllable::count;  // U+AC00 .. U+D7A3
 constexpr int n_initial = 19, n_medial = 21, n_final = 27;
 constexpr int none = -1;
 constexpr long default_steps = 20000;
-constexpr double bound_seconds = 60;  // the exact fit's solver for the bound
+constexpr double bound_seconds = 30;  // the exact fit's solver for the bound
 
 // 16 rows of 16 pixels, bit 15 leftmost.
 using Cell = std::array<uint16_t, 16>;
@@ -51,7 +51,7 @@ struct Worst {
 struct Group {
     int medial;  // 1 .. 21
     int final;   // 0 .. 27
-    int missed;
+    int missed, known;
 };
 
 struct Report {
@@ -59,9 +59,9 @@ struct Report {
     int identical = 0;         // of those, composed exactly as the font draws them
     long differing = 0;        // pixels wrong in all
     std::vector<Worst> worst;  // the twenty worst, most pixels first
-    // The exact fit's only: the most syllables any fit can make exact (-1:
-    // not worked out), whether the solver proved it or it is the bound of
-    // the relaxation, and the groups with missed syllables.
+    // The exact fit's only: at most this many syllables can any fit make
+    // exact (-1: not worked out), whether the solver proved it the best
+    // (then this fit reaches it), and the groups with missed syllables.
     int bound = -1;
     bool proven = false;
     std::vector<Group> groups;

@@ -201,6 +201,19 @@ TEST(Fit, KsFontByRowAndCell) {
         << out;
     EXPECT_EQ(fmttest::slurp(fnt).size(), 12224u);
     std::cout << "Baekmuk Gulim 16: " << out;
+    // The exact mode: more syllables exact, and a bound at or above them
+    // (the quick one: the solver has no time here).
+    int fast = std::stoi(out.substr(out.find(": ") + 2));
+    jamofit::Report r;
+    jamofit::fit_exact(layout, target, known, 0.5, &r);
+    EXPECT_GT(r.identical, fast);
+    EXPECT_GE(r.bound, r.identical);
+    EXPECT_LT(r.bound, 2350);
+    std::string said = jamofit::report_text(r);
+    EXPECT_TRUE(std::regex_search(said, std::regex("\nbound: no fit makes more than [0-9]+ / 2350 exact \\(not "
+                                                   "shown to be reachable\\)\nmissed whole \\(medial\\+final\\):")))
+        << said;
+    std::cout << "Baekmuk Gulim 16, exact: " << said;
     fmttest::sh("rm -rf " + dir);
 }
 
