@@ -26,6 +26,8 @@ TEST_DEPS += emscripten chromium python3-websocket
 # Font interchange: real fonts, and the peers' tools that check what we write.
 TEST_DEPS += console-setup-linux kbd console-setup
 TEST_DEPS += xfonts-baekmuk xfonts-base xfonts-utils pcf2bdf
+# More of Debian's PCF fonts (Latin at 75 dpi), for the PCF reader's oracle test.
+TEST_DEPS += xfonts-75dpi
 TEST_DEPS += unifont-bin
 # OpenType's oracles and outline fonts to read: fontTools, fontconfig, HarfBuzz, Pango.
 TEST_DEPS += python3-fonttools python3-brotli fontconfig libharfbuzz-bin pango1.0-tools fonts-nanum fonts-unfonts-core
@@ -53,7 +55,7 @@ CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 TEST_TMP = $(CURDIR)/$(1)/test-tmp
 TEST_ENV = TMPDIR=$(call TEST_TMP,$(1)) TEST_TMPDIR=$(call TEST_TMP,$(1))
 
-.PHONY: deps deps-test build build-test run test test-plain test-asan test-fuzz bench clean web web-serve install uninstall icon deb
+.PHONY: deps deps-test build build-test run test test-plain test-asan test-fuzz check-fonts bench clean web web-serve install uninstall icon deb
 
 # Installs what is missing of PACKAGES (as root, else says what to run).
 define install_missing
@@ -127,6 +129,10 @@ test-fuzz: deps-test
 	    || { tail -50 $(FUZZ_BUILD)/$$name.log; echo "$$name: FAILED"; exit 1; }; \
 	  echo "$$name: ok"; \
 	done
+
+# Every one of Debian's fonts through the converter and back (make test takes a sample).
+check-fonts: build-test
+	GLYPHED_FONT_STRIDE=1 ./$(BUILD)/test_formats --gtest_filter='RoundTrip.*'
 
 bench: build-test web
 	./$(BUILD)/glyphed_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true

@@ -103,7 +103,7 @@ void setcursor(int16_t n) {
 }
 
 int16_t newset(int16_t x, int16_t y, int16_t n) {
-    KEPT kept;
+    SET kept;
     setaside(&kept);
     fontx = x;
     fonty = y;
@@ -355,8 +355,53 @@ static const command commands[] = {
 };
 // clang-format on
 
-void keycheck(void) {
-    while (!(_KS[SC_ALT] & _KS[SC_X])) {
+static int16_t quitting;  // Alt+X's label was clicked
+
+// A click on a command's label runs the command, as its key does.
+static void runlabel(uint8_t key) {
+    if (key == SC_X) {
+        quitting = 1;
+        return;
+    }
+    for (const command& c : commands) {
+        if (c.key != key || (!c.withalt && key != SC_ENTER)) continue;
+        if (c.needset && head == nullptr) return;
+        c.action();
+        return;
+    }
+}
+
+// The glyph whose cell on the page holds (x, y), its highlight's margin
+// included; 0 for none.
+static int16_t glyphat(int16_t x, int16_t y) {
+    if (head == nullptr || !inside(x, y, LIST_AREA.x1, LIST_AREA.y1, LIST_AREA.x2, LIST_AREA.y2)) return 0;
+    int16_t c = (x - (THUMB_X - 5)) / (fontx + 10), r = (y - (THUMB_Y - 5)) / (fonty + 10);
+    if (x < THUMB_X - 5 || y < THUMB_Y - 5 || c >= columns() || r >= rows()) return 0;
+    int32_t n = (int32_t)page * columns() * rows() + r * columns() + c + 1;
+    return n <= total ? (int16_t)n : 0;
+}
+
+// The main screen's mouse: a click selects a glyph and a double click on
+// it opens the edit room, a click on a label runs its command, the wheel
+// turns pages.
+static void mousecommands(void) {
+    readmouse();
+    if (mouse.wheel != 0 && head != nullptr) imagegoto(int16_t(pnum + mouse.wheel * columns() * rows()));
+    if (mouse.pressed[0] == 0) return;
+    int16_t x = mouse.pressx[0], y = mouse.pressy[0];
+    if (int16_t n = glyphat(x, y)) {
+        int16_t again = mouse.twice && n == pnum;
+        imagegoto(n);
+        if (again) cmd_edit();
+    } else if (uint8_t key = labelat(x, y)) {
+        runlabel(key);
+    }
+}
+
+// The loop until Alt+X.
+static void keycommands(void) {
+    quitting = 0;
+    while (!(_KS[SC_ALT] & _KS[SC_X]) && !quitting) {
         hsetreverse(1);
         // Blanks after it: a --heap above 9999999 bytes makes a longer line,
         // and a shorter one must cover it.
@@ -371,8 +416,17 @@ void keycheck(void) {
             if (c.needset && head == nullptr) continue;
             c.action();
         }
+        mousecommands();
     }
-    keeprecovery();
+}
+
+void keycheck(void) {
+    keycommands();
+    // A changed set that no place can keep makes the first Alt+X go back.
+    while (!quitkept()) {
+        _KS[SC_X] = 0;
+        keycommands();
+    }
     eraseallnode();
     undo_forget();
     if (buffer_c == 1) farfree(buffer);
@@ -381,10 +435,10 @@ void keycheck(void) {
 
 // Everything a run starts from; a process may run the editor more than once.
 static void resetstate(void) {
-    fontx = fonty = total = 0;
+    theset = SET{};
     pnum = 1;
     page = cx = cy = 0;
-    head = refer = nullptr;
+    refer = nullptr;
     buffer = nullptr;
     buffer_c = 0;
     for (int i = 0; i < 128; i++) {
@@ -396,6 +450,7 @@ static void resetstate(void) {
     reserveused = 0;
     undo_reset();
     recoveryreset();
+    mousereset();
 }
 
 static int16_t loadhan(int16_t slot, const char* path) { return loadhanfont(slot, path, &_hinfo10x4x4); }
@@ -442,6 +497,7 @@ int pcmain(void) {
             dos_exit(8);  // DOS's "insufficient memory"
         }
     _hangulmode = 0;
+    hasmouse = hmouseinit();
     // After the library, so that it runs before the library closes.
     dos_atexit(keeprecovery);
     screen1();

@@ -18,9 +18,27 @@ typedef struct Size {
     int16_t fonty;
 } SIZE;
 
-extern int16_t fontx, fonty, total;
+// The set: its ring, glyph size and count, the charset of its codes and
+// the file it is (the name it was last saved to or loaded from, "" for
+// none, and the setversion that file holds, 0 for never). One record with
+// one instance; the names the set's parts have always had are its fields.
+// A set put aside while another is built, or kept by an undo step, is a
+// record of the same kind, so keeping and using one is an assignment.
+typedef struct {
+    NODE* head;
+    int16_t fontx, fonty, total;
+    char codereg[24], codeenc[16];  // the charset of the glyphs' codes ("" none)
+    char name[31];
+    uint32_t clean;
+} SET;
+extern SET theset;
+extern NODE*& head;
+extern int16_t &fontx, &fonty, &total;
+extern char (&codereg)[24];
+extern char (&codeenc)[16];
+extern char (&setname)[31];
+extern uint32_t& cleanstate;
 extern int16_t pnum, page, cx, cy;
-extern NODE* head;
 extern NODE* refer;
 extern uint8_t* buffer;   // the clipboard block
 extern int16_t buffer_c;  // 1 while buffer holds a copied glyph
@@ -51,18 +69,11 @@ void freenode(NODE* p);                                  // a node out of the ri
 
 // A set put aside while a new one is built, so that a failed build can
 // give it back whole.
-typedef struct {
-    NODE* head;
-    int16_t fontx, fonty, total;
-    char codereg[24], codeenc[16];  // the charset of its codes
-    char name[31];                  // its file (setname) and the version that file holds (cleanstate)
-    uint32_t clean;
-} KEPT;
-void setaside(KEPT* kept);  // no set afterwards; the caller builds one
-void putback(KEPT* kept);   // frees what was built, the kept set returns
-void discard(KEPT* kept);   // the new set stays, the kept one goes to the undo history
-void swapset(KEPT* kept);   // the kept set and the one in use change places
-void freeset(KEPT* kept);   // frees a kept set, touching no global
+void setaside(SET* kept);  // no set afterwards; the caller builds one
+void putback(SET* kept);   // frees what was built, the kept set returns
+void discard(SET* kept);   // the new set stays, the kept one goes to the undo history
+void swapset(SET* kept);   // the kept set and the one in use change places
+void freeset(SET* kept);   // frees a kept set, touching no global
 
 // A history of steps, oldest to newest; `done` is the newest not undone
 // (null: all undone). A step is a record that starts with a HISTITEM;
@@ -100,7 +111,7 @@ void undo_put(
     uint8_t* block);  // glyph num takes block (a fresh one) as its bytes; a step if it looks different
 void undo_insert(int16_t num);  // after a node went in as glyph num
 void undo_erase(int16_t num);   // takes glyph num out of the set
-void undo_set(KEPT* old);       // after a whole new set replaced `old`
+void undo_set(SET* old);       // after a whole new set replaced `old`
 void undo_forget(void);         // a change no step records: no undo past it
 int16_t undo_back(void);        // 1 when a step was undone
 int16_t undo_again(void);       // 1 when a step was redone
@@ -127,10 +138,9 @@ void setcursor(int16_t n);
 void storeglyph(int16_t num, const uint8_t* bytes);
 
 // Recovery and the window's title (main_recover.cpp).
-extern char setname[31];          // the file the set was last saved to or loaded from, "" for none
-extern uint32_t cleanstate;       // setversion when the set was that file, 0 for never
-void offerrecovery(void);         // at start-up: the sets kept by earlier runs, one loaded if the user wants it
+void offerrecovery(void);         // at start-up: the sets earlier runs kept, one taken back if the user wants
 void keeprecovery(void);          // at every end: a changed set is kept, else the kept file goes
+int16_t quitkept(void);           // Alt+X: keeprecovery; 0 when no place took the set: the editor goes on
 int16_t letgo(void);              // 1 when the set may be replaced: unchanged, or the user lets it go
 void setblank(void);              // the set is a blank one Alt+N just made
 void retitle(void);               // the title shows the set's name, with * while it is changed
@@ -147,7 +157,6 @@ extern int16_t loadpixels;             // the pixel size an outline font is draw
 void exportset(void);                  // Alt+W: the set in the format its name's extension asks for
 const char* losstext(int16_t kind);    // a FONTLOSS_ kind's message, a printf format of its count
 extern int32_t loadleft;               // glyphs the last load left out past 32767
-extern char codereg[24], codeenc[16];  // the charset of the glyphs' codes ("" none)
 void nocodes(void);                    // a new set: no charset
 int32_t codedglyphs(void);             // the glyphs that carry a code
 
@@ -164,6 +173,7 @@ void Editkeycheck(void);
 void Point(int16_t ax, int16_t ay, int16_t px, int16_t py, int16_t color, uint8_t* bitimage);
 void Zoomin(int16_t x, int16_t y);
 void keepeditroom(void);  // at an end inside the room: the preview into the glyph
+extern int16_t zoom;      // pixels a grid cell takes, its line included (10 at start)
 
 // Prompt window with an input line; 0 when Esc (or a failed line editor)
 // ended it. text gets 31 bytes: the answer, without the field's blanks after it.
@@ -218,6 +228,22 @@ extern const char* const previewsample;  // the first line offered
 int16_t previewkind(void);
 int16_t previewshow(const char* text);
 void keyalt_p(void);
+
+// The mouse (main_mouse.cpp), read once a pass by readmouse.
+typedef struct {
+    int16_t x, y, buttons;  // where it is, the buttons held (bit 0 left, 1 right)
+    int16_t pressed[2];     // presses of the left, right button since the last pass
+    int16_t pressx[2], pressy[2];  // where the last of them was
+    int16_t twice;          // the left press was the second of a double click
+    int16_t wheel;          // notches since the last pass, toward the user positive
+    int16_t moved;          // it moved since the last pass
+    int16_t used;           // moved or pressed once: the pointer is shown
+} MOUSE;
+extern MOUSE mouse;
+extern int16_t hasmouse;  // a mouse driver answered at start-up
+void readmouse(void);
+void mousereset(void);
+int16_t inside(int16_t x, int16_t y, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 
 // The editor's own texts.
 extern const char* const msg_nofile;

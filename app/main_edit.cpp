@@ -16,40 +16,80 @@ static const uint8_t shape2[32] = {
     0x3F, 0xC0, 0x3F, 0xE0, 0x3E, 0x00, 0x23, 0x00, 0x03, 0x00, 0x01, 0x80, 0x01, 0x80, 0x00, 0x00,
 };
 
-static int16_t lastcell(int16_t size) { return (size < 32 ? size : 32) - 1; }
+// Pixels a cell of the grid takes, its line included: the grid area is
+// 320 pixels square at every zoom, 10 being the first one.
+int16_t zoom = 10;
+static const int16_t zooms[] = {5, 10, 20, 40};
+
+static int16_t gridcells(void) { return GRID_SIZE / zoom; }
+
+static int16_t lastcell(int16_t size) { return (size < gridcells() ? size : gridcells()) - 1; }
+
+// The cell's inside and the square that shows its pixel.
+static int16_t cellx(int16_t ax) { return GRID_X + 1 + zoom * ax; }
+static int16_t celly(int16_t ay) { return GRID_Y + 1 + zoom * ay; }
 
 // The cursor sprite's left edge for grid column ax: in the middle of the
-// cell, but never past the screen's right edge, which a sprite in column 31
-// would cross by one pixel and be refused.
+// cell, but never past the screen's right edge, which a sprite in the last
+// column would cross and be refused.
 static int16_t spritex(int16_t ax) {
-    int16_t x = 315 + 10 * ax;
+    int16_t x = GRID_X + zoom * ax + zoom / 2;
     return x + 16 > _pxmax + 1 ? _pxmax + 1 - 16 : x;
 }
+static int16_t spritey(int16_t ay) { return GRID_Y + zoom * ay + zoom / 2; }
 
-// The screen under the cursor sprite, saved before the sprite is drawn and
-// put back before it moves.
+// The cursor is the arrow sprite, or, where the mouse put it, the outline
+// of its cell drawn inside the cell in the inverse of what is there.
+static int16_t outline;
+
+// The screen under the cursor, saved before the cursor is drawn and put
+// back before it moves.
 static void save_under(int16_t ax, int16_t ay, uint8_t* bit) {
-    hgetimage(spritex(ax), 45 + 10 * ay, -16, -16, bit);
+    if (outline)
+        hgetimage(cellx(ax), celly(ay), int16_t(-(zoom - 1)), int16_t(-(zoom - 1)), bit);
+    else
+        hgetimage(spritex(ax), spritey(ay), -16, -16, bit);
 }
 
-static void put_under(int16_t ax, int16_t ay, uint8_t* bit) { hputimage(spritex(ax), 45 + 10 * ay, bit); }
+static void put_under(int16_t ax, int16_t ay, uint8_t* bit) {
+    hputimage(outline ? cellx(ax) : spritex(ax), outline ? celly(ay) : spritey(ay), bit);
+}
+
+// The outline from what save_under kept, so drawing it again changes
+// nothing: a ring inside the cell's square, thicker at the larger zooms.
+static void drawcursor(int16_t ax, int16_t ay, const uint8_t* bit) {
+    if (!outline) {
+        hputsprite(spritex(ax), spritey(ay), -16, -16, shape1, shape2);
+        return;
+    }
+    int16_t o = zoom / 10, t = zoom < 10 ? 1 : zoom / 10, n = zoom - 2 - 2 * o;
+    for (int16_t y = o; y < o + n; y++)
+        for (int16_t x = o; x < o + n; x++)
+            if (x < o + t || x >= o + n - t || y < o + t || y >= o + n - t)
+                hputpixel(cellx(ax) + x, celly(ay) + y, !glyphpixel(bit, x, y));
+}
+
+// The square of grid cell (i, j) in colour.
+static void square(int16_t i, int16_t j, int16_t color) {
+    hsolidbarpxy(cellx(i), celly(j), int16_t(-(zoom - 2)), int16_t(-(zoom - 2)), color);
+}
 
 void Point(int16_t ax, int16_t ay, int16_t px, int16_t py, int16_t color, uint8_t* bitimage) {
     put_under(ax, ay, bitimage);
-    hsolidbarpxy(311 + 10 * ax, 41 + 10 * ay, -8, -8, color);
+    square(ax, ay, color);
     hputpixel(ax + px, ay + py + 90, color);
 }
 
 void Zoomin(int16_t x, int16_t y) {
     int16_t lx = lastcell(fontx), ly = lastcell(fonty);
     for (int16_t i = y; i <= y + ly; i++)
-        for (int16_t j = x; j <= x + lx; j++)
-            hsolidbarpxy(311 + 10 * (j - x), 41 + 10 * (i - y), -8, -8, hgetpixel(j, 90 + i));
+        for (int16_t j = x; j <= x + lx; j++) square(j - x, i - y, hgetpixel(j, 90 + i));
 }
 
 // The room's state while Editkeycheck runs: the pointer's cell, the view's
 // top left pixel, the last cell of the grid, the screen under the pointer.
 static int16_t ax, ay, px, py, lx, ly;
+static int16_t lastgx = -1, lastgy;  // the glyph pixel a held mouse button painted last; -1 none
 static uint8_t* bit;
 static uint8_t* spare;  // a block for the preview now, so that undo allocates nothing
 
@@ -62,7 +102,7 @@ static uint8_t* roommemory(void) {
     uint16_t size = blocksize(fontx, fonty);
     for (;;) {
         uint8_t* scratch = (uint8_t*)farmalloc(size);
-        bit = (uint8_t*)farmalloc((unsigned long)himagesize(0, 0, -16, -16));
+        bit = (uint8_t*)farmalloc((unsigned long)himagesize(0, 0, -40, -40));  // the arrow, or an outline at 40
         spare = (uint8_t*)farmalloc(size);
         if (scratch != nullptr && bit != nullptr && spare != nullptr) {
             memset(scratch, 0, size);
@@ -90,7 +130,7 @@ static void showchange(const uint8_t* from, const uint8_t* to) {
             if (on == glyphpixel(from, x, y)) continue;
             hputpixel(x, 90 + y, on);
             int16_t i = x - px, j = y - py;
-            if (i >= 0 && i <= lx && j >= 0 && j <= ly) hsolidbarpxy(311 + 10 * i, 41 + 10 * j, -8, -8, on);
+            if (i >= 0 && i <= lx && j >= 0 && j <= ly) square(i, j, on);
         }
 }
 
@@ -237,16 +277,21 @@ static void clearall(void) { transform(cleared); }
 
 // ---- Keys ------------------------------------------------------------------------
 
+// The arrows move the arrow: the outline is the mouse's.
 static void up(void) {
+    outline = 0;
     if (--ay < 0) ay = ly;
 }
 static void left(void) {
+    outline = 0;
     if (--ax < 0) ax = lx;
 }
 static void right(void) {
+    outline = 0;
     if (++ax > lx) ax = 0;
 }
 static void down(void) {
+    outline = 0;
     if (++ay > ly) ay = 0;
 }
 
@@ -284,13 +329,54 @@ void keepeditroom(void) {
     inroom = 0;
 }
 
+static int16_t clampview(int16_t at, int16_t size) {
+    if (at > size - gridcells()) at = size - gridcells();
+    return at < 0 ? 0 : at;
+}
+
 // The view's top left pixel moves by d, kept inside the glyph.
 static void scroll(int16_t* at, int16_t d, int16_t size) {
-    *at += d;
-    if (*at > size - 32) *at = size - 32;
-    if (*at < 0) *at = 0;
+    *at = clampview(*at + d, size);
     Zoomin(px, py);
+    lastgx = -1;  // a held button goes on from where the mouse is now
 }
+
+// The view with glyph pixel (gx, gy) in its middle, as far as the glyph
+// allows, and the cursor on it.
+static void centre(int16_t gx, int16_t gy) {
+    px = clampview(gx - (lx + 1) / 2, fontx);
+    py = clampview(gy - (ly + 1) / 2, fonty);
+    ax = gx - px;
+    ay = gy - py;
+    lastgx = -1;
+}
+
+// A zoom among those that fill the grid area; the view and the cursor
+// follow the glyph pixel under the cursor.
+static void zoomto(int16_t z) {
+    if (z == zoom) return;
+    int16_t gx = ax + px, gy = ay + py;
+    put_under(ax, ay, bit);
+    capture(spare);
+    zoom = z;
+    lx = lastcell(fontx);
+    ly = lastcell(fonty);
+    centre(gx, gy);
+    screen2(fontx, fonty);
+    hputimage(0, 90, spare);
+    Zoomin(px, py);
+    save_under(ax, ay, bit);
+}
+
+static void zoomby(int16_t steps) {
+    int16_t k = 0;
+    while (zooms[k] != zoom) k++;
+    k += steps;
+    int16_t last = int16_t(sizeof zooms / sizeof *zooms - 1);
+    zoomto(zooms[k < 0 ? 0 : k > last ? last : k]);
+}
+static void zoomin(void) { zoomby(1); }
+static void zoomout(void) { zoomby(-1); }
 static void scrollup(void) { scroll(&py, -1, fonty); }
 static void scrollleft(void) { scroll(&px, -1, fontx); }
 static void scrollright(void) { scroll(&px, 1, fontx); }
@@ -337,10 +423,121 @@ static const editkey editkeys[] = {
     {SC_V,     ANY,     0, 1, flip},
     {SC_N,     ANY,     0, 1, invert},
     {SC_C,     ANY,     0, 1, clearall},
+    {SC_EQUALS, ANY,    0, 0, zoomin},
+    {SC_MINUS, ANY,     0, 0, zoomout},
+    {SC_PADPLUS, ANY,   0, 0, zoomin},
+    {SC_PADMINUS, ANY,  0, 0, zoomout},
 };
 // clang-format on
 
+// ---- The mouse -----------------------------------------------------------------
+// Over the grid the driver's pointer is hidden and the cursor is the outline
+// of the cell under the mouse. A button held paints (left) or clears
+// (right) every cell the mouse crosses, one stroke from press to release;
+// a click on the preview brings that part of the glyph into view.
+
+static int16_t overgrid;        // the mouse is over the grid
+static int16_t brush = -1;      // the held button's colour, -1 none
+
+// The grid cell under (x, y); 0 outside the grid.
+static int16_t cellat(int16_t x, int16_t y, int16_t* i, int16_t* j) {
+    if (x < GRID_X || y < GRID_Y) return 0;
+    *i = (x - GRID_X) / zoom;
+    *j = (y - GRID_Y) / zoom;
+    return *i <= lx && *j <= ly;
+}
+
+// The cursor onto cell (i, j), as the outline.
+static void pointto(int16_t i, int16_t j) {
+    if (outline && i == ax && j == ay) return;
+    put_under(ax, ay, bit);
+    ax = i;
+    ay = j;
+    outline = 1;
+    save_under(ax, ay, bit);
+}
+
+// Every glyph pixel on the line from the last one painted to (gx, gy), so
+// that a fast mouse leaves no gaps.
+static void brushto(int16_t gx, int16_t gy) {
+    if (lastgx < 0) {
+        lastgx = gx;
+        lastgy = gy;
+    }
+    int16_t x = lastgx, y = lastgy;
+    int16_t dx = gx > x ? gx - x : x - gx, dy = gy > y ? gy - y : y - gy;
+    int16_t sx = gx > x ? 1 : -1, sy = gy > y ? 1 : -1, err = dx - dy;
+    for (;;) {
+        pointto(x - px, y - py);
+        paint(brush);
+        if (x == gx && y == gy) break;
+        int16_t e2 = 2 * err;
+        if (e2 > -dy) {
+            err -= dy;
+            x += sx;
+        }
+        if (e2 < dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+    lastgx = gx;
+    lastgy = gy;
+}
+
+static void roommouse(void) {
+    readmouse();
+    if (!mouse.used) return;
+    if (mouse.wheel != 0) {
+        put_under(ax, ay, bit);
+        if (_KS[SC_CTRL])
+            zoomby(int16_t(-mouse.wheel));
+        else if (_KS[SC_LSHIFT] | _KS[SC_RSHIFT])
+            scroll(&px, int16_t(4 * mouse.wheel), fontx);
+        else
+            scroll(&py, int16_t(4 * mouse.wheel), fonty);
+        save_under(ax, ay, bit);
+    }
+    int16_t i, j;
+    for (int16_t b = 0; b < 2; b++) {
+        if (!mouse.pressed[b]) continue;
+        int16_t x = mouse.pressx[b], y = mouse.pressy[b];
+        if (b == 0 && inside(x, y, 0, 90, int16_t(fontx - 1), int16_t(90 + fonty - 1))) {
+            put_under(ax, ay, bit);
+            centre(x, int16_t(y - 90));
+            Zoomin(px, py);
+            save_under(ax, ay, bit);
+        } else if (cellat(x, y, &i, &j)) {
+            brush = b == 0 ? 15 : 0;
+            lastgx = -1;
+            brushto(i + px, j + py);
+        }
+    }
+    int16_t in = cellat(mouse.x, mouse.y, &i, &j);
+    if (in != overgrid) {
+        overgrid = in;
+        if (in) {
+            hmousehide();
+        } else {
+            hmouseshow();
+            put_under(ax, ay, bit);
+            outline = 0;
+            save_under(ax, ay, bit);
+        }
+    }
+    if (!(mouse.buttons & 3)) brush = -1;
+    // Resting over the grid the mouse leaves the cursor where the keys put it.
+    if (in && brush >= 0)
+        brushto(i + px, j + py);
+    else if (in && mouse.moved)
+        pointto(i, j);
+}
+
 static void leaveroom(void) {
+    if (overgrid) hmouseshow();
+    overgrid = 0;
+    outline = 0;
+    brush = -1;
     if (started != nullptr) farfree(started);
     started = nullptr;
     hist_clear(&strokes);
@@ -357,6 +554,8 @@ void ImageEdit(void) {
     strokes.count = 0;
     started = nullptr;
     strokeslost = 0;
+    outline = overgrid = 0;
+    brush = -1;
     uint8_t* scratch = roommemory();
     if (scratch == nullptr) {
         notice(msg_nomem);
@@ -380,7 +579,7 @@ void Editkeycheck(void) {
     while (_KS[SC_ESC] == 0) {
         hprintfpxy(150, 40, "%3d", ax + px);
         hprintfpxy(150, 60, "%3d", ay + py);
-        hputsprite(spritex(ax), 45 + 10 * ay, -16, -16, shape1, shape2);
+        drawcursor(ax, ay, bit);
         // Idle once the pass has drawn, so the screen shown has the cursor.
         pc_idle();
         int16_t shift = (_KS[SC_LSHIFT] | _KS[SC_RSHIFT]) ? SHIFTED : PLAIN;
@@ -391,8 +590,9 @@ void Editkeycheck(void) {
             k.action();
             if (k.under) save_under(ax, ay, bit);
         }
-        // A stroke runs while D or E is held.
-        if (!_KS[SC_D] && !_KS[SC_E]) closestroke();
+        roommouse();
+        // A stroke runs while D or E or a mouse button is held.
+        if (!_KS[SC_D] && !_KS[SC_E] && brush < 0) closestroke();
     }
     inroom = 0;
     _KS[SC_ESC] = 0;

@@ -14,14 +14,30 @@ static const char* const prompt_load = "불러올 화일 이름은 ? "_jh;
 static const char* const prompt_export = "내보낼 화일 이름은 ? "_jh;
 static const char* const prompt_layout = "C 형식은 ? 1 C  2 GFX  3 LVGL "_jh;
 static const char* const prompt_outline = "외곽선 폰트의 크기는 ? "_jh;
+static const char* const msg_ownreader = "FreeType 없이 자체 판독기로 확인합니다. "_jh;
 
 int16_t loadpixels;
+
+static const char* const msg_inplace = "옛 화일을 복사해 두고 제자리에 씁니다. "_jh;
+
+static int16_t asking;     // saveset may ask before it writes in place
+static int16_t abandoned;  // and Esc there abandoned the save
+
+// A file with other links (or the like) is written in place, so that is
+// said first: the old content then stands in a copy until the new one is
+// on disk. Esc there abandons the file.
+static int16_t goahead(FILE* f) {
+    if (!dos_finplace(f) || notice(msg_inplace) != 27) return 1;
+    dos_fcommit(f, 0);
+    return 0;
+}
 
 int16_t saveset(const char* name) {
     // The file takes the old one's place only when every byte is out, so a
     // failed save never costs the old file.
     FILE* f = dos_fcreate(name);
     if (f == nullptr) return 0;
+    if (asking && !goahead(f)) return !(abandoned = 1);
     uint16_t r = blocksize(fontx, fonty);
     int16_t ok = 1;
     refer = head;
@@ -61,14 +77,17 @@ void save(void) {
         snprintf(text, sizeof text, losstext(FONTLOSS_CODES), (long)coded);
         if (notice(text) == 27) return;
     }
-    if (saveset(name))
+    asking = 1;
+    abandoned = 0;
+    int16_t ok = saveset(name);
+    asking = 0;
+    if (ok)
         setclean(name);
-    else
+    else if (!abandoned)
         notice(msg_nosave);
 }
 
 int32_t loadleft;
-char codereg[24], codeenc[16];
 
 void nocodes(void) { codereg[0] = codeenc[0] = 0; }
 
@@ -97,7 +116,8 @@ static int16_t readfont(const char* name, FONTINFO* info) {
         if (loadpixels < 1) return LOAD_SIZE;
         fontin_size(loadpixels);
     }
-    if (code == LOAD_OK && !fontin_read(name, info)) code = LOAD_BAD;
+    int16_t read = code == LOAD_OK ? fontin_read(name, info) : 1;
+    if (read <= 0) code = read < 0 ? LOAD_NOMEM : LOAD_BAD;
     // A glyph larger than the editor takes is no set for it.
     if (code == LOAD_OK && (info->width < 1 || info->height < 1)) code = LOAD_BAD;
     return code;
@@ -115,7 +135,7 @@ int16_t loadset(const char* name) {
     int32_t count = info.count > 32767 ? 32767 : info.count;
     // The new ring is built beside the old set, which stays until the new
     // one is whole.
-    KEPT kept;
+    SET kept;
     setaside(&kept);
     fontx = info.width;
     fonty = info.height;
@@ -182,7 +202,14 @@ const char* losstext(int16_t kind) {
     case FONTLOSS_UNCODED: return "코드 없는 %ld 글자가 빠집니다. "_jh;
     case FONTLOSS_RENUMBERED: return "%ld 글자의 코드가 바뀝니다. "_jh;
     case FONTLOSS_UNICODE: return "%ld 글자의 유니코드가 줄어듭니다. "_jh;
-    default: return "유니코드 %ld 개가 빠집니다. "_jh;
+    case FONTLOSS_SEQUENCES: return "유니코드 %ld 개가 빠집니다. "_jh;
+    case FONTLOSS_WIDTHS: return "%ld 글자의 너비가 바뀝니다. "_jh;
+    case FONTLOSS_NAMES: return "글자 이름 %ld 개가 없어집니다. "_jh;
+    case FONTLOSS_FONT: return "글꼴 정보 %ld 가지가 없어집니다. "_jh;
+    case FONTLOSS_SHARED: return "코드가 겹치는 %ld 글자가 빠집니다. "_jh;
+    case FONTLOSS_BYTES: return "%ld 바이트는 콘솔에 너무 큽니다. "_jh;
+    case FONTLOSS_GLYPHS: return "%ld 글자는 콘솔에 너무 많습니다. "_jh;
+    default: return "너비 %ld 점은 콘솔에 너무 넓습니다. "_jh;
     }
 }
 
@@ -215,11 +242,14 @@ static int16_t exportto(const char* name) {
         snprintf(text, sizeof text, losstext(l.kind), (long)l.count);
         if (notice(text) == 27) return 1;  // Esc
     }
+    // Where FreeType is missing (the browser), an OpenType file is checked by our own reader.
+    if (fontout_ownreader(name) && notice(msg_ownreader) == 27) return 1;
     const uint8_t* bytes;
     uint32_t size;
     if (!fontout_make(name, &bytes, &size)) return 0;
     FILE* f = dos_fcreate(name);
     if (f == nullptr) return 0;
+    if (!goahead(f)) return 1;
     int16_t ok = fwrite(bytes, 1, size, f) == size;
     return dos_fcommit(f, ok) == 0 && ok;
 }

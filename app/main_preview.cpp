@@ -119,10 +119,10 @@ static int32_t glyphof(uint32_t cp) {
 // ORed onto the black screen, so that the blank part of a tile takes
 // nothing away from its neighbours.
 static void puttile(int16_t x, int16_t y, const uint8_t* tile, int16_t mag) {
-    if (mag > 1)
-        _hputORfont16nx16m(x, y, tile, _CW->forecolor, _CW->backcolor);
-    else
-        _hputORfont16x16(x, y, tile, _CW->forecolor, _CW->backcolor);
+    hputfont_t* put = mag > 1 ? &_hputORfont16nx16m : &_hputORfont16x16;
+    _mouguardglyph(put, x, y, 16);
+    (*put)(x, y, tile, _CW->forecolor, _CW->backcolor);
+    _mouguardexit();
 }
 
 // The tiles' rows (or columns) for a glyph of `size`: every 16, the last

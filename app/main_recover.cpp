@@ -10,10 +10,8 @@
 #include "main.h"
 #include "screen.h"
 
-// Each set has its own name and clean version, put aside and brought back
-// with it (KEPT), so the title follows the set through undo.
-char setname[31];
-uint32_t cleanstate;
+// Each set has its own name and clean version (SET's), put aside and
+// brought back with it, so the title follows the set through undo.
 static uint32_t blankstate;  // setversion when Alt+N made the set, still blank
 static int16_t settled;      // the start-up question is answered (or there was none)
 static int16_t kept;         // keeprecovery has run
@@ -63,9 +61,9 @@ static int16_t keepinfo(const char* name) {
     if (f == nullptr) return 0;
     uint8_t cur[2];
     putle(cur, (uint16_t)pnum, 2);
-    int16_t ok = fwrite(infomagic, sizeof infomagic, 1, f) == 1 && fwrite(setname, sizeof setname, 1, f) == 1 &&
-                 fwrite(cur, 2, 1, f) == 1 && fwrite(codereg, sizeof codereg, 1, f) == 1 &&
-                 fwrite(codeenc, sizeof codeenc, 1, f) == 1;
+    int16_t ok = fwrite(infomagic, sizeof infomagic, 1, f) == 1 &&
+                 fwrite(setname, sizeof setname, 1, f) == 1 && fwrite(cur, 2, 1, f) == 1 &&
+                 fwrite(codereg, sizeof codereg, 1, f) == 1 && fwrite(codeenc, sizeof codeenc, 1, f) == 1;
     refer = head;
     for (int32_t i = 1; i <= total && ok && codereg[0]; i++) {
         refer = refer->next;
@@ -80,11 +78,12 @@ static int16_t keepinfo(const char* name) {
 // recovered; codes only if there is one for each glyph.
 static void takeinfo(const char* name) {
     char magic[sizeof infomagic], file[sizeof setname], reg[sizeof codereg], enc[sizeof codeenc];
-    uint8_t cur[2];
+    uint8_t cur[2] = {0, 0};
     FILE* f = dos_fopen(name, "rb");
     int16_t ok = f != nullptr && fread(magic, sizeof magic, 1, f) == 1 &&
                  memcmp(magic, infomagic, sizeof magic) == 0 && fread(file, sizeof file, 1, f) == 1 &&
-                 fread(cur, 2, 1, f) == 1 && fread(reg, sizeof reg, 1, f) == 1 && fread(enc, sizeof enc, 1, f) == 1;
+                 fread(cur, 2, 1, f) == 1 && fread(reg, sizeof reg, 1, f) == 1 &&
+                 fread(enc, sizeof enc, 1, f) == 1;
     file[sizeof file - 1] = reg[sizeof reg - 1] = enc[sizeof enc - 1] = 0;
     setrecovered(ok ? file : "");
     int16_t n = (int16_t)getle(cur, 2);
@@ -167,11 +166,18 @@ static void tellkept(const char* where) {
     showawhile();
 }
 
+static int16_t quitting;  // 1: the first Alt+X, which goes back to a set no place took; 2: any later one
+static int16_t unkept;    // the last end found no place for the changed set
+
+// The first Alt+X does not drop work (a blank set from Alt+N holds none).
+static int16_t holdsback(void) { return quitting == 1 && setversion != blankstate; }
+
 void keeprecovery(void) {
     const char* name = pc_recoveryname();
     if (kept || !settled || name == nullptr) return;
     kept = 1;
     keepeditroom();
+    unkept = 0;
     if (!changed()) {
         dropkept(name);
         if (adopted[0]) dropkept(adopted);
@@ -181,9 +187,30 @@ void keeprecovery(void) {
     if (!keepas(where)) {
         where = pc_recoveryelsewhere();
         if (where != nullptr && !keepas(where)) where = nullptr;
-        tellkept(where);
+        unkept = where == nullptr;
+        if (!(unkept && holdsback())) tellkept(where);
     }
     if (where != nullptr && adopted[0]) dropkept(adopted);
+}
+
+int16_t quitkept(void) {
+    if (quitting == 0) quitting = 1;
+    keeprecovery();
+    if (!unkept || !holdsback()) return 1;
+    // Not lost yet: the user can still save it somewhere.
+    quitting = 2;
+    kept = 0;
+    uint8_t* block = savedialog();
+    setoldkbdint();
+    massagewindow(MESSAGE_AREA.x1, MESSAGE_AREA.y1, MESSAGE_AREA.x2, MESSAGE_AREA.y2,
+                  "바뀐 글꼴을 남길 곳이 없습니다. "_jh, 2);
+    const char* what = "저장하거나 ALT_X 를 다시 누르십시오. "_jh;
+    hprintfpxy(120, 160, "%s", what);
+    hgotopxy(120 + 8 * (int16_t)strlen(what), 160);
+    waitkey();
+    setnewkbdint();
+    putdialog(block);
+    return 0;
 }
 
 void retitle(void) {
@@ -218,7 +245,8 @@ void setblank(void) { blankstate = setversion; }
 
 // A blank set from Alt+N holds no work to lose.
 int16_t letgo(void) {
-    return !changed() || setversion == blankstate || askyesno("바뀐 글꼴을 저장하지 않았습니다. "_jh, "버릴까요? (Y/N) "_jh, 1);
+    return !changed() || setversion == blankstate ||
+           askyesno("바뀐 글꼴을 저장하지 않았습니다. "_jh, "버릴까요? (Y/N) "_jh, 1);
 }
 
 // Every set earlier runs kept, newest first, until one is taken back: N
@@ -250,6 +278,6 @@ void offerrecovery(void) {
 void recoveryreset(void) {
     setname[0] = adopted[0] = 0;
     cleanstate = blankstate = 0;
-    settled = kept = 0;
+    settled = kept = quitting = unkept = 0;
     shown[0] = 0;
 }

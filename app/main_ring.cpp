@@ -6,9 +6,16 @@
 #include "main.h"
 #include "screen.h"
 
-int16_t fontx, fonty, total;
+SET theset;
+NODE*& head = theset.head;
+int16_t& fontx = theset.fontx;
+int16_t& fonty = theset.fonty;
+int16_t& total = theset.total;
+char (&codereg)[24] = theset.codereg;
+char (&codeenc)[16] = theset.codeenc;
+char (&setname)[31] = theset.name;
+uint32_t& cleanstate = theset.clean;
 int16_t pnum = 1, page, cx, cy;
-NODE* head;
 NODE* refer;
 
 uint16_t blocksize(int16_t x, int16_t y) { return (uint16_t)himagesize(0, 0, -x, -y); }
@@ -211,60 +218,37 @@ void dropring(void) {
     while (head != nullptr) dropnode(head->prev);
 }
 
-// The set in use into a record, and back.
-static void keepset(KEPT* kept) {
-    kept->head = head;
-    kept->fontx = fontx;
-    kept->fonty = fonty;
-    kept->total = total;
-    strcpy(kept->codereg, codereg);
-    strcpy(kept->codeenc, codeenc);
-    strcpy(kept->name, setname);
-    kept->clean = cleanstate;
-}
-
-static void useset(const KEPT* kept) {
-    head = kept->head;
-    fontx = kept->fontx;
-    fonty = kept->fonty;
-    total = kept->total;
-    strcpy(codereg, kept->codereg);
-    strcpy(codeenc, kept->codeenc);
-    strcpy(setname, kept->name);
-    cleanstate = kept->clean;
-    forget();
-}
-
 // The set built next is of no file until a save or load names it.
-void setaside(KEPT* kept) {
-    keepset(kept);
+void setaside(SET* kept) {
+    *kept = theset;
     head = nullptr;
     setname[0] = 0;
     cleanstate = 0;
     forget();
 }
 
-void putback(KEPT* kept) {
+void putback(SET* kept) {
     dropring();
-    useset(kept);
+    theset = *kept;
+    forget();
 }
 
 // The kept set becomes the undo step of the change, which frees it when
 // the step goes.
-void discard(KEPT* kept) {
+void discard(SET* kept) {
     undo_set(kept);
     forget();  // a builder may have turned the new ring (load makes its last node head)
 }
 
-void swapset(KEPT* kept) {
-    KEPT now;
-    keepset(&now);
-    useset(kept);
+void swapset(SET* kept) {
+    SET now = theset;
+    theset = *kept;
     *kept = now;
+    forget();
 }
 
 // Without touching the globals: a step may go in the middle of a command.
-void freeset(KEPT* kept) {
+void freeset(SET* kept) {
     NODE* p = kept->head;
     if (p != nullptr) p->prev->next = nullptr;
     while (p != nullptr) {

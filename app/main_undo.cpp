@@ -75,7 +75,7 @@ typedef struct step {
     uint32_t from, to;      // the set's state before and after
     uint8_t* block;         // STEP_GLYPH: the glyph's other bytes
     NODE* node;             // STEP_NODE: the glyph while it is out of the ring
-    KEPT set;               // STEP_SET: the other set
+    SET set;               // STEP_SET: the other set
 } STEP;
 
 // What the step keeps is given back to the heap.
@@ -159,7 +159,7 @@ void undo_erase(int16_t num) {
         freenode(p);
 }
 
-void undo_set(KEPT* old) {
+void undo_set(SET* old) {
     STEP* s = record(STEP_SET, 1, pnum, 1);
     if (s != nullptr)
         s->set = *old;

@@ -10,23 +10,36 @@
 struct label {
     int16_t y;
     const char* text;
+    uint8_t key;  // the command's key, for a click on the label; 0 none
 };
 
 static const label mainlabels[] = {
-    {30, "현재 번호 :"_jh},     {60, "가로 크기 :"_jh},     {85, "세로 크기 :"_jh},
-    {105, "전체 갯수 :"_jh},    {140, "ALT_S 저장하기"_jh}, {160, "ALT_L 불러오기"_jh},
-    {180, "ALT_I 삽입하기"_jh}, {200, "ALT_E 지 우 기"_jh}, {220, "ALT_C 복사하기"_jh},
-    {240, "ALT_V 붙 이 기"_jh}, {260, "ENTER 편집실로"_jh}, {280, "ALT_U 되돌리기"_jh},
-    {300, "ALT_R 다시하기"_jh}, {320, "ALT_G 찾아가기"_jh}, {340, "ALT_N 새 글 꼴"_jh},
-    {360, "ALT_X 끝 내 기"_jh},
+    {30, "현재 번호 :"_jh, 0},           {60, "가로 크기 :"_jh, 0},          {85, "세로 크기 :"_jh, 0},
+    {105, "전체 갯수 :"_jh, 0},          {140, "ALT_S 저장하기"_jh, SC_S},   {160, "ALT_L 불러오기"_jh, SC_L},
+    {180, "ALT_I 삽입하기"_jh, SC_I},    {200, "ALT_E 지 우 기"_jh, SC_E},   {220, "ALT_C 복사하기"_jh, SC_C},
+    {240, "ALT_V 붙 이 기"_jh, SC_V},    {260, "ENTER 편집실로"_jh, SC_ENTER}, {280, "ALT_U 되돌리기"_jh, SC_U},
+    {300, "ALT_R 다시하기"_jh, SC_R},    {320, "ALT_G 찾아가기"_jh, SC_G},   {340, "ALT_N 새 글 꼴"_jh, SC_N},
+    {360, "ALT_X 끝 내 기"_jh, SC_X},
 };
 
 // The font workshop's commands, in a second column.
 static const label sidelabels[] = {
-    {140, "ALT_J 쓰이는 글자"_jh},
-    {160, "ALT_W 내보내기"_jh},
-    {180, "ALT_P 미리보기"_jh},
+    {140, "ALT_J 쓰이는 글자"_jh, SC_J},
+    {160, "ALT_W 내보내기"_jh, SC_W},
+    {180, "ALT_P 미리보기"_jh, SC_P},
 };
+
+static uint8_t labelin(const label* l, int16_t n, int16_t lx, int16_t x, int16_t y) {
+    for (int16_t i = 0; i < n; i++)
+        if (l[i].key && inside(x, y, lx, l[i].y, int16_t(lx + 8 * strlen(l[i].text) - 1), int16_t(l[i].y + 15)))
+            return l[i].key;
+    return 0;
+}
+
+uint8_t labelat(int16_t x, int16_t y) {
+    uint8_t k = labelin(mainlabels, int16_t(sizeof mainlabels / sizeof *mainlabels), 10, x, y);
+    return k ? k : labelin(sidelabels, int16_t(sizeof sidelabels / sizeof *sidelabels), 130, x, y);
+}
 
 void screen1(void) {
     hsetreverse(1);
@@ -40,16 +53,18 @@ void screen1(void) {
 void clearlist(void) { hsolidbarpxy(LIST_AREA.x1, LIST_AREA.y1, LIST_AREA.x2, LIST_AREA.y2, 0); }
 
 void screen2(int16_t x, int16_t y) {
-    if (x > 32) x = 32;
-    if (y > 32) y = 32;
+    int16_t z = zoom, cells = GRID_SIZE / z;
+    if (x > cells) x = cells;
+    if (y > cells) y = cells;
     hsetreverse(0);
     hsolidbarpxy(0, 0, _CW->width - 1, _CW->height - 1, 0);
-    for (int16_t i = 310; i <= 310 + 10 * x; i += 10) hvline(i, 40, 10 * y, 15);
-    for (int16_t j = 40; j <= 40 + 10 * y; j += 10) hhline(310, j, 10 * x, 15);
+    for (int16_t i = GRID_X; i <= GRID_X + z * x; i += z) hvline(i, GRID_Y, z * y, 15);
+    for (int16_t j = GRID_Y; j <= GRID_Y + z * y; j += z) hhline(GRID_X, j, z * x, 15);
     hprintfpxy(5, 40, "%s", "가로 위치 :"_jh);
     hprintfpxy(5, 60, "%s", "세로 위치 :"_jh);
+    hprintfpxy(190, 40, "확대 : %2d배"_jh, z);
     // The keys beyond the arrows, in two lines in the strip above the grid.
-    hprintfpxy(5, 4, "%s", "D/E 점  U/R 되돌리기/다시  H/V 뒤집기  N 반전  C 지움"_jh);
+    hprintfpxy(5, 4, "%s", "D/E 점  U/R 되돌리기/다시  H/V 뒤집기  N 반전  C 지움  +/- 확대"_jh);
     hprintfpxy(5, 21, "%s", "Shift+화살표 밀기  I/J/K/M 보기 옮기기  Shift+I/J/K/M 8점씩"_jh);
     hsetreverse(0);
 }

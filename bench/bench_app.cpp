@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -158,7 +159,7 @@ void AllocAmongHoles(benchmark::State& state, bool holes) {
             for (pnum = 1; pnum <= 16000; pnum++) erasenode();  // every other glyph
             total = 16000;
         }
-        KEPT kept;
+        SET kept;
         setaside(&kept);
         fontx = fonty = 300;
         total = 3000;
@@ -263,8 +264,9 @@ BENCHMARK(Resident)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Alt+S and Alt+L of 32767 glyphs of 300 x 300 (385 MB), each beside a
 // plain loop of write() or read() calls moving the same bytes between the
-// same folder and one contiguous buffer. The folder is in memory where the
-// machine has one, so that the disk's own hiccups do not swamp the ratio.
+// same folder and one contiguous buffer (a save's reference syncs the file
+// and the folder as Alt+S does). The folder is in memory where the machine
+// has one, so that the disk's own hiccups do not swamp the ratio.
 constexpr int16_t kBig = 32767;
 constexpr size_t kChunk = 1 << 20;
 
@@ -325,16 +327,58 @@ void AltS_300x300_ours(benchmark::State& state) {
 }
 BENCHMARK(AltS_300x300_ours)->Name("AltS_300x300/ours")->Unit(benchmark::kMillisecond);
 
+// A plain write of the bytes with the syncs a safe save makes.
+void synced_write(const std::string& name, const char* bytes, size_t size) {
+    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    chunked(write, fd, bytes, size);
+    fsync(fd);
+    close(fd);
+    int dir = open(name.substr(0, name.rfind('/')).c_str(), O_RDONLY | O_DIRECTORY);
+    fsync(dir);
+    close(dir);
+}
+
 void AltS_300x300_ref(benchmark::State& state) {
     BigFile& big = bigfile();
-    for (auto _ : state) {
-        int fd = open(big.plain.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        chunked(write, fd, (const char*)big.bytes.get(), big.size);
-        close(fd);
-    }
+    for (auto _ : state) synced_write(big.plain, big.bytes.get(), big.size);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(big.size));
 }
 BENCHMARK(AltS_300x300_ref)->Name("AltS_300x300/ref")->Unit(benchmark::kMillisecond);
+
+// Alt+S of a font-sized set (11172 glyphs of 16 x 16, 400 KB) to a folder
+// on the disk, where the syncs cost what they cost, beside the same bytes
+// written plainly with the same syncs.
+struct DiskFile {
+    std::string dir = "/var/tmp/glyphed-bench-" + std::to_string(getpid());
+    std::string name = dir + "/set.gly", plain = dir + "/plain.gly";
+    DiskFile() { mkdir(dir.c_str(), 0700); }
+    ~DiskFile() {
+        remove(name.c_str());
+        remove(plain.c_str());
+        rmdir(dir.c_str());
+    }
+};
+
+DiskFile& diskfile() {
+    static DiskFile disk;
+    return disk;
+}
+
+void AltS_disk_ours(benchmark::State& state) {
+    DiskFile& disk = diskfile();
+    startlib();
+    if (!newset(16, 16, 11172)) state.SkipWithError("out of memory");
+    for (auto _ : state)
+        if (!saveset(disk.name.c_str())) state.SkipWithError("save failed");
+}
+BENCHMARK(AltS_disk_ours)->Name("AltS_disk/ours")->Unit(benchmark::kMillisecond);
+
+void AltS_disk_ref(benchmark::State& state) {
+    DiskFile& disk = diskfile();
+    std::string bytes(size_t(11172) * blocksize(16, 16), '\0');
+    for (auto _ : state) synced_write(disk.plain, bytes.data(), bytes.size());
+}
+BENCHMARK(AltS_disk_ref)->Name("AltS_disk/ref")->Unit(benchmark::kMillisecond);
 
 // The set before is freed outside the timing: Alt+L is the reading and
 // checking and building.

@@ -4,7 +4,8 @@
 //   formats_unifont_bdf_to_otb: all of GNU Unifont's BDF to OTB, against fonttosfnt.
 // Ours is the converter's whole path (read, convert, read back, write the file).
 // And the editor's Alt+L of the 8226-glyph Korean BDF, after its dialog
-// (wanted: under 50 ms).
+// (wanted: under 50 ms); reading Gulim 16's PCF against reading its BDF
+// (formats_gulim_pcf_read: PCF time over BDF time, wanted at most 2).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "convert.h"
+#include "formats.h"
 #include "editor_steps.h"
 #include "library_start.h"
 #include "main.h"
@@ -86,6 +88,35 @@ void formats_console_bdf_to_psf_ref(benchmark::State& state) {
 BENCHMARK(formats_console_bdf_to_psf_ref)
     ->Name("formats_console_bdf_to_psf/ref")
     ->Unit(benchmark::kMillisecond);
+
+// Gulim 16 as Debian ships it (.pcf.gz) and as pcf2bdf gives it, read from memory.
+void formats_gulim_read(benchmark::State& state, bool pcf) {
+    static std::vector<uint8_t> bytes[2];
+    std::vector<uint8_t>& b = bytes[pcf];
+    if (b.empty()) {
+        std::string bdf = temp("gulim16-read.bdf");
+        const char* src = "/usr/share/fonts/X11/75dpi/gulim16.pcf.gz";
+        std::string path = pcf ? std::string(src) : bdf;
+        if (!pcf && !run("pcf2bdf -o " + bdf + " " + src)) path = "";
+        if (FILE* f = path.empty() ? nullptr : fopen(path.c_str(), "rb")) {
+            uint8_t buf[65536];
+            size_t n;
+            while ((n = fread(buf, 1, sizeof buf, f)) > 0) b.insert(b.end(), buf, buf + n);
+            fclose(f);
+        }
+        remove(bdf.c_str());
+    }
+    for (auto _ : state) {
+        formats::GlyphSet s;
+        std::string error;
+        if (!formats::read_any(b.data(), b.size(), {}, &s, &error, nullptr) || s.glyphs.size() != 8226)
+            state.SkipWithError("xfonts-baekmuk or pcf2bdf missing");
+    }
+}
+void formats_gulim_pcf_read_num(benchmark::State& state) { formats_gulim_read(state, true); }
+void formats_gulim_pcf_read_den(benchmark::State& state) { formats_gulim_read(state, false); }
+BENCHMARK(formats_gulim_pcf_read_num)->Name("formats_gulim_pcf_read/num")->Unit(benchmark::kMillisecond);
+BENCHMARK(formats_gulim_pcf_read_den)->Name("formats_gulim_pcf_read/den")->Unit(benchmark::kMillisecond);
 
 // GNU Unifont as a BDF no tool of ours wrote: the package's own.
 const std::string& unifont_bdf() {

@@ -1,6 +1,8 @@
 // BDF 2.1 (and 2.2 read): text, one keyword a line. Every glyph is placed
 // on the font's bounding-box cell by its own BBX offsets.
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 
 #include "internal.h"
@@ -43,8 +45,9 @@ bool keyword(const char* b, const char* e, const char (&k)[N], const char** rest
     return true;
 }
 
-// Up to max whole numbers from [b, e); the count read, -1 on a bad one.
-int numbers(const char* b, const char* e, long* v, int max) {
+// Up to max whole numbers from [b, e), each at most `most` in size; the
+// count read, -1 on a bad one.
+int numbers(const char* b, const char* e, long* v, int max, long most = 999999999) {
     int k = 0;
     while (b < e && k < max) {
         while (b < e && space(*b)) b++;
@@ -54,8 +57,8 @@ int numbers(const char* b, const char* e, long* v, int max) {
         if (b == e || *b < '0' || *b > '9') return -1;
         long x = 0;
         while (b < e && *b >= '0' && *b <= '9') {
-            if (x > 100000000) return -1;
             x = x * 10 + (*b++ - '0');
+            if (x > most) return -1;
         }
         if (b < e && !space(*b)) return -1;
         v[k++] = neg ? -x : x;
@@ -89,17 +92,13 @@ std::string quoted(const std::string& s) {
     return q + "\"";
 }
 
-template <size_t N>
-bool has(const GlyphSet& s, const char (&key)[N]) {
-    const char* rest;
-    for (const std::string& p : s.properties)
-        if (keyword(p.data(), p.data() + p.size(), key, &rest)) return true;
-    return false;
+std::string where(const Lines& l, const char* what) {
+    return "BDF line " + std::to_string(l.number) + ": " + what;
 }
 
-// ORs a bitmap row of the given bytes into cell row y, its first pixel at
-// cell column x0; ink outside the cell is clipped, as X draws it.
-void place(const GlyphSet& s, Glyph& g, int y, const uint8_t* src, size_t bytes, long x0) {
+}  // namespace
+
+void place_row(const GlyphSet& s, Glyph& g, int y, const uint8_t* src, size_t bytes, long x0) {
     uint8_t* dst = g.bits.data() + size_t(y) * s.stride();
     long stride = long(s.stride());
     if (x0 >= 0) {
@@ -117,11 +116,6 @@ void place(const GlyphSet& s, Glyph& g, int y, const uint8_t* src, size_t bytes,
     if (s.width % 8) dst[stride - 1] &= uint8_t(0xFF << (8 - s.width % 8));
 }
 
-std::string where(const Lines& l, const char* what) {
-    return "BDF line " + std::to_string(l.number) + ": " + what;
-}
-
-}  // namespace
 
 namespace {
 
@@ -138,18 +132,26 @@ bool read_glyph(Lines& l, const char* rest, const char* e, const Cell& c, std::v
     const GlyphSet& s = c.dims;
     const long* fbb = c.fbb;
     long v[4];
-    g->name = value(rest, e);
+    // A name is the rest of the line, quotes and all.
+    const char* end = e;
+    while (end > rest && space(end[-1])) end--;
+    g->name.assign(rest, end);
     long bbx[4] = {0, 0, 0, 0};
     bool have_bbx = false;
     for (;;) {
         if (!l.next(&b, &e)) return fail(error, "BDF file ends inside a glyph");
         if (keyword(b, e, "ENCODING", &rest)) {
-            int k = numbers(rest, e, v, 2);
+            // A code is any 32-bit number, as the set holds it.
+            int k = numbers(rest, e, v, 2, 0x7FFFFFFF);
             if (k < 1 || v[0] < -1) return fail(error, where(l, "bad ENCODING"));
             g->code = int32_t(v[0]);
+            if (v[0] == -1 && k == 2 && v[1] >= 0) g->alt_code = int32_t(v[1]);
+        } else if (keyword(b, e, "SWIDTH", &rest)) {
+            if (numbers(rest, e, v, 2) < 1) return fail(error, where(l, "bad SWIDTH"));
+            g->swidth = int(v[0]);
         } else if (keyword(b, e, "DWIDTH", &rest)) {
             if (numbers(rest, e, v, 2) < 1) return fail(error, where(l, "bad DWIDTH"));
-            g->advance = int(v[0] < 0 ? 0 : v[0] > max_side ? max_side : v[0]);
+            g->advance = int(std::clamp(v[0], -long(max_side), long(max_side)));
         } else if (keyword(b, e, "BBX", &rest)) {
             if (numbers(rest, e, bbx, 4) != 4 || bbx[0] < 0 || bbx[1] < 0 || bbx[0] > max_side ||
                 bbx[1] > max_side)
@@ -162,6 +164,8 @@ bool read_glyph(Lines& l, const char* rest, const char* e, const Cell& c, std::v
         }
     }
     if (!have_bbx) return fail(error, where(l, "a glyph without BBX"));
+    g->box = Box{int(bbx[0]), int(bbx[1]), int(std::clamp(bbx[2], -100000L, 100000L)),
+                 int(std::clamp(bbx[3], -100000L, 100000L)), true};
     g->bits.assign(s.glyph_bytes(), 0);
     size_t bytes = size_t(bbx[0] + 7) / 8;
     row.resize(bytes + 1);
@@ -188,7 +192,7 @@ bool read_glyph(Lines& l, const char* rest, const char* e, const Cell& c, std::v
         long y = row0 + r;
         if (y < 0 || y >= s.height) continue;
         if (bbx[0] % 8) row[bytes - 1] &= uint8_t(0xFF << (8 - bbx[0] % 8));
-        place(s, *g, int(y), row.data(), bytes, col0);
+        place_row(s, *g, int(y), row.data(), bytes, col0);
     }
     if (!l.next(&b, &e) || !keyword(b, e, "ENDCHAR", &rest)) return fail(error, where(l, "ENDCHAR missing"));
     return true;
@@ -202,13 +206,14 @@ struct Section {
     std::string error;
 };
 
-void read_section(Lines l, const Cell& c, size_t most_glyphs, Section* out) {
+// `left`: the glyphs all parts together may still take.
+void read_section(Lines l, const Cell& c, std::atomic<long>* left, Section* out) {
     const char *b, *e, *rest;
     std::vector<uint8_t> row;
     while (l.next(&b, &e)) {
         if (keyword(b, e, "STARTCHAR", &rest)) {
-            if (out->glyphs.size() >= most_glyphs) {
-                out->ok = fail(&out->error, "BDF font too large");
+            if (left->fetch_sub(1) <= 0) {
+                out->ok = too_large(&out->error, "BDF font");
                 return;
             }
             out->glyphs.emplace_back();
@@ -225,11 +230,12 @@ void read_section(Lines l, const Cell& c, size_t most_glyphs, Section* out) {
 
 // A large font's glyph section is read in a few parts at once, each from a
 // STARTCHAR line on; the parts join in order, as one pass would give them.
-void read_sections(Lines l, const Cell& c, size_t most_glyphs, std::vector<Section>* parts) {
+void read_sections(Lines l, const Cell& c, size_t most, std::vector<Section>* parts) {
     std::vector<const char*> cuts = cut_lines(l.p, l.end, parts_for(size_t(l.end - l.p)), "\nSTARTCHAR");
     parts->assign(cuts.size() - 1, Section());
+    std::atomic<long> left{long(most)};
     in_parts(parts->size(), [&](size_t i) {
-        read_section(Lines{cuts[i], cuts[i + 1], l.number}, c, most_glyphs, &(*parts)[i]);
+        read_section(Lines{cuts[i], cuts[i + 1], l.number}, c, &left, &(*parts)[i]);
     });
     // Line numbers of a later part count from its own start.
     for (size_t i = 1; i < parts->size(); i++)
@@ -249,13 +255,17 @@ void read_sections(Lines l, const Cell& c, size_t most_glyphs, std::vector<Secti
 bool read_bdf(const uint8_t* d, size_t n, GlyphSet* out, std::string* error) {
     Lines l{reinterpret_cast<const char*>(d), reinterpret_cast<const char*>(d) + n};
     const char *b, *e, *rest;
+    GlyphSet s;
     // The first line that is not a comment starts the font.
-    do {
+    for (;;) {
         if (!l.next(&b, &e)) return fail(error, "not a BDF file");
-    } while (keyword(b, e, "COMMENT", &rest) || b == e);
+        if (keyword(b, e, "COMMENT", &rest))
+            s.comments.emplace_back(rest, e);
+        else if (b != e)
+            break;
+    }
     if (!keyword(b, e, "STARTFONT", &rest)) return fail(error, "not a BDF file");
 
-    GlyphSet s;
     Cell c{};
     long* fbb = c.fbb;
     bool have_fbb = false, ended = false;
@@ -280,14 +290,18 @@ bool read_bdf(const uint8_t* d, size_t n, GlyphSet* out, std::string* error) {
             for (;;) {
                 if (!l.next(&b, &e)) return fail(error, "BDF file ends inside its properties");
                 if (keyword(b, e, "ENDPROPERTIES", &rest)) break;
-                if (keyword(b, e, "CHARSET_REGISTRY", &rest)) {
-                    s.registry = value(rest, e);
-                } else if (keyword(b, e, "CHARSET_ENCODING", &rest)) {
-                    s.encoding = value(rest, e);
-                } else if (b < e && !keyword(b, e, "COMMENT", &rest)) {
-                    s.properties.emplace_back(b, e);
+                if (keyword(b, e, "COMMENT", &rest)) {
+                    s.comments.emplace_back(rest, e);
+                    continue;
                 }
+                if (keyword(b, e, "CHARSET_REGISTRY", &rest))
+                    s.registry = value(rest, e);
+                else if (keyword(b, e, "CHARSET_ENCODING", &rest))
+                    s.encoding = value(rest, e);
+                if (b < e) s.properties.emplace_back(b, e);
             }
+        } else if (keyword(b, e, "COMMENT", &rest)) {
+            s.comments.emplace_back(rest, e);
         } else if (keyword(b, e, "STARTCHAR", &rest)) {
             if (!have_fbb) return fail(error, where(l, "a glyph before FONTBOUNDINGBOX"));
             glyphs_at = line;
@@ -303,16 +317,23 @@ bool read_bdf(const uint8_t* d, size_t n, GlyphSet* out, std::string* error) {
         s.xoff = int(fbb[2]);
         c.dims.width = s.width;
         c.dims.height = s.height;
+        // Counted before any is read: a small file of many glyphs on a large
+        // cell is refused at once.
+        size_t most = most_glyphs(s.glyph_bytes()), glyphs = 1;
+        for (const char* p = glyphs_at; glyphs <= most;) {
+            p = static_cast<const char*>(memmem(p + 1, size_t(l.end - p - 1), "\nSTARTCHAR", 10));
+            if (!p) break;
+            glyphs += p + 10 == l.end || space(p[10]) || p[10] == '\n' || p[10] == '\r';
+        }
+        if (glyphs > most) return too_large(error, "BDF font");
         std::vector<Section> parts;
-        read_sections(Lines{glyphs_at, l.end, glyphs_line}, c, max_set_bytes / s.glyph_bytes() / 4 + 1,
-                      &parts);
+        read_sections(Lines{glyphs_at, l.end, glyphs_line}, c, most, &parts);
         size_t count = 0;
         for (Section& p : parts) {
             if (!p.ok) return fail(error, p.error);
             count += p.glyphs.size();
             if (p.ended) break;
         }
-        if (count * s.glyph_bytes() > max_set_bytes) return fail(error, "BDF font too large");
         s.glyphs.reserve(count);
         for (Section& p : parts) {
             for (Glyph& g : p.glyphs) s.glyphs.push_back(std::move(g));
@@ -328,87 +349,129 @@ bool read_bdf(const uint8_t* d, size_t n, GlyphSet* out, std::string* error) {
     return true;
 }
 
+namespace {
+
+// Eight pixels of a cell row from column x on (0 outside the row).
+uint8_t take8(const uint8_t* row, long stride, long x) {
+    if (x >= 0 && x % 8 == 0) return x / 8 < stride ? row[x / 8] : 0;
+    if (x >= 0) {
+        long i = x / 8;
+        int sh = int(x % 8);
+        uint8_t hi = i < stride ? uint8_t(row[i] << sh) : 0;
+        uint8_t lo = i + 1 < stride ? uint8_t(row[i + 1] >> (8 - sh)) : 0;
+        return uint8_t(hi | lo);
+    }
+    uint8_t v = 0;
+    for (int k = 0; k < 8; k++) {
+        long c = x + k;
+        if (c >= 0 && c / 8 < stride && row[c / 8] >> (7 - c % 8) & 1) v |= uint8_t(0x80 >> k);
+    }
+    return v;
+}
+
+char* put_lit(char* p, const char* t) {
+    size_t m = strlen(t);
+    memcpy(p, t, m);
+    return p + m;
+}
+
+}  // namespace
+
+namespace {
+
+// The property lines of a font: as read, the charset as the set says it
+// (none when it has none), the ascent and descent of the cell where the
+// source gave none.
+std::vector<std::string> bdf_properties(const GlyphSet& s) {
+    std::vector<std::string> out;
+    const char* rest;
+    bool reg = false, enc = false, ascent = false, descent = false;
+    for (const std::string& p : s.properties) {
+        const char *b = p.data(), *e = b + p.size();
+        if (keyword(b, e, "CHARSET_REGISTRY", &rest)) {
+            if (!s.registry.empty()) out.push_back("CHARSET_REGISTRY " + quoted(s.registry));
+            reg = true;
+            continue;
+        }
+        if (keyword(b, e, "CHARSET_ENCODING", &rest)) {
+            if (!s.registry.empty()) out.push_back("CHARSET_ENCODING " + quoted(s.encoding));
+            enc = true;
+            continue;
+        }
+        ascent |= keyword(b, e, "FONT_ASCENT", &rest);
+        descent |= keyword(b, e, "FONT_DESCENT", &rest);
+        out.push_back(p);
+    }
+    if (!reg && !s.registry.empty()) out.push_back("CHARSET_REGISTRY " + quoted(s.registry));
+    if (!enc && !s.registry.empty()) out.push_back("CHARSET_ENCODING " + quoted(s.encoding));
+    if (!ascent) out.push_back("FONT_ASCENT " + std::to_string(std::max(0, s.height - s.descent)));
+    if (!descent) out.push_back("FONT_DESCENT " + std::to_string(std::max(0, s.descent)));
+    return out;
+}
+
+}  // namespace
+
+// The set is fitted: a descent, and every glyph a name, SWIDTH, DWIDTH and a
+// box that holds its ink.
 void write_bdf(const GlyphSet& s, std::vector<uint8_t>* out) {
     out->clear();
-    int descent = s.descent != unknown_descent ? s.descent : s.height / 8;
-    int point = s.point > 0 ? s.point : s.height, xres = s.xres > 0 ? s.xres : 72,
-        yres = s.yres > 0 ? s.yres : 72;
-    std::string reg = s.registry.empty() ? "ISO10646" : s.registry;
-    std::string enc = s.registry.empty() ? "1" : s.encoding;
-    bool has_ascent = has(s, "FONT_ASCENT"), has_descent = has(s, "FONT_DESCENT");
     std::string name = s.font_name;
     if (name.empty())
         name = "-glyphed-Set-Medium-R-Normal--" + std::to_string(s.height) + "-" +
-               std::to_string(s.height * 10) + "-72-72-C-" + std::to_string(s.width * 10) + "-" + reg + "-" +
-               enc;
-    std::string head = "STARTFONT 2.1\nFONT " + name + "\nSIZE " + std::to_string(point) + " " +
-                       std::to_string(xres) + " " + std::to_string(yres) + "\nFONTBOUNDINGBOX " +
-                       std::to_string(s.width) + " " + std::to_string(s.height) + " " +
-                       std::to_string(s.xoff) + " " + std::to_string(-descent) + "\nSTARTPROPERTIES " +
-                       std::to_string(s.properties.size() + 2 + !has_ascent + !has_descent) + "\n";
-    for (const std::string& p : s.properties) head += p + "\n";
-    // The source's own ascent and descent stay; the cell's otherwise.
-    if (!has_ascent) head += "FONT_ASCENT " + std::to_string(std::max(0, s.height - descent)) + "\n";
-    if (!has_descent) head += "FONT_DESCENT " + std::to_string(std::max(0, descent)) + "\n";
-    head += "CHARSET_REGISTRY " + quoted(reg) + "\nCHARSET_ENCODING " + quoted(enc) +
-            "\nENDPROPERTIES\nCHARS " + std::to_string(s.glyphs.size()) + "\n";
+               std::to_string(s.point * 10) + "-" + std::to_string(s.xres) + "-" + std::to_string(s.yres) +
+               "-C-" + std::to_string(s.width * 10) + "-" + s.registry + "-" + s.encoding;
+    std::string head = "STARTFONT 2.1\n";
+    for (const std::string& c : s.comments) head += (c.empty() ? "COMMENT" : "COMMENT " + c) + "\n";
+    head += "FONT " + name + "\nSIZE " + std::to_string(s.point) + " " + std::to_string(s.xres) + " " +
+            std::to_string(s.yres) + "\nFONTBOUNDINGBOX " + std::to_string(s.width) + " " +
+            std::to_string(s.height) + " " + std::to_string(s.xoff) + " " + std::to_string(-s.descent) + "\n";
+    std::vector<std::string> props = bdf_properties(s);
+    head += "STARTPROPERTIES " + std::to_string(props.size()) + "\n";
+    for (const std::string& p : props) head += p + "\n";
+    head += "ENDPROPERTIES\nCHARS " + std::to_string(s.glyphs.size()) + "\n";
     put(out, head);
-    size_t stride = s.stride(), rowdigits = stride * 2;
-    // A glyph's keywords, name and numbers take well under 400 bytes.
-    size_t most = 400 + s.glyph_bytes() * 2 + size_t(s.height);
+    long stride = long(s.stride());
+    int top = s.height - s.descent;  // the cell's top edge above the baseline
     size_t at = out->size();
-    out->resize(at + (100 + s.glyph_bytes() * 2 + size_t(s.height)) * s.glyphs.size() + most);
-    const std::string box = "\nBBX " + std::to_string(s.width) + " " + std::to_string(s.height) + " " +
-                            std::to_string(s.xoff) + " " + std::to_string(-descent) + "\nBITMAP\n";
-    std::string metrics;
-    int metrics_for = -1;
-    for (size_t k = 0; k < s.glyphs.size(); k++) {
-        const Glyph& g = s.glyphs[k];
-        if (out->size() - at < most) out->resize(std::max(out->size() * 3 / 2, at + most));
-        char* start = reinterpret_cast<char*>(out->data() + at);
-        char* p = start;
-        auto lit = [&p](const char* t) {
-            size_t m = strlen(t);
-            memcpy(p, t, m);
-            p += m;
-        };
-        lit("STARTCHAR ");
-        if (!g.name.empty() && g.name.size() < 200) {
-            memcpy(p, g.name.data(), g.name.size());
-            p += g.name.size();
-        } else if (g.code >= 0 && reg == "ISO10646") {
-            lit("U+");
-            char tmp[8];
-            int m = 0;
-            for (uint32_t c = uint32_t(g.code); c || m < 4; c >>= 4) tmp[m++] = hexdigit[c & 15];
-            while (m) *p++ = tmp[--m];
-        } else {
-            lit("glyph");
-            p = put_dec(p, long(k));
-        }
-        lit("\nENCODING ");
+    auto room = [&](const Glyph& g) {
+        return 200 + g.name.size() + size_t(g.box.h) * (size_t(g.box.w + 7) / 8 * 2 + 1);
+    };
+    size_t total = 0;
+    for (const Glyph& g : s.glyphs) total += room(g);
+    out->resize(at + total + 16);
+    char* p = reinterpret_cast<char*>(out->data() + at);
+    for (const Glyph& g : s.glyphs) {
+        p = put_lit(p, "STARTCHAR ");
+        memcpy(p, g.name.data(), g.name.size());
+        p += g.name.size();
+        p = put_lit(p, "\nENCODING ");
         p = put_dec(p, g.code);
-        // Widths and the box repeat from glyph to glyph: made once each.
-        int adv = g.advance > 0 ? g.advance : s.width;
-        if (adv != metrics_for) {
-            metrics_for = adv;
-            metrics = "\nSWIDTH " +
-                      std::to_string((long(adv) * 72000 + long(point) * xres / 2) / (long(point) * xres)) +
-                      " 0\nDWIDTH " + std::to_string(adv) + " 0" + box;
-        }
-        memcpy(p, metrics.data(), metrics.size());
-        p += metrics.size();
-        const uint8_t* bits = g.bits.data();
-        for (int r = 0; r < s.height; r++) {
-            for (size_t c = 0; c < stride; c++)
-                memcpy(p + 2 * c, hexpairs.v[bits[size_t(r) * stride + c]], 2);
-            p += rowdigits;
+        if (g.code < 0 && g.alt_code >= 0) *p++ = ' ', p = put_dec(p, g.alt_code);
+        p = put_lit(p, "\nSWIDTH ");
+        p = put_dec(p, g.swidth);
+        p = put_lit(p, " 0\nDWIDTH ");
+        p = put_dec(p, g.advance);
+        p = put_lit(p, " 0\nBBX ");
+        const Box& b = g.box;
+        p = put_dec(p, b.w), *p++ = ' ', p = put_dec(p, b.h), *p++ = ' ';
+        p = put_dec(p, b.x), *p++ = ' ', p = put_dec(p, b.y);
+        p = put_lit(p, "\nBITMAP\n");
+        long bytes = (b.w + 7) / 8, x0 = b.x - s.xoff;
+        uint8_t last = uint8_t(0xFF << ((8 - b.w % 8) % 8));
+        for (long r = 0; r < b.h; r++) {
+            long y = top - (b.y + b.h) + r;
+            const uint8_t* row = y >= 0 && y < s.height ? g.bits.data() + size_t(y) * size_t(stride) : nullptr;
+            for (long k = 0; k < bytes; k++) {
+                uint8_t v = row ? take8(row, stride, x0 + 8 * k) : 0;
+                if (k == bytes - 1) v &= last;
+                memcpy(p, hexpairs.v[v], 2);
+                p += 2;
+            }
             *p++ = '\n';
         }
-        lit("ENDCHAR\n");
-        at += size_t(p - start);
+        p = put_lit(p, "ENDCHAR\n");
     }
-    out->resize(at);
+    out->resize(size_t(reinterpret_cast<uint8_t*>(p) - out->data()));
     put(out, "ENDFONT\n");
 }
 
@@ -428,11 +491,61 @@ bool read(const uint8_t* d, size_t n, const ReadOptions&, GlyphSet* out, std::st
     return read_bdf(d, n, out, error);
 }
 
+// A name a STARTCHAR line gives back as it is: no control characters, no
+// blank at either end, not too long.
+bool plain_name(const std::string& n) {
+    if (n.empty() || n.size() > 200 || n.front() == ' ' || n.back() == ' ') return false;
+    for (char c : n)
+        if (uint8_t(c) < 0x20 || c == 0x7F) return false;
+    return true;
+}
+
+// Every glyph gets what a BDF glyph says: a name, SWIDTH, DWIDTH, and the box
+// it was read with while that still holds its ink, else the ink's own.
 bool fit(Fit* f, std::string*) {
-    f->add(Loss::unicode_dropped, extra_unicode(f->m),
-           "glyphs lose Unicode table entries past their code (BDF holds one code a glyph)");
-    strip_extras(&f->m);
-    for (Glyph& g : f->m.glyphs) g.advance = advance_of(f->m, g);
+    GlyphSet& m = f->m;
+    if (m.unicode_codes()) {
+        f->add(Loss::sequences_dropped, one_a_code_point(&m),
+               "glyphs lose their sequences (BDF holds a code point a glyph)");
+    } else {
+        f->add(Loss::unicode_dropped, extra_unicode(m),
+               "glyphs lose Unicode table entries past their code (BDF holds one code a glyph)");
+        for (Glyph& g : m.glyphs) g.unicode.clear();
+    }
+    if (m.descent == unknown_descent) m.descent = m.height / 8;
+    if (m.point <= 0) m.point = m.height;
+    if (m.xres <= 0) m.xres = 72;
+    if (m.yres <= 0) m.yres = 72;
+    int top = m.height - m.descent;
+    bool unicode = m.unicode_codes();
+    size_t parts = parts_for(m.glyphs.size() * 64);
+    in_parts(parts, [&](size_t part) {
+        size_t from = m.glyphs.size() * part / parts, to = m.glyphs.size() * (part + 1) / parts;
+        for (size_t k = from; k < to; k++) {
+            Glyph& g = m.glyphs[k];
+            g.advance = advance_of(m, g);
+            if (g.swidth == unset)
+                g.swidth = int((long(g.advance) * 72000 + (g.advance < 0 ? -1 : 1) * long(m.point) * m.xres / 2) /
+                               (long(m.point) * m.xres));
+            Bounds b;
+            bool inked = ink_bounds(m, g, &b);
+            Box& x = g.box;
+            int row0 = top - (x.y + x.h), col0 = x.x - m.xoff;
+            bool holds = x.known && x.w >= 0 && x.h >= 0 &&
+                         (!inked || (b.x0 >= col0 && b.x1 < col0 + x.w && b.y0 >= row0 && b.y1 < row0 + x.h));
+            if (!holds)
+                x = inked ? Box{b.x1 - b.x0 + 1, b.y1 - b.y0 + 1, m.xoff + b.x0, top - 1 - b.y1, true}
+                          : Box{0, 0, 0, 0, true};
+            if (!plain_name(g.name)) {
+                char name[24];
+                if (g.code >= 0 && unicode)
+                    snprintf(name, sizeof name, g.code > 0xFFFF ? "u%04X" : "uni%04X", unsigned(g.code));
+                else
+                    snprintf(name, sizeof name, "glyph%zu", k);
+                g.name = name;
+            }
+        }
+    });
     return true;
 }
 

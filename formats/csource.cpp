@@ -9,13 +9,14 @@
 
 #include "ascii.h"
 #include "internal.h"
+#include "johab.h"
 
 namespace formats {
 
 namespace {
 
 // The pieces of the library's 10/4/4 Hangul font.
-constexpr int hangul_pieces = 10 * 19 + 4 * 21 + 4 * 27;
+constexpr int hangul_pieces = libfonts::files[libfonts::HAN].count;
 
 // One glyph cut to its ink, placed from the pen on the baseline.
 struct Cut {
@@ -146,7 +147,11 @@ bool layout_fit(Fit* fit, Format f, std::string* error) {
     if (f == Format::c_hangul) {
         if (m->width != 16 || m->height != 16 || m->glyphs.size() != size_t(hangul_pieces))
             return fail(error, "the Hangul pieces are the library's HANKOP.FNT: 382 glyphs of 16x16");
-        for (Glyph& g : m->glyphs) g = Glyph{std::move(g.bits), -1, 0, {}, {}};
+        for (Glyph& g : m->glyphs) {
+            Glyph plain;
+            plain.bits = std::move(g.bits);
+            g = std::move(plain);
+        }
         m->registry.clear();
         m->encoding.clear();
         return true;
@@ -175,11 +180,9 @@ bool layout_fit(Fit* fit, Format f, std::string* error) {
                                 [](const Glyph& a, const Glyph& b) { return a.code == b.code; }),
                     m->glyphs.end());
     add(Loss::glyphs_dropped, before - long(m->glyphs.size()), "glyphs with a code taken before are left out");
-    for (Glyph& g : m->glyphs) {
-        g.unicode.clear();
-        g.name.clear();
-        g.advance = advance_of(*m, g);
-    }
+    plain_losses(fit, true);
+    strip_extras(m);
+    for (Glyph& g : m->glyphs) g.advance = advance_of(*m, g);
     const char* who = f == Format::gfx ? "GFX fonts" : "LVGL fonts";
     if (f == Format::gfx || f == Format::lvgl) {
         for (const Glyph& g : m->glyphs) {
@@ -376,7 +379,7 @@ void write_lvgl(const GlyphSet& s, const std::string& id, std::vector<uint8_t>* 
                    "\n    }";
     }
     std::string up;
-    for (char c : id) up += char(toupper((unsigned char)c));
+    for (char c : id) up += ascii::upper(c);
     size_t tables = (cuts.size() + 1) * 8 + maps.size() * 20 + list_bytes + 64;
     std::string t = header("lvgl", id, s, cuts.size());
     t += " * " + sizes(offset, tables) + "\n */\n\n";
@@ -414,8 +417,10 @@ void write_hangul(const GlyphSet& s, const std::string& id, std::vector<uint8_t>
                     "\n * The jamo pieces of a Hangul font for hangul_compose.c: 10 sets of the 19\n"
                     " * initials, 4 of the 21 medials, 4 of the 27 finals, 16 x 16 each.\n";
     t += " * " + sizes(size_t(hangul_pieces) * 32, 0) + "; all 11172 syllables as whole glyphs would take " +
-         dec(11172L * 32) + ".\n */\n";
-    t += "#include <stdint.h>\n\nextern const uint8_t " + id + "[12224];\nconst uint8_t " + id + "[12224] = {\n";
+         dec(long(syllable::count) * 32) + ".\n */\n";
+    const std::string bytes = std::to_string(libfonts::files[libfonts::HAN].bytes());
+    t += "#include <stdint.h>\n\nextern const uint8_t " + id + "[" + bytes + "];\nconst uint8_t " + id + "[" + bytes +
+         "] = {\n";
     static const char* const kinds[3] = {"initial", "medial", "final"};
     const int sets[3] = {10, 4, 4}, per[3] = {19, 21, 27};
     size_t k = 0;
@@ -426,7 +431,7 @@ void write_hangul(const GlyphSet& s, const std::string& id, std::vector<uint8_t>
                           std::string(kinds[part]) + " " + dec(j + 1) + ", set " + dec(set + 1));
     t += "};\n";
     put(out, t);
-    *report = sizes(size_t(hangul_pieces) * 32, 0) + " (the whole syllable table: " + dec(11172L * 32) +
+    *report = sizes(size_t(hangul_pieces) * 32, 0) + " (the whole syllable table: " + dec(long(syllable::count) * 32) +
               " bytes)";
 }
 

@@ -63,8 +63,7 @@ int16_t fontin_needsize(int16_t pixels) {
 
 void fontin_size(int16_t pixels) { in.pixels = pixels; }
 
-int16_t fontin_read(const char* name, FONTINFO* info) {
-    memset(info, 0, sizeof *info);
+static int16_t read_in(const char* name, FONTINFO* info) {
     const uint8_t* d = in.bytes.data();
     size_t n = in.bytes.size();
     size_t records = formats::glyphset_records(d, n, &in.width, &in.height);
@@ -81,7 +80,7 @@ int16_t fontin_read(const char* name, FONTINFO* info) {
     o.name = name;
     o.pixels = in.pixels;
     std::string why;
-    if (!formats::read_any(d, n, o, &in.set, &why)) return 0;
+    if (!formats::read_any(d, n, o, &in.set, &why)) return why.find(" too large") != std::string::npos ? -1 : 0;
     std::vector<uint8_t>().swap(in.bytes);
     in.width = in.set.width;
     in.height = in.set.height;
@@ -92,6 +91,16 @@ int16_t fontin_read(const char* name, FONTINFO* info) {
     copy(info->registry, sizeof info->registry, in.set.registry);
     copy(info->encoding, sizeof info->encoding, in.set.encoding);
     return 1;
+}
+
+int16_t fontin_read(const char* name, FONTINFO* info) {
+    memset(info, 0, sizeof *info);
+    try {
+        return read_in(name, info);
+    } catch (const std::bad_alloc&) {
+        in.set = formats::GlyphSet();
+        return -1;
+    }
 }
 
 int32_t fontin_glyph(int32_t i, uint8_t* block) {
@@ -147,8 +156,14 @@ void fontout_layout(int16_t layout) {
 
 int16_t fontout_format(const char* name) { return target(name) != formats::Format::none; }
 
+int16_t fontout_ownreader(const char* name) { return formats::own_readback(target(name)); }
+
 int16_t fontout_losses(const char* name) {
-    out.losses = formats::losses(out.set, target(name), options(name));
+    try {
+        out.losses = formats::losses(out.set, target(name), options(name));
+    } catch (const std::bad_alloc&) {
+        out.losses.clear();  // fontout_make then says there is no memory
+    }
     return int16_t(std::min<size_t>(out.losses.size(), 100));
 }
 
@@ -162,6 +177,13 @@ SAME_LOSS(FONTLOSS_UNCODED, uncoded_dropped)
 SAME_LOSS(FONTLOSS_RENUMBERED, codes_renumbered)
 SAME_LOSS(FONTLOSS_UNICODE, unicode_dropped)
 SAME_LOSS(FONTLOSS_SEQUENCES, sequences_dropped)
+SAME_LOSS(FONTLOSS_WIDTHS, widths_changed)
+SAME_LOSS(FONTLOSS_NAMES, names_dropped)
+SAME_LOSS(FONTLOSS_FONT, font_dropped)
+SAME_LOSS(FONTLOSS_SHARED, codes_shared)
+SAME_LOSS(FONTLOSS_BYTES, console_bytes)
+SAME_LOSS(FONTLOSS_GLYPHS, console_glyphs)
+SAME_LOSS(FONTLOSS_WIDTH, console_width)
 #undef SAME_LOSS
 
 FONTLOSS fontout_loss(int16_t i) {
@@ -171,7 +193,12 @@ FONTLOSS fontout_loss(int16_t i) {
 
 int16_t fontout_make(const char* name, const uint8_t** bytes, uint32_t* size) {
     std::string why;
-    if (!formats::write(out.set, target(name), options(name), &out.file, &why)) return 0;
+    try {
+        if (!formats::write(out.set, target(name), options(name), &out.file, &why)) return 0;
+    } catch (const std::bad_alloc&) {
+        out.file = std::vector<uint8_t>();
+        return 0;
+    }
     *bytes = out.file.data();
     *size = uint32_t(out.file.size());
     return 1;

@@ -14,7 +14,7 @@ namespace {
 // whatever else its bytes might be; the library's font files, known by
 // name and size alone, come last.
 const FormatInfo* const all_formats[] = {&glyphset_format, &psf1_format, &psf2_format,  &sheet_format,
-                                         &bdf_format,      &hex_format,  &otb_format,   &ttf_format,
+                                         &bdf_format,      &pcf_format,  &hex_format,  &otb_format,   &ttf_format,
                                          &woff2_format,    &c_format,    &gfx_format,   &lvgl_format,
                                          &c_hangul_format, &libfont_format};
 
@@ -58,7 +58,11 @@ bool same(const GlyphSet& a, const GlyphSet& b, std::string* error) {
                                std::to_string(a.glyphs.size()));
     for (size_t k = 0; k < a.glyphs.size(); k++) {
         const Glyph &x = a.glyphs[k], &y = b.glyphs[k];
-        if (x.bits != y.bits || x.code != y.code || advance_of(a, x) != advance_of(b, y) ||
+        if (x.bits != y.bits || x.code != y.code || x.alt_code != y.alt_code ||
+            advance_of(a, x) != advance_of(b, y) || x.swidth != y.swidth || x.name != y.name ||
+            x.box.known != y.box.known ||
+            (x.box.known &&
+             (x.box.w != y.box.w || x.box.h != y.box.h || x.box.x != y.box.x || x.box.y != y.box.y)) ||
             x.unicode != y.unicode)
             return fail(error, "glyph " + std::to_string(k + 1) + " reads back differently from the file");
     }
@@ -73,23 +77,51 @@ const FormatInfo* format_info(Format f) {
     return nullptr;
 }
 
-void reshape(GlyphSet* s, int w, int h) {
-    if (w == s->width && h == s->height) return;
+long reshape(GlyphSet* s, int w, int h, int dx, int dy) {
+    if (w == s->width && h == s->height && dx == 0 && dy == 0) return 0;
     GlyphSet to;
     to.width = w;
     to.height = h;
+    long cut = 0;
     for (Glyph& g : s->glyphs) {
         Glyph n = blank(to);
-        for (int y = 0; y < std::min(h, s->height); y++)
-            for (int x = 0; x < std::min(w, s->width); x++)
-                if (ink(*s, g, x, y)) set_ink(to, n, x, y);
+        bool lost = false;
+        for (int y = 0; y < s->height; y++)
+            for (int x = 0; x < s->width; x++)
+                if (ink(*s, g, x, y)) {
+                    int nx = x + dx, ny = y + dy;
+                    if (nx >= 0 && nx < w && ny >= 0 && ny < h)
+                        set_ink(to, n, nx, ny);
+                    else
+                        lost = true;
+                }
+        cut += lost;
         g.bits = std::move(n.bits);
     }
     s->width = w;
     s->height = h;
+    return cut;
 }
 
-int advance_of(const GlyphSet& s, const Glyph& g) { return g.advance > 0 ? g.advance : s.width; }
+bool ink_bounds(const GlyphSet& s, const Glyph& g, Bounds* b) {
+    *b = {s.width, s.height, -1, -1};
+    size_t stride = s.stride();
+    for (int y = 0; y < s.height; y++) {
+        const uint8_t* row = g.bits.data() + size_t(y) * stride;
+        for (size_t k = 0; k < stride; k++) {
+            if (!row[k]) continue;
+            int lo = int(k) * 8 + __builtin_clz(unsigned(row[k]) << 24);
+            int hi = int(k) * 8 + 7 - __builtin_ctz(row[k]);
+            b->x0 = std::min(b->x0, lo);
+            b->x1 = std::max(b->x1, hi);
+            b->y0 = std::min(b->y0, y);
+            b->y1 = y;
+        }
+    }
+    return b->x1 >= 0;
+}
+
+int advance_of(const GlyphSet& s, const Glyph& g) { return g.advance != unset ? g.advance : s.width; }
 
 std::string size_text(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
 
@@ -115,11 +147,90 @@ long extra_unicode(const GlyphSet& s) {
     return n;
 }
 
+long one_a_code_point(GlyphSet* s) {
+    long seq = 0;
+    size_t more = 0;
+    for (const Glyph& g : s->glyphs) more += g.unicode.size();
+    if (more == 0) return 0;
+    std::vector<Glyph> out;
+    out.reserve(s->glyphs.size() + more);
+    for (Glyph& g : s->glyphs) {
+        std::vector<int32_t> extra;
+        bool sequences = false;
+        for (const std::u32string& u : g.unicode) {
+            int32_t c = int32_t(u[0]);
+            if (u.size() != 1)
+                sequences = true;
+            else if (c != g.code && std::find(extra.begin(), extra.end(), c) == extra.end())
+                extra.push_back(c);
+        }
+        seq += sequences;
+        g.unicode.clear();
+        if (g.code < 0 && !extra.empty()) g.code = extra[0], extra.erase(extra.begin());
+        out.push_back(std::move(g));
+        for (int32_t c : extra) {
+            Glyph d = out.back();
+            d.code = c;
+            d.name.clear();
+            out.push_back(std::move(d));
+        }
+    }
+    s->glyphs = std::move(out);
+    return seq;
+}
+
 void strip_extras(GlyphSet* s) {
     for (Glyph& g : s->glyphs) {
         g.unicode.clear();
         g.name.clear();
+        g.swidth = unset;
+        g.box = Box();
+        g.alt_code = -1;
     }
+}
+
+long own_widths(const GlyphSet& s) {
+    long n = 0;
+    for (const Glyph& g : s.glyphs) n += advance_of(s, g) != s.width;
+    return n;
+}
+
+namespace {
+
+long named(const GlyphSet& s) {
+    long n = 0;
+    for (const Glyph& g : s.glyphs) n += !g.name.empty();
+    return n;
+}
+
+// What the font says of itself beyond its glyphs: its name, its size, each
+// property (the charset and the ascent are told apart), each comment, and
+// its baseline unless the target keeps it.
+long font_items(const GlyphSet& s, bool baseline_kept) {
+    long n = long(s.comments.size()) + !s.font_name.empty() + (s.point > 0);
+    for (const std::string& p : s.properties)
+        n += p.compare(0, 8, "CHARSET_") != 0 && p.compare(0, 11, "FONT_ASCENT") != 0 &&
+             p.compare(0, 12, "FONT_DESCENT") != 0;
+    return n + (!baseline_kept && s.descent != unknown_descent);
+}
+
+}  // namespace
+
+void plain_losses(Fit* f, bool baseline_kept) {
+    const GlyphSet& m = f->m;
+    std::string who = f->who;
+    f->add(Loss::names_dropped, named(m), "glyph names are left out (" + who + " holds none)");
+    f->add(Loss::font_dropped, font_items(m, baseline_kept),
+           "font details (its name, size, properties, comments" + std::string(baseline_kept ? "" : ", baseline") +
+               ") are left out (" + who + " holds none)");
+    long alt = 0;
+    for (const Glyph& g : m.glyphs) alt += g.code < 0 && g.alt_code >= 0;
+    f->add(Loss::codes_dropped, alt, "glyphs lose the code they have outside the charset (" + who + " holds none)");
+}
+
+void widths_lost(Fit* f) {
+    f->add(Loss::widths_changed, own_widths(f->m),
+           "glyphs lose their own width (" + std::string(f->who) + " holds one for all)");
 }
 
 void no_codes(GlyphSet* s) {
@@ -129,7 +240,7 @@ void no_codes(GlyphSet* s) {
 }
 
 void no_advance(GlyphSet* s) {
-    for (Glyph& g : s->glyphs) g.advance = 0;
+    for (Glyph& g : s->glyphs) g.advance = unset;
 }
 
 bool is_gzip(const uint8_t* d, size_t n) { return n >= 3 && d[0] == 0x1F && d[1] == 0x8B && d[2] == 8; }

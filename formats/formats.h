@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,14 +13,28 @@
 
 namespace formats {
 
-enum class Format { none, glyphset, bdf, psf1, psf2, hex, sheet, libfont, otb, ttf, woff2, c, gfx, lvgl, c_hangul };
+// pcf: read only
+enum class Format { none, glyphset, bdf, psf1, psf2, hex, sheet, libfont, otb, ttf, woff2, c, gfx, lvgl, c_hangul, pcf };
+
+// A value a file did not give.
+constexpr int unset = INT32_MIN;
+
+// A glyph's own box from its origin, y up (BDF BBX, PCF metrics).
+struct Box {
+    int w = 0, h = 0, x = 0, y = 0;
+    bool known = false;
+};
 
 // One glyph of the set. Its pixels are rows of stride() bytes, top row
 // first, bit 7 of a byte its leftmost pixel, 1 ink; bits past the width are 0.
+// Every glyph stands on the set's cell at one origin.
 struct Glyph {
     std::vector<uint8_t> bits;
     int32_t code = -1;                    // in the set's charset; -1: none
-    int advance = 0;                      // own width (BDF DWIDTH, .hex width); 0: the set's width
+    int32_t alt_code = -1;                // BDF ENCODING -1 N: a code outside the charset
+    int advance = unset;                  // own advance (BDF DWIDTH, 0 for a mark; .hex width)
+    int swidth = unset;                   // BDF SWIDTH as read
+    Box box;                              // the box the file gave; written again while the ink fits it
     std::vector<std::u32string> unicode;  // PSF table entry: code points, then sequences
     std::string name;                     // BDF glyph name
 };
@@ -29,13 +44,14 @@ constexpr int unknown_descent = -100000;
 struct GlyphSet {
     int width = 0, height = 0;
     std::vector<Glyph> glyphs;
-    std::string registry, encoding;  // charset of the codes (BDF CHARSET_*); "" unknown
+    std::string registry, encoding;  // charset of the codes (BDF CHARSET_*); "" none
     // What BDF keeps of a font; 0 or empty where the source did not say.
     std::string font_name;
     int descent = unknown_descent;  // rows of the cell below the baseline
     int xoff = 0;                   // the cell's left edge from the glyph origin
     int point = 0, xres = 0, yres = 0;
-    std::vector<std::string> properties;  // other BDF property lines, as read
+    std::vector<std::string> properties;  // BDF property lines, as read
+    std::vector<std::string> comments;    // BDF COMMENT lines' text
 
     size_t stride() const { return size_t(width + 7) / 8; }
     size_t glyph_bytes() const { return stride() * size_t(height); }
@@ -81,7 +97,14 @@ struct Loss {
         uncoded_dropped,   // .hex: glyphs without a code left out
         codes_renumbered,  // a sheet holds a run of codes only
         unicode_dropped,   // the Unicode table: the target holds none
-        sequences_dropped  // PSF1: code points past U+FFFF, PSF2 UTF-8 only
+        sequences_dropped,  // PSF1: code points past U+FFFF, PSF2 UTF-8 only
+        widths_changed,     // glyphs' own advances the target cannot hold
+        names_dropped,      // glyph names
+        font_dropped,       // the font's name, size, properties, comments and baseline
+        codes_shared,       // .hex: a code a second glyph has too, left out
+        console_bytes,      // past what the console loads: the file's bytes,
+        console_glyphs,     // its glyphs,
+        console_width       // its width
     } kind;
     long count;
     std::string text;  // one line, English
@@ -142,13 +165,16 @@ bool read_psf(const uint8_t* d, size_t n, GlyphSet* out, std::string* error);  /
 bool read_hex(const uint8_t* d, size_t n, GlyphSet* out, std::string* error);
 bool read_sheet(const uint8_t* d, size_t n, const ReadOptions& o, GlyphSet* out, std::string* error);
 bool read_libfont(const LibFont& kind, const uint8_t* d, size_t n, GlyphSet* out, std::string* error);
+bool read_pcf(const uint8_t* d, size_t n, GlyphSet* out, std::string* error);
 // Any OpenType file (OTB, TTF, OTF, WOFF2): through FreeType where the build
 // has it, else its bitmap strike through our own reader.
 bool read_opentype(const uint8_t* d, size_t n, const ReadOptions& o, GlyphSet* out, std::string* error);
 // An OpenType file's outlines without a strike of o.pixels: it needs a size to be read at.
 bool needs_size(const uint8_t* d, size_t n, const ReadOptions& o);
-// How OTB and TTF files are read back after writing.
+// How OTB and TTF files are read back after writing; whether f's files are
+// read back by our own reader where desktops use FreeType.
 const char* readback_by();
+bool own_readback(Format f);
 // Our own C fonts, in any of their layouts.
 bool read_csource(const uint8_t* d, size_t n, GlyphSet* out, std::string* error);
 

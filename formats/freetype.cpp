@@ -105,6 +105,7 @@ bool freetype_read(const uint8_t* d, size_t n, int ppem, bool outline, GlyphSet*
     };
     std::vector<Img> img(glyphs);
     int left = INT_MAX, right = INT_MIN, top = INT_MIN, bottom = INT_MAX;
+    size_t kept = 0;
     for (size_t g = first; g < glyphs; g++) {
         Img& m = img[g];
         m = Img{0, 0, 0, 0, 0, {}};
@@ -120,6 +121,8 @@ bool freetype_read(const uint8_t* d, size_t n, int ppem, bool outline, GlyphSet*
         m.h = int(s->bitmap.rows);
         if (m.w > max_side || m.h > max_side) return fail(error, "glyph too large");
         size_t stride = size_t(m.w + 7) / 8;
+        kept += stride * size_t(m.h);
+        if (kept > max_set_bytes) return fail(error, "the font is too large");
         m.rows.resize(stride * size_t(m.h));
         bool any = false;
         for (int y = 0; y < m.h; y++) {
@@ -156,7 +159,7 @@ bool freetype_read(const uint8_t* d, size_t n, int ppem, bool outline, GlyphSet*
     set.height = top - bottom;
     set.xoff = left;
     set.descent = -bottom;
-    if ((glyphs - first) * set.glyph_bytes() > max_set_bytes) return fail(error, "the font is too large");
+    if (size_t(glyphs - first) > most_glyphs(set.glyph_bytes())) return too_large(error, "OpenType font");
     set.glyphs.reserve(glyphs - first);
     for (size_t g = first; g < glyphs; g++) {
         Glyph gl = blank(set);

@@ -56,6 +56,7 @@ bool read_glyphset(const uint8_t* d, size_t n, GlyphSet* out, std::string* error
     int x = 0, y = 0;
     size_t count = glyphset_records(d, n, &x, &y);
     if (count == 0) return fail(error, "not a glyph-set file");
+    if (count > most_glyphs(size_t(x + 7) / 8 * size_t(y))) return too_large(error, "glyph-set file");
     GlyphSet s;
     s.width = x;
     s.height = y;
@@ -82,6 +83,8 @@ bool fit(Fit* f, std::string* error) {
     GlyphSet& m = f->m;
     if (m.width > 300 || m.height > 300) return fail(error, "the glyph-set file holds glyphs up to 300x300");
     f->add(Loss::codes_dropped, f->coded, std::string("glyphs lose their codes (") + f->who + " holds none)");
+    widths_lost(f);
+    plain_losses(f, false);
     no_codes(&m);
     no_advance(&m);
     strip_extras(&m);

@@ -13,18 +13,26 @@ bool gunzip(const uint8_t* d, size_t n, std::vector<uint8_t>* out, std::string* 
     z.avail_in = uInt(n);
     uint8_t buf[65536];
     int rc;
-    do {
-        z.next_out = buf;
-        z.avail_out = sizeof buf;
-        rc = inflate(&z, Z_NO_FLUSH);
-        if (rc != Z_OK && rc != Z_STREAM_END) break;
-        out->insert(out->end(), buf, buf + (sizeof buf - z.avail_out));
-        // No font comes near this; a packed bomb stops here.
-        if (out->size() > max_set_bytes / 2) rc = Z_MEM_ERROR;
-    } while (rc == Z_OK);
+    for (;;) {
+        do {
+            z.next_out = buf;
+            z.avail_out = sizeof buf;
+            rc = inflate(&z, Z_NO_FLUSH);
+            if (rc != Z_OK && rc != Z_STREAM_END) break;
+            out->insert(out->end(), buf, buf + (sizeof buf - z.avail_out));
+            // No font comes near this; a packed bomb stops here.
+            if (out->size() > max_set_bytes / 2) rc = Z_MEM_ERROR;
+        } while (rc == Z_OK);
+        // Members one after the other are one file; zeros after the last pad it.
+        if (rc != Z_STREAM_END || z.avail_in < 2 || z.next_in[0] != 0x1F || z.next_in[1] != 0x8B) break;
+        inflateReset(&z);
+    }
+    bool padding = true;
+    for (uInt k = 0; rc == Z_STREAM_END && k < z.avail_in; k++) padding &= z.next_in[k] == 0;
     inflateEnd(&z);
     if (rc != Z_STREAM_END)
         return fail(error, rc == Z_MEM_ERROR ? "gzip file unpacks too large" : "bad or cut gzip file");
+    if (!padding) return fail(error, "gzip file with other data after its end");
     return true;
 }
 

@@ -32,7 +32,8 @@ void check_lines(const char* p, const char* end, Piece* out) {
         const char* next = q ? q + 1 : end;
         if (e > p && e[-1] == '\r') e--;
         line++;
-        if (e == p) {
+        // Blank lines and # comments carry no glyph.
+        if (e == p || *p == '#') {
             p = next;
             continue;
         }
@@ -55,6 +56,7 @@ void check_lines(const char* p, const char* end, Piece* out) {
         for (const char* c = colon + 1; c < e; c++) digits |= hexval(*c);
         if (digits < 0) return bad("bad bitmap digit");
         int width = int(len / 4);
+        if (out->raws.size() >= size_t(max_glyphs)) return bad("more than 1114112 glyphs");
         out->width = std::max(out->width, width);
         out->raws.push_back({colon + 1, width, int32_t(code)});
         p = next;
@@ -73,6 +75,7 @@ bool read_hex(const uint8_t* d, size_t n, GlyphSet* out, std::string* error) {
     s.height = 16;
     s.registry = "ISO10646";
     s.encoding = "1";
+    s.descent = 2;  // Unifont's baseline
     std::vector<size_t> first(pieces.size() + 1, 0);
     for (size_t i = 0; i < pieces.size(); i++) {
         if (!pieces[i].error.empty()) {
@@ -84,6 +87,7 @@ bool read_hex(const uint8_t* d, size_t n, GlyphSet* out, std::string* error) {
         first[i + 1] = first[i] + pieces[i].raws.size();
     }
     if (first.back() == 0) return fail(error, "empty .hex file");
+    if (first.back() > size_t(max_glyphs)) return too_large(error, ".hex font");
     s.glyphs.resize(first.back());
     size_t stride = s.stride(), glyph_bytes = s.glyph_bytes();
     in_parts(pieces.size(), [&](size_t i) {
@@ -119,9 +123,8 @@ void write_hex(const GlyphSet& s, std::vector<uint8_t>* out) {
         char* p = buf;
         char tmp[8];
         int m = 0;
-        // Four digits, or six past the first plane, as Unifont writes them.
-        int digits = g.code > 0xFFFF ? 6 : 4;
-        for (uint32_t c = uint32_t(g.code); c || m < digits; c >>= 4) tmp[m++] = hexdigit[c & 15];
+        // At least four digits, as Unifont writes them (five for plane 2).
+        for (uint32_t c = uint32_t(g.code); c || m < 4; c >>= 4) tmp[m++] = hexdigit[c & 15];
         while (m) *p++ = tmp[--m];
         *p++ = ':';
         size_t bytes = hex_bytes(s, g);
@@ -136,6 +139,13 @@ void write_hex(const GlyphSet& s, std::vector<uint8_t>* out) {
 namespace {
 
 bool sniff(const uint8_t* d, size_t n, const std::string&) {
+    // Past # comments and blank lines.
+    while (n > 0 && (d[0] == '#' || d[0] == '\n' || d[0] == '\r')) {
+        const uint8_t* q = d[0] == '#' ? static_cast<const uint8_t*>(memchr(d, '\n', n)) : d;
+        if (!q) return false;
+        n -= size_t(q + 1 - d);
+        d = q + 1;
+    }
     size_t k = 0;
     while (k < n && k < 9 && hexval(char(d[k])) >= 0) k++;
     return k >= 1 && k < n && d[k] == ':';
@@ -145,60 +155,70 @@ bool read(const uint8_t* d, size_t n, const ReadOptions&, GlyphSet* out, std::st
     return read_hex(d, n, out, error);
 }
 
-// The rightmost ink column + 1.
-int ink_width(const GlyphSet& s, const Glyph& g) {
-    int w = 0;
-    for (int y = 0; y < s.height; y++)
-        for (int x = s.width - 1; x >= w; x--)
-            if (ink(s, g, x, y)) {
-                w = x + 1;
-                break;
-            }
-    return w;
-}
-
 bool fit(Fit* f, std::string* error) {
     GlyphSet& m = f->m;
     long coded = f->coded;
-    if (m.height != 16 || m.width > 32) {
-        int w = std::min(m.width, 32);
-        f->add(Loss::size_changed, long(m.glyphs.size()),
-               "glyphs of " + size_text(m.width, m.height) + " are cut or padded to " + size_text(w, 16) +
-                   " (.hex holds 16 rows of up to 32)");
-        reshape(&m, w, 16);
-    }
     long unmapped = to_unicode(&m);
     f->add(Loss::codes_dropped, unmapped, "glyphs lose their codes, which have no Unicode (.hex holds Unicode only)");
     coded -= unmapped;
-    if (!m.unicode_codes() && coded > 0 && !m.registry.empty()) {
-        f->add(Loss::codes_dropped, coded, "glyphs lose their " + m.registry + " codes (.hex holds Unicode only)");
+    if (!m.unicode_codes() && coded > 0) {
+        f->add(Loss::codes_dropped, coded,
+               "glyphs lose their " +
+                   (m.registry.empty() ? std::string("codes, which name no charset") : m.registry + " codes") +
+                   " (.hex holds Unicode only)");
         no_codes(&m);
         coded = 0;
     }
-    f->add(Loss::unicode_dropped, extra_unicode(m),
-           "glyphs lose Unicode table entries past their code (.hex holds one code a glyph)");
+    if (m.unicode_codes())
+        f->add(Loss::sequences_dropped, one_a_code_point(&m),
+               "glyphs lose their sequences (.hex holds a code point a line)");
+    plain_losses(f, false);
     strip_extras(&m);
     if (coded == 0) {
         // A set without codes is numbered, from --first or 0.
         int32_t c = f->o->first >= 0 ? f->o->first : 0;
-        for (Glyph& g : m.glyphs) g.code = c++;
+        if (!code_run(c, m.glyphs.size(), error)) return false;
+        for (size_t k = 0; k < m.glyphs.size(); k++) m.glyphs[k].code = int32_t(c + int64_t(k));
     } else {
-        f->add(Loss::uncoded_dropped, long(m.glyphs.size()) - coded,
-               "glyphs without a code are left out (.hex holds coded glyphs only)");
+        long uncoded = 0;
+        for (const Glyph& g : m.glyphs) uncoded += g.code < 0;
+        f->add(Loss::uncoded_dropped, uncoded, "glyphs without a code are left out (.hex holds coded glyphs only)");
         m.glyphs.erase(std::remove_if(m.glyphs.begin(), m.glyphs.end(), [](const Glyph& g) { return g.code < 0; }),
                        m.glyphs.end());
         if (m.glyphs.empty()) return fail(error, "no glyph has a code to write in .hex");
     }
-    // Each glyph 8, 16, 24 or 32 wide: its own width, or its ink's if wider.
+    // Ascending, one line a code.
+    std::stable_sort(m.glyphs.begin(), m.glyphs.end(), [](const Glyph& a, const Glyph& b) { return a.code < b.code; });
+    size_t before = m.glyphs.size();
+    m.glyphs.erase(std::unique(m.glyphs.begin(), m.glyphs.end(),
+                               [](const Glyph& a, const Glyph& b) { return a.code == b.code; }),
+                   m.glyphs.end());
+    f->add(Loss::codes_shared, long(before - m.glyphs.size()),
+           "glyphs with the code of a glyph before them are left out (.hex holds a glyph a code)");
+    // The glyphs stand on Unifont's baseline, 2 rows above the bottom, the
+    // origin at the left.
+    int w0 = m.width, h0 = m.height;
+    int dy = m.descent == unknown_descent ? 0 : 14 - (m.height - m.descent);
+    f->add(Loss::size_changed, reshape(&m, 32, 16, m.xoff, dy),
+           "glyphs of " + size_text(w0, h0) + " lose ink outside .hex's 16 rows of up to 32 on its baseline");
+    // Each glyph 8, 16, 24 or 32 wide: its own advance, or its ink's if wider.
     int widest = 8;
+    long changed = 0;
     for (Glyph& g : m.glyphs) {
-        int w = std::max(std::min(advance_of(m, g), m.width), ink_width(m, g));
-        g.advance = std::max(8, (w + 7) / 8 * 8);
-        widest = std::max(widest, g.advance);
+        int adv = g.advance != unset ? g.advance : w0, w = std::clamp(adv, 0, 32);
+        Bounds b;
+        if (ink_bounds(m, g, &b)) w = std::max(w, b.x1 + 1);
+        int hw = std::max(8, (w + 7) / 8 * 8);
+        changed += hw != adv;
+        g.advance = hw;
+        widest = std::max(widest, hw);
     }
+    f->add(Loss::widths_changed, changed, "glyphs lose their own width (.hex holds widths of 8, 16, 24 and 32)");
     reshape(&m, widest, 16);
     m.registry = "ISO10646";
     m.encoding = "1";
+    m.descent = 2;
+    m.xoff = 0;
     return true;
 }
 

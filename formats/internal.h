@@ -1,6 +1,7 @@
 // What the formats' files share behind formats.h.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -42,7 +43,7 @@ struct FormatInfo {
     // Writes a fitted set; false with a reason when it cannot be made.
     bool (*write)(const GlyphSet& s, const Fit& f, std::vector<uint8_t>* out, std::string* error);
 };
-extern const FormatInfo glyphset_format, psf1_format, psf2_format, sheet_format, bdf_format, hex_format,
+extern const FormatInfo glyphset_format, psf1_format, psf2_format, sheet_format, bdf_format, pcf_format, hex_format,
     libfont_format, otb_format, ttf_format, woff2_format, c_format, gfx_format, lvgl_format, c_hangul_format;
 const FormatInfo* format_info(Format f);  // null for none
 
@@ -50,14 +51,34 @@ const FormatInfo* format_info(Format f);  // null for none
 extern const char* const c_font_types;
 
 // What several formats' fits do.
-void reshape(GlyphSet* s, int w, int h);  // cut or padded at the right and bottom
+// Each glyph's ink moved onto a cell of w x h, cell column x going to x + dx
+// and row y to y + dy: the count of glyphs that lose ink over its edges.
+long reshape(GlyphSet* s, int w, int h, int dx = 0, int dy = 0);
+// The ink's bounds in the cell (inclusive); false for a blank glyph.
+struct Bounds {
+    int x0, y0, x1, y1;
+};
+bool ink_bounds(const GlyphSet& s, const Glyph& g, Bounds* b);
 int advance_of(const GlyphSet& s, const Glyph& g);
+long own_widths(const GlyphSet& s);  // glyphs whose advance is not the cell's width
 std::string size_text(int w, int h);
 long to_unicode(GlyphSet* s);       // codes into Unicode where the charset has them; those lost
 long extra_unicode(const GlyphSet& s);  // glyphs whose table entry says more than their code
-void strip_extras(GlyphSet* s);     // Unicode tables and glyph names
+void strip_extras(GlyphSet* s);     // what only BDF holds of a glyph, and Unicode tables
+// A glyph the Unicode table gives several code points becomes one glyph a
+// code point, the copies right after it; sequences have no place. The count
+// of glyphs whose sequences are left out.
+long one_a_code_point(GlyphSet* s);
+// The losses every target but BDF shares: names, the font's own words, the
+// codes only BDF gives a glyph outside its charset.
+void plain_losses(Fit* f, bool baseline_kept);
+void widths_lost(Fit* f);  // one width for all
 void no_codes(GlyphSet* s);
 void no_advance(GlyphSet* s);
+
+// ORs a bitmap row of the given bytes into cell row y, its first pixel at
+// cell column x0; ink outside the cell is clipped, as X draws it.
+void place_row(const GlyphSet& s, Glyph& g, int y, const uint8_t* src, size_t bytes, long x0);
 
 // Writers: the set is already fitted to what the format holds.
 bool write_sheet(const GlyphSet& s, int columns, int32_t first, std::vector<uint8_t>* out);
@@ -87,15 +108,32 @@ inline void or_row(uint8_t* dst, int x, const uint8_t* src, int w) {
 void block_to_bits(const uint8_t* rec, int width, int height, uint8_t* bits);
 
 
-// The largest glyph any reader takes, and the most pixel bytes of a set, so
-// that a hostile header cannot ask for more memory than a font needs.
+// The largest glyph any reader takes, and the most a set may hold (its
+// glyphs' pixels, and a glyph's record besides them), so that a hostile
+// header or a small packed file cannot ask for more memory than a font
+// needs. Reading, writing and checking a file then take a few times that.
 constexpr int max_side = 1024;
 constexpr size_t max_set_bytes = size_t(512) << 20;
 constexpr long max_glyphs = 0x110000;  // as many as Unicode has code points
+constexpr size_t glyph_record = 128;  // a Glyph and its allocation, roughly
+inline size_t most_glyphs(size_t glyph_bytes) {
+    return std::min<size_t>(size_t(max_glyphs), max_set_bytes / (glyph_bytes + glyph_record));
+}
 
 inline bool fail(std::string* error, const std::string& why) {
     if (error) *error = why;
     return false;
+}
+
+// The reason for a set past those limits (the editor tells it by " too large").
+inline bool too_large(std::string* error, const char* what) {
+    return fail(error, std::string(what) + " too large (more than 1114112 glyphs or 512 MiB of glyphs)");
+}
+
+// A run of count codes from first, each a 32-bit number.
+inline bool code_run(int32_t first, size_t count, std::string* error) {
+    if (uint64_t(first) + count - 1 <= 0x7FFFFFFF) return true;
+    return fail(error, std::to_string(count) + " codes from " + std::to_string(first) + " on pass 2147483647");
 }
 
 inline void put(std::vector<uint8_t>* out, const std::string& s) {

@@ -83,6 +83,8 @@ bool fit(Fit* f, std::string* error) {
                    size_text(k->width, k->height) + holds + size_text(k->width, k->height) + ")");
         reshape(&m, k->width, k->height);
     }
+    widths_lost(f);
+    plain_losses(f, false);
     size_t cap = size_t(k->count);
     if (m.glyphs.size() > cap) {
         f->add(Loss::glyphs_dropped, long(m.glyphs.size() - cap),

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <mutex>
 #include <set>
+#include <unordered_set>
 
 #include "sfnt.h"
 
@@ -190,7 +191,7 @@ bool fit(Fit* f, std::string*) {
         for (Glyph& g : m->glyphs) g.unicode.clear();
     }
     // One glyph a code point; a glyph's other code points stay beside its code.
-    std::set<uint32_t> taken;
+    std::vector<bool> taken(0x110000);
     long shared = 0, sequences = 0;
     for (Glyph& g : m->glyphs) {
         std::vector<uint32_t> cps;
@@ -207,10 +208,12 @@ bool fit(Fit* f, std::string*) {
         bool lost = false;
         for (uint32_t c : cps) {
             bool bad = c > 0x10FFFF || (c >= 0xD800 && c < 0xE000) || c == 0xFFFF;
-            if (bad || !taken.insert(c).second)
+            if (bad || taken[c]) {
                 lost = true;
-            else
+            } else {
+                taken[c] = true;
                 kept.push_back(c);
+            }
         }
         shared += lost;
         g.code = kept.empty() ? -1 : int32_t(kept[0]);
@@ -233,14 +236,17 @@ bool fit(Fit* f, std::string*) {
     int ascent = m->height - descent;
     int x0 = std::max(0, -128 - m->xoff), x1 = std::min(m->width, 128 - m->xoff);
     int y0 = std::max(0, ascent - 127), y1 = std::min(m->height, ascent + 128);
-    if (x1 <= x0 || y1 <= y0) {
-        x0 = 0, x1 = std::min(m->width, 128), y0 = 0, y1 = std::min(m->height, 255);
-        m->xoff = 0;
-        ascent = std::min(ascent, 127);
+    bool moved = x1 <= x0 || y1 <= y0;
+    if (moved) {
+        // A cell wholly out of reach comes as near the origin as it must.
+        x0 = 0, x1 = std::min(m->width, 256), y0 = 0, y1 = std::min(m->height, 255);
+        m->xoff = std::clamp(m->xoff, -128, 128 - x1);
+        ascent = std::clamp(ascent, y1 - 128, 127);
     }
-    if (x0 > 0 || x1 < m->width || y0 > 0 || y1 < m->height) {
+    if (moved || x0 > 0 || x1 < m->width || y0 > 0 || y1 < m->height) {
         add(Loss::size_changed, long(m->glyphs.size()),
-            "glyphs are cut to " + std::to_string(x1 - x0) + "x" + std::to_string(y1 - y0) +
+            std::string(moved ? "glyphs are moved toward the origin and cut to " : "glyphs are cut to ") +
+                std::to_string(x1 - x0) + "x" + std::to_string(y1 - y0) +
                 " (OpenType bitmaps reach 128 pixels from the origin)");
         GlyphSet to;
         to.width = x1 - x0;
@@ -251,7 +257,7 @@ bool fit(Fit* f, std::string*) {
                 for (int x = x0; x < x1; x++)
                     if (ink(*m, g, x, y)) set_ink(to, c, x - x0, y - y0);
             g.bits = std::move(c.bits);
-            if (g.advance <= 0) g.advance = m->width;
+            g.advance = advance_of(*m, g);
         }
         m->width = to.width;
         m->height = to.height;
@@ -261,13 +267,13 @@ bool fit(Fit* f, std::string*) {
     m->descent = m->height - ascent;
     long wide = 0;
     for (Glyph& g : m->glyphs) {
-        int a = g.advance > 0 ? g.advance : m->width;
+        int a = advance_of(*m, g);
         wide += a > 255;
         g.advance = std::min(a, 255);
     }
-    add(Loss::size_changed, wide, "glyphs' advances are cut to 255 pixels (OpenType bitmaps hold 255)");
+    add(Loss::widths_changed, wide, "glyphs' advances are cut to 255 pixels (OpenType bitmaps hold 255)");
     // Every glyph a PostScript name of its own.
-    std::set<std::string> names{".notdef"};
+    std::unordered_set<std::string> names{".notdef"};
     for (size_t k = 0; k < m->glyphs.size(); k++) {
         Glyph& g = m->glyphs[k];
         if (!good_name(g.name) || names.count(g.name)) {
@@ -275,7 +281,15 @@ bool fit(Fit* f, std::string*) {
             for (int n = 1; names.count(g.name); n++) g.name = "glyph" + std::to_string(k + 1) + "." + std::to_string(n);
         }
         names.insert(g.name);
+        // What only BDF holds of a glyph goes, as the file read back will have it.
+        g.swidth = unset, g.box = Box(), g.alt_code = -1;
     }
+    // post 2.0 numbers its own names from 258 in 16 bits; past them a glyph
+    // reads back with the name of index 0.
+    long unnamed = 0, named = 0;
+    for (Glyph& g : m->glyphs)
+        if (!g.name.empty() && ++named > 65536 - 258) g.name = ".notdef", unnamed++;
+    add(Loss::names_dropped, unnamed, "glyph names past the 65278th are left out (OpenType numbers them in 16 bits)");
     return true;
 }
 
@@ -298,9 +312,11 @@ bool sniff_otb(const uint8_t* d, size_t n, const std::string&) {
     return sfnt::is_sfnt(d, n) && sfnt::parse(d, n, &t, nullptr) && !sfnt::has_outlines(t);
 }
 
+// A collection (.ttc) is read by its first font.
 bool sniff_ttf(const uint8_t* d, size_t n, const std::string&) {
     sfnt::Tables t;
-    return sfnt::is_sfnt(d, n) && sfnt::parse(d, n, &t, nullptr) && sfnt::has_outlines(t);
+    return (n >= 12 && memcmp(d, "ttcf", 4) == 0) ||
+           (sfnt::is_sfnt(d, n) && sfnt::parse(d, n, &t, nullptr) && sfnt::has_outlines(t));
 }
 
 bool sniff_woff2(const uint8_t* d, size_t n, const std::string&) { return n >= 4 && memcmp(d, "wOF2", 4) == 0; }
@@ -326,6 +342,11 @@ bool write_woff2(const GlyphSet& s, const Fit&, std::vector<uint8_t>* out, std::
 }
 
 }  // namespace
+
+bool own_readback(Format f) {
+    const FormatInfo* i = format_info(f);
+    return !sfnt::freetype_available() && (i == &otb_format || i == &ttf_format || i == &woff2_format);
+}
 
 const FormatInfo otb_format = {Format::otb, "otb", {}, "OpenType", {".otb"}, nullptr,
                                sniff_otb,   read_opentype, sfnt::fit, write_otb};

@@ -85,7 +85,7 @@ bool read_psf2(const uint8_t* d, size_t n, GlyphSet* out, std::string* error) {
         return fail(error, "PSF2 glyph size out of range");
     if (charsize != height * ((width + 7) / 8)) return fail(error, "PSF2 glyph size does not match its rows");
     if (length < 1) return fail(error, "PSF2 font without glyphs");
-    if (uint64_t(length) * charsize > max_set_bytes) return fail(error, "PSF2 font too large");
+    if (length > most_glyphs(charsize)) return too_large(error, "PSF2 font");
     if (uint64_t(headersize) + uint64_t(length) * charsize > n)
         return fail(error, "PSF2 font cut short in its glyphs");
     GlyphSet s;
@@ -155,7 +155,8 @@ void write_psf1(const GlyphSet& s, std::vector<uint8_t>* out) {
     for (const Glyph& g : s.glyphs)
         for (const std::u32string& u : g.unicode) sequences |= u.size() > 1;
     out->assign(psf1_magic, psf1_magic + 2);
-    out->push_back(uint8_t((s.glyphs.size() == 512) | table << 1 | sequences << 2));
+    // kbd takes a table with sequences as mode 4 alone, and refuses 6.
+    out->push_back(uint8_t((s.glyphs.size() == 512) | (sequences ? 4 : table ? 2 : 0)));
     out->push_back(uint8_t(s.height));
     for (const Glyph& g : s.glyphs) out->insert(out->end(), g.bits.begin(), g.bits.end());
     if (!table) return;
@@ -226,6 +227,23 @@ void codes_from_tables(GlyphSet* s) {
     s->encoding = table ? "1" : "";
 }
 
+size_t utf8_length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+
+// The bytes a fitted PSF takes.
+size_t psf_bytes(const GlyphSet& s, bool one) {
+    bool table = false;
+    size_t n = (one ? 4 : 32) + s.glyphs.size() * s.glyph_bytes(), t = 0;
+    for (const Glyph& g : s.glyphs) {
+        table |= !g.unicode.empty();
+        for (const std::u32string& u : g.unicode) {
+            t += (u.size() > 1) * (one ? 2 : 1);
+            for (char32_t c : u) t += one ? 2 : utf8_length(c);
+        }
+        t += one ? 2 : 1;
+    }
+    return n + (table ? t : 0);
+}
+
 // PSF1's fixed width, counts and UCS-2 table.
 void fit_psf1(Fit* f) {
     GlyphSet& m = f->m;
@@ -272,10 +290,20 @@ bool fit(Fit* f, std::string*) {
     f->add(Loss::codes_dropped, lost,
            "glyphs lose their codes (" + who + " holds Unicode only, and " +
                (charset.empty() ? std::string("the set's codes name no charset") : charset) + " is not)");
+    widths_lost(f);
+    plain_losses(f, false);
+    for (Glyph& g : m.glyphs) g.name.clear(), g.swidth = unset, g.box = Box(), g.alt_code = -1;
     if (one) fit_psf1(f);
     codes_from_tables(&m);
     no_advance(&m);
-    for (Glyph& g : m.glyphs) g.name.clear();
+    // Said, not refused: a PSF is for more than the console.
+    size_t bytes = psf_bytes(m, one);
+    f->add(Loss::console_bytes, bytes > 65536 ? long(bytes) : 0,
+           "bytes: the console loads fonts of up to 65536 (setfont refuses it)");
+    f->add(Loss::console_glyphs, m.glyphs.size() > 512 ? long(m.glyphs.size()) : 0,
+           "glyphs: the console holds up to 512 (setfont refuses it)");
+    f->add(Loss::console_width, m.width > 32 ? m.width : 0,
+           "pixels wide: the console takes glyphs of up to 32 (setfont refuses it)");
     return true;
 }
 

@@ -274,12 +274,16 @@ bool has_outlines(const Tables& t) {
     return t.at.count(tag("glyf")) || t.at.count(tag("CFF ")) || t.at.count(tag("CFF2"));
 }
 
+int pixel_size(const GlyphSet& s) {
+    long pixel = strtol(property(s, "PIXEL_SIZE").c_str(), nullptr, 10);
+    return pixel >= 1 && pixel <= 255 ? int(pixel) : std::clamp(s.height, 1, 255);
+}
+
 bool layout(const GlyphSet& s, Layout* l, std::string* error) {
     l->set = &s;
     l->descent = s.descent != unknown_descent ? s.descent : s.height / 8;
     l->ascent = s.height - l->descent;
-    long pixel = strtol(property(s, "PIXEL_SIZE").c_str(), nullptr, 10);
-    l->ppem = pixel >= 1 && pixel <= 255 ? int(pixel) : std::clamp(s.height, 1, 255);
+    l->ppem = pixel_size(s);
     l->units = l->ppem * units_per_pixel;
     // .notdef: the default character's image when the set names one.
     const Glyph* fallback = nullptr;
@@ -302,7 +306,7 @@ bool layout(const GlyphSet& s, Layout* l, std::string* error) {
     for (size_t i = 0; i < l->glyph.size(); i++) {
         Ink& k = l->ink[i];
         const Glyph* g = l->glyph[i];
-        k.advance = g ? (g->advance > 0 ? g->advance : s.width) : s.width;
+        k.advance = g ? advance_of(s, *g) : s.width;
         if (i > 0) {
             if (first_advance < 0) first_advance = k.advance;
             l->fixed &= k.advance == first_advance;
@@ -456,10 +460,9 @@ std::vector<std::pair<uint32_t, std::vector<uint8_t>>> common_tables(const Layou
         bool wide = !l.cmap.empty() && l.cmap.back().first > 0xFFFF;
         Out sub4, sub12;
         if (!cmap4(l.cmap, &sub4)) {
-            // Too scattered for format 4: only the codes that map by delta.
-            std::vector<std::pair<uint32_t, uint16_t>> none;
+            // Codes too scattered for format 4's 64 KiB: every one in format 12.
             sub4 = Out();
-            cmap4(none, &sub4);
+            cmap4({}, &sub4);
             wide = true;
         }
         if (wide) cmap12(l.cmap, &sub12);
@@ -542,8 +545,8 @@ std::vector<std::pair<uint32_t, std::vector<uint8_t>>> common_tables(const Layou
         unsigned next = 258;
         for (size_t i = 0; i < n; i++) {
             const Glyph* g = l.glyph[i];
-            if (i == 0 || !g || g->name.empty()) {
-                o.u16(i == 0 ? 0 : 0);
+            if (i == 0 || !g || g->name.empty() || next > 0xFFFF) {
+                o.u16(0);  // .notdef
                 continue;
             }
             o.u16(next++);
@@ -572,11 +575,14 @@ std::vector<std::pair<uint32_t, std::vector<uint8_t>>> common_tables(const Layou
             dt.u8(unsigned(k1.advance));
             unsigned acc = 0;
             int bits = 0;
-            for (int y = 0; y < k1.height; y++)
-                for (int x = 0; x < k1.width; x++) {
-                    acc = acc << 1 | pixel(l, i, k1.left + x, k1.top + y);
+            const Glyph* g = l.glyph[i];
+            for (int y = 0; y < k1.height; y++) {
+                const uint8_t* row = g ? g->bits.data() + size_t(k1.top + y) * s.stride() : nullptr;
+                for (int x = k1.left; x < k1.left + k1.width; x++) {
+                    acc = acc << 1 | (row ? row[x / 8] >> (7 - x % 8) & 1 : pixel(l, i, x, k1.top + y));
                     if (++bits == 8) dt.u8(acc), acc = 0, bits = 0;
                 }
+            }
             if (bits) dt.u8(acc << (8 - bits));
         }
         offs.push_back(uint32_t(dt.size()) - base);
@@ -760,14 +766,10 @@ bool read_strike(const uint8_t* d, size_t n, int ppem, GlyphSet* out, std::strin
         bool have = false;
     };
     std::vector<Img> img(glyphs);
-    auto small = [](const uint8_t* m, Img* g) {
-        g->h = m[0];
-        g->w = m[1];
-        g->bx = int8_t(m[2]);
-        g->by = int8_t(m[3]);
-        g->adv = m[4];
-    };
-    auto big = [](const uint8_t* m, Img* g) {
+    // Subtables may share image data: what they unpack to is bounded.
+    size_t unpacked = 0;
+    // Small and big metrics start alike: height, width, bearings, advance.
+    auto metrics = [](const uint8_t* m, Img* g) {
         g->h = m[0];
         g->w = m[1];
         g->bx = int8_t(m[2]);
@@ -783,12 +785,12 @@ bool read_strike(const uint8_t* d, size_t n, int ppem, GlyphSet* out, std::strin
         bool bitaligned;
         if (fmt == 1 || fmt == 2) {
             if (len < 5) return false;
-            small(q, g);
+            metrics(q, g);
             q += 5, len -= 5;
             bitaligned = fmt == 2;
         } else if (fmt == 6 || fmt == 7) {
             if (len < 8) return false;
-            big(q, g);
+            metrics(q, g);
             q += 8, len -= 8;
             bitaligned = fmt == 7;
         } else if (fmt == 5 && shared) {
@@ -799,6 +801,8 @@ bool read_strike(const uint8_t* d, size_t n, int ppem, GlyphSet* out, std::strin
         }
         size_t need = bitaligned ? (size_t(g->w) * g->h + 7) / 8 : size_t(g->w + 7) / 8 * g->h;
         if (len < need) return false;
+        unpacked += size_t(g->w) * g->h;
+        if (unpacked > max_set_bytes / 4) return false;
         g->px.assign(size_t(g->w) * g->h, 0);
         for (int y = 0; y < g->h; y++)
             for (int x = 0; x < g->w; x++) {
@@ -833,7 +837,7 @@ bool read_strike(const uint8_t* d, size_t n, int ppem, GlyphSet* out, std::strin
             if (body_n < 12) return fail(error, "EBLC subtable cut short");
             uint32_t size_each = be32(body);
             Img shared;
-            big(body + 4, &shared);
+            metrics(body + 4, &shared);
             std::vector<unsigned> ids;
             if (ifmt == 2) {
                 for (size_t i = 0; i < count; i++) ids.push_back(unsigned(first + i));
@@ -904,7 +908,7 @@ bool read_strike(const uint8_t* d, size_t n, int ppem, GlyphSet* out, std::strin
     s.height = top - bottom;
     s.xoff = left;
     s.descent = -bottom;
-    if ((glyphs - first_glyph) * s.glyph_bytes() > max_set_bytes) return fail(error, "OpenType font too large");
+    if (size_t(glyphs - first_glyph) > most_glyphs(s.glyph_bytes())) return too_large(error, "OpenType font");
 
     // Names: post 2.0.
     std::vector<std::string> names(glyphs);
@@ -977,7 +981,7 @@ bool same_set(const GlyphSet& a, const GlyphSet& b, const char* how, std::string
                                std::to_string(b.glyphs.size()) + " glyphs, not " + std::to_string(a.glyphs.size()));
     for (size_t k = 0; k < a.glyphs.size(); k++) {
         const Glyph &x = a.glyphs[k], &y = b.glyphs[k];
-        int ax = x.advance > 0 ? x.advance : a.width, ay = y.advance > 0 ? y.advance : b.width;
+        int ax = advance_of(a, x), ay = advance_of(b, y);
         const char* what = x.bits != y.bits ? "pixels" : ax != ay ? "advance" : x.code != y.code ? "code"
                            : x.unicode != y.unicode ? "codes" : nullptr;
         if (what)
@@ -988,24 +992,24 @@ bool same_set(const GlyphSet& a, const GlyphSet& b, const char* how, std::string
 }
 
 bool check(const GlyphSet& meant, bool outlines, const std::vector<uint8_t>& file, std::string* error) {
-    Layout l;
-    if (!layout(meant, &l, error)) return false;
+    int ppem = pixel_size(meant);
     GlyphSet back;
     std::string why;
     if (!freetype_available()) {
-        if (!read_strike(file.data(), file.size(), l.ppem, &back, &why))
+        if (!read_strike(file.data(), file.size(), ppem, &back, &why))
             return fail(error, "the written file does not read back: " + why);
         return same_set(meant, back, readback_by(), error);
     }
-    if (!freetype_read(file.data(), file.size(), l.ppem, false, &back, &why))
+    if (!freetype_read(file.data(), file.size(), ppem, false, &back, &why))
         return fail(error, "the written file does not read back through FreeType: " + why);
     if (!same_set(meant, back, "FreeType's bitmaps", error)) return false;
     // FreeType takes a font whose glyphs but .notdef have no outline for
     // a bitmap font: there is nothing to draw then.
     bool inked = false;
-    for (size_t i = 1; i < l.ink.size() && !inked; i++) inked = l.ink[i].width > 0;
+    for (size_t i = 0; i < meant.glyphs.size() && !inked; i++)
+        for (uint8_t b : meant.glyphs[i].bits) inked |= b != 0;
     if (!outlines || !inked) return true;
-    if (!freetype_read(file.data(), file.size(), l.ppem, true, &back, &why))
+    if (!freetype_read(file.data(), file.size(), ppem, true, &back, &why))
         return fail(error, "the written file's outlines do not render through FreeType: " + why);
     return same_set(meant, back, "FreeType's outlines", error);
 }
@@ -1027,6 +1031,7 @@ bool needs_size(const uint8_t* d, size_t n, const ReadOptions& o) {
         d = ttf.data();
         n = ttf.size();
     }
+    if (n >= 12 && memcmp(d, "ttcf", 4) == 0) return o.pixels == 0;  // a collection: FreeType knows
     sfnt::Tables t;
     if (!sfnt::parse(d, n, &t, nullptr) || !sfnt::has_outlines(t)) return false;
     const uint8_t* lc;

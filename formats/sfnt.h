@@ -76,6 +76,7 @@ struct Layout {
 };
 
 bool layout(const GlyphSet& s, Layout* out, std::string* error);
+int pixel_size(const GlyphSet& s);  // the strike's: PIXEL_SIZE, else the cell's height
 // Glyph i's pixel at cell column x, row y (.notdef's box where the set has no default).
 bool pixel(const Layout& l, size_t i, int x, int y);
 // OS/2's ulUnicodeRange1..4 and ulCodePageRange1..2: what the codes cover.

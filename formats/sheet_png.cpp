@@ -48,10 +48,13 @@ struct Layout {
     int width = 0, height = 0, columns = 0;
     long count = -1;
     long first = -1;
+    int descent = unknown_descent, xoff = 0;
+    std::vector<int> advances;  // each glyph's, when they are not all the width
 };
 
 bool parse_layout(const char* text, Layout* l) {
-    // "width=8 height=16 columns=16 count=256 first=32" (first may be absent)
+    // "width=8 height=16 columns=16 count=256 first=32 descent=2 xoff=0
+    // advances=8,16,..." (first, descent, xoff and advances may be absent)
     const char* p = text;
     while (*p) {
         while (*p == ' ') p++;
@@ -59,6 +62,19 @@ bool parse_layout(const char* text, Layout* l) {
         if (!eq) break;
         std::string key(p, eq);
         char* end;
+        if (key == "advances") {
+            l->advances.clear();
+            const char* q = eq;
+            do {
+                long v = strtol(q + 1, &end, 10);
+                if (end == q + 1 || v < -max_side || v > max_side || l->advances.size() >= size_t(max_glyphs))
+                    return false;
+                l->advances.push_back(int(v));
+                q = end;
+            } while (*q == ',');
+            p = q;
+            continue;
+        }
         long v = strtol(eq + 1, &end, 10);
         if (end == eq + 1) return false;
         if (key == "width")
@@ -71,9 +87,14 @@ bool parse_layout(const char* text, Layout* l) {
             l->count = v;
         else if (key == "first")
             l->first = v;
+        else if (key == "descent" && v > -max_side && v < max_side)
+            l->descent = int(v);
+        else if (key == "xoff" && v > -max_side && v < max_side)
+            l->xoff = int(v);
         p = end;
     }
-    return l->width > 0 && l->height > 0 && l->columns > 0 && l->count >= 0;
+    return l->width > 0 && l->height > 0 && l->columns > 0 && l->count >= 0 &&
+           (l->advances.empty() || long(l->advances.size()) == l->count);
 }
 
 // libpng takes a chunk's length field at its word and allocates it: so
@@ -139,7 +160,12 @@ bool read_sheet(const uint8_t* d, size_t n, const ReadOptions& o, GlyphSet* out,
         if (uint64_t(l.columns) * l.width > w || uint64_t(grid_rows) * l.height > h) png_error(png, "layout");
         s.width = l.width;
         s.height = l.height;
-        if (uint64_t(l.count) * s.glyph_bytes() > max_set_bytes) png_error(png, "layout");
+        s.descent = l.descent;
+        s.xoff = l.xoff;
+        if (size_t(l.count) > most_glyphs(s.glyph_bytes())) png_error(png, "layout");
+        // Codes from the first on, each a 32-bit number.
+        why = "the sheet's codes from its first on pass 2147483647";
+        if (l.first > 0x7FFFFFFF - (l.count - 1)) png_error(png, "codes");
         if (l.first >= 0) {
             s.registry = "ISO10646";
             s.encoding = "1";
@@ -148,6 +174,7 @@ bool read_sheet(const uint8_t* d, size_t n, const ReadOptions& o, GlyphSet* out,
         for (long k = 0; k < l.count; k++) {
             s.glyphs[size_t(k)].bits.assign(s.glyph_bytes(), 0);
             if (l.first >= 0) s.glyphs[size_t(k)].code = int32_t(l.first + k);
+            if (!l.advances.empty()) s.glyphs[size_t(k)].advance = l.advances[size_t(k)];
         }
         why = "bad PNG sheet";
         // Eight-bit RGBA, whatever the file holds; read a row at a time.
@@ -212,12 +239,21 @@ bool write_sheet(const GlyphSet& s, int columns, int32_t first, std::vector<uint
     std::string layout = "width=" + std::to_string(s.width) + " height=" + std::to_string(s.height) +
                          " columns=" + std::to_string(columns) + " count=" + std::to_string(count);
     if (first >= 0) layout += " first=" + std::to_string(first);
+    if (s.descent != unknown_descent) layout += " descent=" + std::to_string(s.descent);
+    if (s.xoff) layout += " xoff=" + std::to_string(s.xoff);
+    bool own = false;
+    for (const Glyph& g : s.glyphs) own |= g.advance != unset && g.advance != s.width;
+    if (own) {
+        layout += " advances=";
+        for (size_t k = 0; k < count; k++)
+            layout += (k ? "," : "") + std::to_string(s.glyphs[k].advance != unset ? s.glyphs[k].advance : s.width);
+    }
     bool ok = guarded(png, [&] {
         png_set_write_fn(png, out, write_bytes, flush_bytes);
         png_set_IHDR(png, info, w, h, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
                      PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         png_text t{};
-        t.compression = PNG_TEXT_COMPRESSION_NONE;
+        t.compression = own ? PNG_TEXT_COMPRESSION_zTXt : PNG_TEXT_COMPRESSION_NONE;
         t.key = const_cast<char*>(layout_key);
         t.text = layout.data();
         png_set_text(png, info, &t, 1);

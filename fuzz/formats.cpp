@@ -38,6 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     formats::WriteOptions wo;
     wo.name = o.name;
     std::vector<uint8_t> out;
+    // PCF is read only: what it gives goes to BDF, which holds all of it.
+    if (found == Format::pcf) found = Format::bdf;
     if (!formats::write(s, found, wo, &out, &error)) {
         // Only a set too large for the glyph-set file, or one whose codes
         // all leave a C layout (none left in Unicode), may be refused.

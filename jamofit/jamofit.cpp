@@ -272,7 +272,8 @@ bool ks_registry(const std::string& reg) {
 int property(const formats::GlyphSet& s, const char* name) {
     size_t n = std::strlen(name);
     for (const std::string& p : s.properties)
-        if (p.size() > n && p.compare(0, n, name) == 0 && p[n] == ' ') return std::atoi(p.c_str() + n + 1);
+        if (p.size() > n && p.compare(0, n, name) == 0 && p[n] == ' ')
+            return int(std::clamp(std::strtol(p.c_str() + n + 1, nullptr, 10), -1L, 100000L));
     return -1;
 }
 
@@ -310,7 +311,7 @@ bool syllables_of(const formats::GlyphSet& s, std::vector<Cell>* target, std::ve
                 if (formats::ink(s, *g, x, y)) lo = std::min(lo, y), hi = std::max(hi, y);
     int top = 0, ascent = property(s, "FONT_ASCENT");
     if (s.height > 16 && ascent >= 0 && s.descent != formats::unknown_descent)
-        top = std::clamp(s.height - s.descent - ascent, 0, s.height - 16);
+        top = int(std::clamp(long(s.height) - s.descent - ascent, 0L, long(s.height - 16)));
     if (hi >= 0 && (lo < top || hi >= top + 16)) {
         if (hi - lo >= 16) {
             *error = "the syllables are taller than 16 rows";

@@ -319,9 +319,9 @@ void int16(const REGS* in, REGS* out) {
         for (;;) {
             poll_point(Poll::bios_key);
             if (!empty()) break;
-            if (kbd_pending()) continue;
+            if (input_pending()) continue;
             if (Frontend* fe = frontend()) fe->poll(Poll::bios_key_wait);
-            if (kbd_pending()) continue;
+            if (input_pending()) continue;
             wait_frame();
         }
         r.x.ax = buffer[head];
@@ -331,7 +331,7 @@ void int16(const REGS* in, REGS* out) {
         poll_point(Poll::bios_key);
         if (empty()) {
             r.x.flags |= FLAG_ZERO;
-            if (!kbd_pending())
+            if (!input_pending())
                 if (Frontend* fe = frontend()) fe->poll(Poll::bios_key_wait);
         } else {
             r.x.ax = buffer[head];
@@ -342,6 +342,14 @@ void int16(const REGS* in, REGS* out) {
         poll_point(Poll::bios_key);
         catch_up_in_vector();
         r.h.al = flags;
+        break;
+    case 0x05:  // store a key word, as if typed: AL 1 when the buffer is full
+        if ((tail + 1) % BUFWORDS == head) {
+            r.h.al = 1;
+        } else {
+            put(r.x.cx);
+            r.h.al = 0;
+        }
         break;
     default: break;
     }

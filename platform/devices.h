@@ -26,6 +26,9 @@ bool hercules_in(uint16_t port, uint8_t* value);
 bool hercules_out(uint16_t port, uint8_t value);
 // What the BIOS does to the adapter when it sets text mode 7.
 void hercules_text_mode();
+// The linear address of the graphics page the monitor shows, 0 when it
+// shows no graphics.
+uint32_t hercules_graphics_page();
 
 // video_bios.cpp
 void video_reset(const Config& cfg);
@@ -52,6 +55,12 @@ unsigned long kbdc_delivered();
 void bioskbd_reset();
 void int16(const REGS* in, REGS* out);
 
+// mouse.cpp: the mouse's event queue and its driver on int 33h.
+void mouse_reset();
+void int33(const REGS* in, REGS* out);
+// The adapter changed mode or page under the pointer.
+void mouse_screen_changed();
+
 // clock.cpp
 void clock_reset(ClockMode mode);
 void clock_poll_step();   // the fixed step of one poll point (virtual clock)
@@ -64,8 +73,9 @@ std::string default_fonts_dir();
 // written under a fresh private name there, locked while it is written, and
 // renamed over `name` at dos_fcommit. Never through a link, never in place.
 FILE* create_at(int dir, const std::string& name);
-// A name create_at (or dos_fcreate) gives its temporary files.
-bool temp_name(const std::string& name);
+// Removes the temporary files of create_at and dos_fcreate that a killed
+// run left in the folder open in dir (pc::clean_temporary_files).
+void clean_temporaries(int dir);
 
 // host_services.cpp
 // At a poll point: a pending end request ends the program (dos_exit(1)).

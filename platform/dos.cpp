@@ -1,10 +1,17 @@
 // DOS as the program sees it: files by DOS name, handle output, exit
 // handlers and process exit.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#ifndef __EMSCRIPTEN__
+#include <linux/magic.h>
+#include <sys/statfs.h>
+#include <sys/xattr.h>
+#endif
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -14,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "ascii.h"
 #include "devices.h"
@@ -78,8 +86,7 @@ int open_regular(const std::string& path, int flags, int dir = AT_FDCWD) {
         last_error = error_of(errno);
         return -1;
     }
-    struct stat sb;
-    if (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
+    if (!pc::is_plain_file(fd)) {
         close(fd);
         last_error = DOSERR_NOTFILE;
         return -1;
@@ -88,23 +95,92 @@ int open_regular(const std::string& path, int flags, int dir = AT_FDCWD) {
     return fd;
 }
 
-constexpr int temp_letters = 6;
-constexpr const char temp_alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+// ---- The safe save ---------------------------------------------------------
+// A new file is made in the target's folder, written, synced and renamed
+// over the target, and the folder synced: at every moment the target is the
+// whole old file or the whole new one. Our temporary files are unnamed
+// where the file system allows it, else named `.glyphed-XXXXXXXX.tmp` and
+// locked while they are being written, so that one left by a killed run can
+// be told from one still in use and removed.
 
-// A new file beside `target` (in the folder open in dir) under a name no
-// file has: created exclusively, so neither a file nor a link of that name
-// is ever touched.
-int make_temp(const std::string& target, std::string* temp, int dir = AT_FDCWD, mode_t mode = 0666) {
+constexpr char temp_prefix[] = ".glyphed-";
+constexpr char temp_suffix[] = ".tmp";
+constexpr size_t temp_letters = 8;
+
+bool is_temp_name(const char* name) {
+    size_t n = std::strlen(name), p = sizeof temp_prefix - 1, s = sizeof temp_suffix - 1;
+    if (n != p + temp_letters + s || std::strncmp(name, temp_prefix, p) != 0 ||
+        std::strcmp(name + p + temp_letters, temp_suffix) != 0)
+        return false;
+    for (size_t i = p; i < p + temp_letters; i++)
+        if (!(name[i] >= 'a' && name[i] <= 'z') && !(name[i] >= '0' && name[i] <= '9')) return false;
+    return true;
+}
+
+// fsync, but not in the browser: there a sync sleeps into the storage's own
+// asynchronous sync, which a closing page never sees finish.
+bool sync_file(int fd) {
+#ifdef __EMSCRIPTEN__
+    (void)fd;
+    return true;
+#else
+    return fsync(fd) == 0;
+#endif
+}
+
+// Our temporary files in the folder that no running save holds (a save
+// keeps its file locked), and that are the user's own.
+void clean_folder(int dirfd) {
+    int dup = fcntl(dirfd, F_DUPFD_CLOEXEC, 0);
+    DIR* d = dup < 0 ? nullptr : fdopendir(dup);
+    if (d == nullptr) {
+        if (dup >= 0) close(dup);
+        return;
+    }
+    while (dirent* e = readdir(d)) {
+        if (!is_temp_name(e->d_name)) continue;
+        int fd = openat(dirfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) fd = openat(dirfd, e->d_name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat a, b;
+        if (fstat(fd, &a) == 0 && S_ISREG(a.st_mode) && a.st_uid == geteuid() && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            fstatat(dirfd, e->d_name, &b, AT_SYMLINK_NOFOLLOW) == 0 && a.st_ino == b.st_ino && a.st_dev == b.st_dev)
+            unlinkat(dirfd, e->d_name, 0);
+        close(fd);
+    }
+    closedir(d);
+}
+
+std::string random_letters(size_t n) {
     static uint64_t seed = uint64_t(getpid()) * 0x9E3779B97F4A7C15u ^ uint64_t(std::time(nullptr));
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::string s;
+    for (size_t i = 0; i < n; i++) {
+        seed = seed * 6364136223846793005u + 1442695040888963407u;
+        s += letters[(seed >> 33) % 36];
+    }
+    return s;
+}
+
+// A new file in the folder, locked: unnamed where it can be (*name stays
+// empty until link_temp), else under a fresh name, created exclusively so
+// that neither a file nor a link of that name is ever touched.
+int make_temp(int dirfd, std::string* name) {
+    name->clear();
+#if defined(O_TMPFILE) && !defined(__EMSCRIPTEN__)
+    static const bool proc = access("/proc/self/fd", X_OK) == 0;  // where link_temp finds it
+    if (proc) {
+        int fd = openat(dirfd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd >= 0) return flock(fd, LOCK_EX), fd;
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return -1;
+    }
+#endif
     for (int tries = 0; tries < 100; tries++) {
-        std::string name = target + ".";
-        for (int i = 0; i < temp_letters; i++) {
-            seed = seed * 6364136223846793005u + 1442695040888963407u;
-            name += temp_alphabet[(seed >> 33) % (sizeof temp_alphabet - 1)];
-        }
-        int fd = openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        std::string n = temp_prefix + random_letters(temp_letters) + temp_suffix;
+        int fd = openat(dirfd, n.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0) {
-            *temp = name;
+            flock(fd, LOCK_EX);
+            *name = n;
             return fd;
         }
         if (errno != EEXIST) return -1;
@@ -113,24 +189,101 @@ int make_temp(const std::string& target, std::string* temp, int dir = AT_FDCWD, 
     return -1;
 }
 
-// The new file gets the old one's owner and mode; false when the owner
-// cannot be had (the old file is then written in place).
-bool keep_identity(int fd, const struct stat& old) {
+// An unnamed temporary file gets a name, so that it can be renamed.
+bool link_temp(int fd, int dirfd, std::string* name) {
+    if (!name->empty()) return true;
+    std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int tries = 0; tries < 100; tries++) {
+        std::string n = temp_prefix + random_letters(temp_letters) + temp_suffix;
+        if (linkat(AT_FDCWD, self.c_str(), dirfd, n.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            *name = n;
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+// The new file gets the old one's owner, mode, ACL and extended
+// attributes; false when any of them cannot be had (the old file is then
+// written in place).
+bool keep_identity(int fd, int oldfd, const struct stat& old) {
     struct stat now;
     if (fstat(fd, &now) != 0) return false;
     if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) && fchown(fd, old.st_uid, old.st_gid) != 0)
         return false;
-    return fchmod(fd, old.st_mode & 07777) == 0;
+    if (fchmod(fd, old.st_mode & 07777) != 0) return false;
+#ifndef __EMSCRIPTEN__
+    // After the mode: an ACL sets the group bits to its mask.
+    auto names = [](int f, std::vector<char>* out) {
+        for (;;) {
+            ssize_t n = flistxattr(f, nullptr, 0);
+            if (n < 0) return errno == ENOTSUP;  // a file system without them has none
+            out->resize(size_t(n));
+            n = flistxattr(f, out->data(), out->size());
+            if (n >= 0) return out->resize(size_t(n)), true;
+            if (errno != ERANGE) return false;
+        }
+    };
+    std::vector<char> had, has, value;
+    if (!names(oldfd, &had) || !names(fd, &has)) return false;
+    auto each = [](const std::vector<char>& list, auto fn) {
+        for (size_t at = 0; at < list.size(); at += std::strlen(list.data() + at) + 1)
+            if (!fn(list.data() + at)) return false;
+        return true;
+    };
+    auto listed = [](const std::vector<char>& list, const char* name) {
+        for (size_t at = 0; at < list.size(); at += std::strlen(list.data() + at) + 1)
+            if (std::strcmp(list.data() + at, name) == 0) return true;
+        return false;
+    };
+    // What the folder gave the new file (a default ACL) and the old had not.
+    if (!each(has, [&](const char* n) { return listed(had, n) || fremovexattr(fd, n) == 0; })) return false;
+    return each(had, [&](const char* n) {
+        for (;;) {
+            ssize_t size = fgetxattr(oldfd, n, nullptr, 0);
+            if (size < 0) return false;
+            value.resize(size_t(size));
+            size = fgetxattr(oldfd, n, value.data(), value.size());
+            if (size >= 0) return fsetxattr(fd, n, value.data(), size_t(size), 0) == 0;
+            if (errno != ERANGE) return false;
+        }
+    });
+#else
+    (void)oldfd;
+    return true;
+#endif
+}
+
+bool pwrite_all(int fd, const char* buf, size_t n, off_t at) {
+    while (n > 0) {
+        ssize_t w = pwrite(fd, buf, n, at);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        buf += w, n -= size_t(w), at += w;
+    }
+    return true;
 }
 
 // Where the content of a file from dos_fcreate goes when it is committed:
-// renamed over the target (both names in the folder open in dir), or
-// copied into the target's own open file.
+// renamed over the target, or (in place) written into the old file itself.
 struct Replacement {
-    int dir = AT_FDCWD;
-    std::string temp, target;
-    int inplace = -1;
+    int dir = -1;        // the target's folder
+    std::string target;  // its name there
+    std::string temp;    // the temporary file's name there; "" while unnamed
+    bool sync_dir = false;
+    // In place: the old file, open for writing; the content, staged; and
+    // the copy of the old file kept until the new content is on disk.
+    int inplace = -1, reader = -1;
+    std::vector<char> staged;
+    std::string backup;
+    std::string path, dirpath;  // the old file's host path and its folder's
     bool keep = false;
+    ~Replacement() {
+        if (dir >= 0) close(dir);
+        if (inplace >= 0) close(inplace);
+        if (reader >= 0) close(reader);
+    }
 };
 
 // A host file behind a stdio stream, with a buffer large enough that a
@@ -167,6 +320,15 @@ ssize_t stream_read(void* c, char* buf, size_t n) {
 
 ssize_t stream_write(void* c, const char* buf, size_t n) {
     auto* s = static_cast<Stream*>(c);
+    if (s->replace && s->replace->inplace >= 0) {
+        try {
+            s->replace->staged.insert(s->replace->staged.end(), buf, buf + n);
+            return ssize_t(n);
+        } catch (const std::bad_alloc&) {
+            s->failed = true;
+            return 0;
+        }
+    }
     size_t done = write_all(s->fd, buf, n);
     if (done < n) s->failed = true;
     return ssize_t(done);
@@ -179,33 +341,83 @@ int stream_seek(void* c, off64_t* offset, int whence) {
     return 0;
 }
 
-// The staged content into the old file itself, which keeps its inode and
-// with it its links and owner. The room for it is taken first, so a full
-// disk or a size limit refuses the save before a byte of the old file goes.
-bool copy_over(int from, int to, char* buf) {
-    off_t size = lseek(from, 0, SEEK_END);
-    if (size < 0 || lseek(from, 0, SEEK_SET) != 0 || lseek(to, 0, SEEK_SET) != 0) return false;
-    int e = posix_fallocate(to, 0, size);  // where it cannot be had at all, the writes go on as before
-    if (e == ENOSPC || e == EFBIG || e == EDQUOT) return false;
-    for (;;) {
-        ssize_t n = read(from, buf, stream_buffer);
+// The whole of `from` copied into the new file `to`, synced.
+bool copy_file(int from, int to) {
+    static char buf[1 << 16];
+    for (off_t at = 0;;) {
+        ssize_t n = pread(from, buf, sizeof buf, at);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
-        if (n == 0) return ftruncate(to, size) == 0;  // a shorter set drops the old tail
-        if (write_all(to, buf, size_t(n)) != size_t(n)) return false;
+        if (n == 0) return sync_file(to);
+        if (!pwrite_all(to, buf, size_t(n), at)) return false;
+        at += n;
     }
 }
 
-// On the disk before its name is: a crash never leaves an empty file where
-// the old one was. The browser's storage is the page's to sync, and an
-// fsync there would wait for a sync that a closing page never sees end.
-bool sync_file(int fd) {
-#ifdef __EMSCRIPTEN__
-    (void)fd;
-    return true;
-#else
-    return fsync(fd) == 0;
-#endif
+// A copy of the old file (open in `old`, named `base` in `dirfd`) before it
+// is written in place: beside it as NAME~ (NAME.~1~ to NAME.~9~ when that
+// is taken), else in the state folder or a temporary one. Its host path,
+// or "" when no copy could be made anywhere.
+std::string make_backup(int old, int dirfd, const std::string& dir, const std::string& base) {
+    std::vector<std::string> places = {dir};
+    if (!pc::config().state_dir.empty()) places.push_back(pc::config().state_dir);
+    const char* tmp = std::getenv("TMPDIR");
+    if (tmp && tmp[0] == '/') places.push_back(tmp);
+    places.insert(places.end(), {"/tmp", "/var/tmp"});
+    for (const std::string& place : places) {
+        int at = place == dir ? dirfd : open(place.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (at < 0) continue;
+        std::string made;
+        for (int k = 0; k < 10 && made.empty(); k++) {
+            std::string name = base + (k == 0 ? "~" : ".~" + std::to_string(k) + "~");
+            int fd = openat(at, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd < 0 && errno == EEXIST) continue;
+            if (fd < 0) break;  // no room, no right: the next place
+            bool ok = copy_file(old, fd);
+            ok = close(fd) == 0 && ok;
+            if (ok) {
+                made = place + "/" + name;
+            } else {
+                unlinkat(at, name.c_str(), 0);
+                break;
+            }
+        }
+        if (at != dirfd) close(at);
+        if (!made.empty()) return made;
+    }
+    return "";
+}
+
+// The staged content into the old file, which keeps its inode and with it
+// its links and owner. The part past the old end goes first, so that a full
+// disk or a size limit fails the save while the old content is still
+// whole; the rest overwrites blocks the file already has. Should that still
+// fail, the copy is put back.
+bool write_inplace(Replacement* r) {
+    struct stat sb;
+    if (fstat(r->inplace, &sb) != 0) return false;
+    size_t old = size_t(sb.st_size), n = r->staged.size();
+    const char* data = r->staged.data();
+    if (n > old) {
+        int e = posix_fallocate(r->inplace, off_t(old), off_t(n - old));
+        if (e == ENOSPC || e == EFBIG || e == EDQUOT || !pwrite_all(r->inplace, data + old, n - old, off_t(old)) ||
+            !sync_file(r->inplace)) {
+            (void)!ftruncate(r->inplace, off_t(old));
+            return false;
+        }
+    }
+    if (pwrite_all(r->inplace, data, std::min(n, old), 0) && (n >= old || ftruncate(r->inplace, off_t(n)) == 0) &&
+        sync_file(r->inplace))
+        return true;
+    int from = open(r->backup.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    bool back = from >= 0 && ftruncate(r->inplace, 0) == 0 && copy_file(from, r->inplace);
+    if (from >= 0) close(from);
+    if (!back) {
+        std::fprintf(stderr, "glyphed: %s was written only in part; its old content is in %s\n",
+                     r->path.c_str(), r->backup.c_str());
+        r->backup.clear();  // it stays
+    }
+    return false;
 }
 
 // The last step of fclose: the stream has written its buffer out.
@@ -214,15 +426,20 @@ int stream_close(void* c) {
     Replacement* r = s->replace.get();
     bool ok = !s->failed && (r == nullptr || r->keep);
     if (r != nullptr && r->inplace >= 0) {
-        ok = ok && copy_over(s->fd, r->inplace, s->buffer.get());
-        ok = close(r->inplace) == 0 && ok;
+        if (ok) r->backup = make_backup(r->reader, r->dir, r->dirpath, r->target);
+        ok = ok && !r->backup.empty() && write_inplace(r);
+        if (!r->backup.empty()) unlink(r->backup.c_str());
+        ok = close(s->fd) == 0 && ok;
+        return ok ? 0 : EOF;
     }
-    if (r != nullptr && r->inplace < 0) ok = ok && sync_file(s->fd);
+    // Named before the sync, so that the sync takes the file's link count too.
+    if (r != nullptr) ok = ok && link_temp(s->fd, r->dir, &r->temp) && sync_file(s->fd);
     ok = close(s->fd) == 0 && ok;
-    if (r != nullptr && r->inplace < 0) {
+    if (r != nullptr) {
         ok = ok && renameat(r->dir, r->temp.c_str(), r->dir, r->target.c_str()) == 0;
-        if (!ok) unlinkat(r->dir, r->temp.c_str(), 0);
-        if (ok && r->dir != AT_FDCWD) sync_file(r->dir);
+        if (!ok && !r->temp.empty()) unlinkat(r->dir, r->temp.c_str(), 0);
+        // The new name on disk too, not only the content.
+        if (ok && r->sync_dir && !sync_file(r->dir)) ok = false;
     }
     return ok ? 0 : EOF;
 }
@@ -236,8 +453,8 @@ FILE* stream(int fd, const char* mode, std::unique_ptr<Replacement> replace, boo
     FILE* f = fopencookie(s.get(), mode, {stream_read, stream_write, stream_seek, stream_close});
     if (f == nullptr) {
         close(fd);
-        if (s->replace && s->replace->inplace >= 0) close(s->replace->inplace);
-        if (s->replace && s->replace->inplace < 0) unlinkat(s->replace->dir, s->replace->temp.c_str(), 0);
+        Replacement* r = s->replace.get();
+        if (r && r->inplace < 0 && !r->temp.empty()) unlinkat(r->dir, r->temp.c_str(), 0);
         last_error = DOSERR_FAILED;
         return nullptr;
     }
@@ -247,29 +464,127 @@ FILE* stream(int fd, const char* mode, std::unique_ptr<Replacement> replace, boo
     return f;
 }
 
-// The old file itself gets the content (open in fd). It is staged in an
-// unnamed file first, so that a write that fails (a full disk, a size
-// limit) still leaves the old file as it was; with no room to stage, it
-// is written directly, as a plain open would.
-FILE* inplace(int fd) {
-    if (FILE* t = std::tmpfile()) {
-        int stage = fcntl(fileno(t), F_DUPFD_CLOEXEC, 0);
-        std::fclose(t);
-        if (stage >= 0) {
-            auto r = std::make_unique<Replacement>();
-            r->inplace = fd;
-            return stream(stage, "wb", std::move(r), true);
+// The name a missing file is made under: through every link to the name
+// the last one leads to, so that a link to nothing stays a link and its
+// target is made only when the save succeeds. False (ELOOP) for a loop.
+bool final_name(const std::string& path, std::string* out) {
+    std::string p = path;
+    for (int hops = 0; hops < 40; hops++) {
+        struct stat sb;
+        if (lstat(p.c_str(), &sb) != 0 || !S_ISLNK(sb.st_mode)) {
+            *out = p;
+            return true;
         }
+        std::vector<char> to(size_t(sb.st_size) + 2);
+        ssize_t n = readlink(p.c_str(), to.data(), to.size() - 1);
+        if (n < 0 || size_t(n) >= to.size() - 1) return false;
+        std::string t(to.data(), size_t(n));
+        size_t slash = p.rfind('/');
+        p = t[0] == '/' || slash == std::string::npos ? t : p.substr(0, slash + 1) + t;
     }
-    if (ftruncate(fd, 0) != 0) {
-        last_error = error_of(errno);
+    errno = ELOOP;
+    return false;
+}
+
+// The folder of a path and the name in it.
+void split(const std::string& path, std::string* dir, std::string* base) {
+    size_t slash = path.rfind('/');
+    *dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    *base = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int open_dir(const std::string& dir, bool* readable) {
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    *readable = fd >= 0;
+    if (fd < 0) fd = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);  // may not list it, may write in it
+    return fd;
+}
+
+// A save by rename into the folder of `path` (a host path with no links
+// left): a fresh file, or one taking the old file's place (`old`: open, its
+// stat in *sb). Null with errno set when no temporary file can be had.
+FILE* by_rename(const std::string& path, int old, const struct stat* sb, bool* identity_lost) {
+    auto r = std::make_unique<Replacement>();
+    std::string dir;
+    split(path, &dir, &r->target);
+    r->dir = open_dir(dir, &r->sync_dir);
+    if (r->dir < 0) return nullptr;
+    if (r->sync_dir) clean_folder(r->dir);
+    int fd = make_temp(r->dir, &r->temp);
+    if (fd < 0) return nullptr;
+    if (old >= 0 && !keep_identity(fd, old, *sb)) {
+        int e = errno;
         close(fd);
+        if (!r->temp.empty()) unlinkat(r->dir, r->temp.c_str(), 0);
+        *identity_lost = true;
+        errno = e;
         return nullptr;
     }
-    return stream(fd, "wb", nullptr, true);
+    return stream(fd, "wb", std::move(r), true);
+}
+
+// The old file itself gets the content (open in fd, named `target`): held
+// back in memory, and written only at the commit, after a copy of the old
+// file. Null when the old file cannot be read for that copy: the save is
+// refused.
+FILE* inplace(int fd, const std::string& target) {
+    auto r = std::make_unique<Replacement>();
+    split(target, &r->dirpath, &r->target);
+    bool readable;
+    r->dir = open_dir(r->dirpath, &readable);
+    r->inplace = fd;
+    r->path = target;
+    r->reader = open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat a, b;
+    if (r->dir < 0 || r->reader < 0 || fstat(r->reader, &a) != 0 || fstat(fd, &b) != 0 || a.st_ino != b.st_ino ||
+        a.st_dev != b.st_dev) {
+        last_error = DOSERR_FAILED;
+        return nullptr;
+    }
+    int stage = open("/dev/null", O_RDONLY | O_CLOEXEC);  // the stream's own fd; the bytes go to `staged`
+    if (stage < 0) stage = dup(fd);
+    return stream(stage, "wb", std::move(r), true);
 }
 
 }  // namespace
+
+// A regular file that holds bytes: not the kernel's views in /proc and
+// /sys, which look like files but hold none (or a process's memory).
+bool pc::is_plain_file(int fd) {
+    struct stat sb;
+    if (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) return false;
+#ifndef __EMSCRIPTEN__
+    struct statfs fs;
+    if (fstatfs(fd, &fs) == 0 && (fs.f_type == PROC_SUPER_MAGIC || fs.f_type == SYSFS_MAGIC)) return false;
+#endif
+    return true;
+}
+
+FILE* pc::create_output(const std::string& path) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    if (!pc::is_plain_file(fd) || ftruncate(fd, 0) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* f = fdopen(fd, "wb");
+    if (f == nullptr) close(fd);
+    return f;
+}
+
+void pc::clean_temporary_files(const std::string& folder) {
+    bool readable;
+    int fd = open_dir(folder, &readable);
+    if (fd < 0) return;
+    if (readable) clean_folder(fd);
+    close(fd);
+}
+
+int dos_finplace(FILE* f) {
+    auto it = pending.find(f);
+    return it != pending.end() && it->second->replace && it->second->replace->inplace >= 0;
+}
 
 FILE* dos_fopen(const char* name, const char* mode) {
     bool plus = std::strchr(mode, '+') != nullptr;
@@ -317,23 +632,14 @@ FILE* pc::create_file(const std::string& path) {
     // The old file exactly as a plain open for writing would take it: the
     // same refusals, through the same links.
     int fd = open_regular(path, O_WRONLY);
+    bool lost = false;
     if (fd < 0) {
         if (last_error != DOSERR_NOFILE) return nullptr;
-        struct stat lsb;
-        if (lstat(path.c_str(), &lsb) == 0) {
-            // A link to nothing: its target is made, as a plain open makes it.
-            fd = open_regular(path, O_WRONLY | O_CREAT);
-            return fd < 0 ? nullptr : inplace(fd);
-        }
         if (path.empty() || path.back() == '/') return nullptr;  // names no file: NOFILE stands
-        auto fresh = std::make_unique<Replacement>();
-        fresh->target = path;
-        int tfd = make_temp(path, &fresh->temp);
-        if (tfd < 0) {
-            last_error = error_of(errno);
-            return nullptr;
-        }
-        return stream(tfd, "wb", std::move(fresh), true);
+        std::string made;
+        FILE* f = final_name(path, &made) ? by_rename(made, -1, nullptr, &lost) : nullptr;
+        if (f == nullptr) last_error = error_of(errno);
+        return f;
     }
     struct stat old;
     fstat(fd, &old);
@@ -344,27 +650,26 @@ FILE* pc::create_file(const std::string& path) {
         if (stat(real, &rsb) == 0 && rsb.st_dev == old.st_dev && rsb.st_ino == old.st_ino) target = real;
         std::free(real);
     }
-    if (!target.empty() && old.st_nlink == 1) {
-        auto repl = std::make_unique<Replacement>();
-        repl->target = target;
-        int tfd = make_temp(target, &repl->temp);
-        if (tfd >= 0) {
-            if (keep_identity(tfd, old)) {
-                close(fd);
-                return stream(tfd, "wb", std::move(repl), true);
-            }
-            close(tfd);
-            unlink(repl->temp.c_str());
-        } else if (errno != EACCES && errno != EPERM) {
+    if (target.empty()) {
+        close(fd);
+        last_error = DOSERR_FAILED;
+        return nullptr;
+    }
+    if (old.st_nlink == 1) {
+        if (FILE* f = by_rename(target, fd, &old, &lost)) {
+            close(fd);
+            return f;
+        }
+        if (!lost && errno != EACCES && errno != EPERM) {
             // Out of room or the like: writing in place would cost the old file.
             last_error = error_of(errno);
             close(fd);
             return nullptr;
         }
     }
-    // Other links, an owner the new file cannot have, or a folder that
-    // takes no new files: the file itself is written.
-    return inplace(fd);
+    // Other links, an owner or attributes the new file cannot have, or a
+    // folder that takes no new files: the file itself is written.
+    return inplace(fd, target);
 }
 
 int dos_fcommit(FILE* f, int keep) {
@@ -448,6 +753,15 @@ int run(int (*fn)(void)) {
         dos_exit(fn());
     } catch (const ProgramExit& e) {
         return e.code;
+    } catch (const std::bad_alloc&) {
+        // The host ran out where the program could not be told: it ends as
+        // after a fatal error, and the exit handlers keep a changed set.
+        std::fputs("glyphed: out of memory\n", stderr);
+        try {
+            run_exit_handlers();
+        } catch (...) {
+        }
+        return 1;
     }
 }
 
@@ -463,22 +777,20 @@ FILE* create_at(int dir, const std::string& name) {
         return nullptr;
     }
     auto fresh = std::make_unique<Replacement>();
-    fresh->dir = dir;
+    fresh->dir = fcntl(dir, F_DUPFD_CLOEXEC, 0);  // the Replacement's own
     fresh->target = name;
-    int fd = make_temp(name, &fresh->temp, dir, 0600);
-    if (fd < 0) {
+    fresh->sync_dir = true;
+    int fd = fresh->dir < 0 ? -1 : make_temp(fresh->dir, &fresh->temp);  // locked: a start sees it is being written
+    if (fd < 0 || fchmod(fd, 0600) != 0) {
         last_error = error_of(errno);
+        if (fd >= 0) close(fd);
+        if (fd >= 0 && !fresh->temp.empty()) unlinkat(fresh->dir, fresh->temp.c_str(), 0);
         return nullptr;
     }
-    flock(fd, LOCK_EX);  // a start that finds it sees it is being written
     return stream(fd, "wb", std::move(fresh), true);
 }
 
-bool temp_name(const std::string& name) {
-    size_t dot = name.find_last_of('.');
-    if (dot == std::string::npos || name.size() - dot - 1 != temp_letters) return false;
-    return name.find_first_not_of(temp_alphabet, dot + 1) == std::string::npos;
-}
+void clean_temporaries(int dir) { clean_folder(dir); }
 
 void dos_reset() {
     nhandlers = 0;

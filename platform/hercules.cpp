@@ -98,10 +98,13 @@ void hercules_reset(Adapter a) {
     if (has_mono_ports()) hercules_text_mode();
 }
 
+uint32_t hercules_graphics_page() { return graphics_shown() ? shown_page() : 0; }
+
 void hercules_text_mode() {
     if (!has_mono_ports()) return;
     std::memcpy(st.crtc, text_crtc, sizeof st.crtc);
     st.mode = 0x29;  // high-resolution text, video on, blink
+    mouse_screen_changed();
 }
 
 bool hercules_in(uint16_t port, uint8_t* value) {
@@ -134,11 +137,20 @@ bool hercules_out(uint16_t port, uint8_t value) {
     case 0x3B5:
         if (st.crtc_index < 18) st.crtc[st.crtc_index] = value;
         return true;
-    case 0x3B8: st.mode = value; return true;
-    case 0x3BF:
+    case 0x3B8: {
+        bool was = graphics_shown();
+        uint32_t page = shown_page();
+        st.mode = value;
+        if (was != graphics_shown() || page != shown_page()) mouse_screen_changed();
+        return true;
+    }
+    case 0x3BF: {
+        bool was = graphics_shown();
         if (adapter != Adapter::hercules) return false;
         st.config = value;
+        if (was != graphics_shown()) mouse_screen_changed();
         return true;
+    }
     default: return false;
     }
 }

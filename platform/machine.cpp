@@ -10,7 +10,7 @@ pc::Config cfg;
 pc::Frontend* fe;
 
 void check_stall() {
-    if (fe || cfg.stall_ms <= 0 || pc::kbd_pending()) return;
+    if (fe || cfg.stall_ms <= 0 || pc::input_pending()) return;
     if (pc::clock_ms() - pc::dev::kbdc_last_activity_ms() > cfg.stall_ms) throw pc::NoInput{};
 }
 }  // namespace
@@ -18,10 +18,10 @@ void check_stall() {
 void pc_idle(void) {
     using namespace pc;
     dev::clock_poll_step();
-    bool got = kbd_deliver();
-    if (!got && !kbd_pending()) {
+    bool got = input_deliver();
+    if (!got && !input_pending()) {
         dev::wait_frame();
-        kbd_deliver();
+        input_deliver();
     }
     if (fe) fe->poll(Poll::idle);
     dev::end_if_requested();
@@ -38,6 +38,7 @@ void reset(const Config& c) {
     dev::clock_reset(cfg.clock);
     dev::kbdc_reset();
     dev::bioskbd_reset();
+    dev::mouse_reset();
     dev::video_reset(cfg);
     dev::heap_reset(cfg.heap_bytes);
     dev::dos_reset();
@@ -45,6 +46,12 @@ void reset(const Config& c) {
 }
 
 const Config& config() { return cfg; }
+
+size_t input_pending() { return kbd_pending() + mouse_pending(); }
+
+// A key byte first, else a mouse event: one a poll point, so that a loop
+// sees every change.
+bool input_deliver() { return kbd_deliver() || mouse_deliver(); }
 
 void set_frontend(Frontend* f) { fe = f; }
 
@@ -54,7 +61,7 @@ Frontend* frontend() { return fe; }
 
 bool poll_point(Poll kind) {
     clock_poll_step();
-    bool got = kbd_deliver();
+    bool got = input_deliver();
     if (fe) fe->poll(kind);
     end_if_requested();
     check_stall();
@@ -67,7 +74,7 @@ void wait_frame() {
     } else if (config().clock == ClockMode::host) {
         std::this_thread::sleep_for(std::chrono::microseconds(long(frame_ms * 1000)));
     }
-    if (!kbd_pending()) clock_frame_step();
+    if (!input_pending()) clock_frame_step();
     end_if_requested();
     check_stall();
 }

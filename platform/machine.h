@@ -74,6 +74,27 @@ interrupt_t bios_keyboard_handler();
 // Port 0x20 end-of-interrupt commands seen so far.
 unsigned long eoi_count();
 
+// ---- Mouse --------------------------------------------------------------------
+// Events from the host's mouse (or touch), queued like key bytes and taken
+// one at a time at the poll points. Positions are screen pixels (the
+// driver keeps them inside 640 x 400); buttons 0 left, 1 right, 2 middle;
+// wheel notches are positive toward the user (down the page).
+void mouse_move(int x, int y);
+void mouse_button(int button, bool down);
+void mouse_wheel(int notches);
+size_t mouse_pending();
+bool mouse_deliver();
+struct MouseState {
+    int x, y;
+    unsigned buttons;
+    bool drawn;  // the pointer is on the screen now
+};
+MouseState mouse_state();
+// Key bytes and mouse events not yet taken; and the delivery of one of
+// them, as a poll point does it.
+size_t input_pending();
+bool input_deliver();
+
 // ---- Poll points and front-ends ------------------------------------------------
 // idle: end of every pc_idle() (one pass of a polling loop).
 // bios_key: every int 16h call, after delivery, before the buffer is read.
@@ -177,6 +198,15 @@ std::string resolve_read_name(const char* dos_name);
 // dos_fcreate on a host path (the converter's files): the same safe save,
 // ended with dos_fcommit.
 FILE* create_file(const std::string& path);
+// A file the host writes directly (a screenshot, a dump): made or cut to
+// nothing, but never through a symbolic link, and never a FIFO or device.
+FILE* create_output(const std::string& path);
+// A regular file of bytes (not a device, a FIFO, a folder, nor one of the
+// kernel's views under /proc and /sys).
+bool is_plain_file(int fd);
+// Removes the temporary files that saves killed midway left in the folder
+// (only the user's own, and none a running save holds).
+void clean_temporary_files(const std::string& folder);
 
 // ---- PNG ---------------------------------------------------------------------------
 enum class Phosphor { white, green, amber };

@@ -10,7 +10,7 @@
 namespace pc {
 
 bool write_png(const std::string& path, const uint8_t* bitmap, Phosphor ph) {
-    FILE* f = std::fopen(path.c_str(), "wb");
+    FILE* f = create_output(path);
     if (!f) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;

@@ -20,6 +20,7 @@ int int86(int intno, const REGS* in, REGS* out) {
     switch (intno) {
     case 0x10: pc::dev::int10(&r, &r); break;
     case 0x16: pc::dev::int16(&r, &r); break;
+    case 0x33: pc::dev::int33(&r, &r); break;
     default: break;
     }
     r.x.cflag = r.x.flags & FLAG_CARRY;

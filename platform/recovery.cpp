@@ -35,9 +35,6 @@ constexpr char state_prefix = '\x01';
 constexpr const char kept_stem[] = "recovery";
 constexpr const char elsewhere_stem[] = "glyphed-recovery-";
 constexpr size_t longest_kept = 40;  // a longer name is none of ours
-// A temporary file this old whose writer holds no lock was left by a run
-// that was killed.
-constexpr time_t stale_seconds = 60;
 
 struct Kept {
     std::string dos;  // its DOS name
@@ -137,7 +134,8 @@ bool held_elsewhere(int fd) { return flock(fd, LOCK_EX | LOCK_NB) != 0 && errno 
 int open_kept(int dir, const std::string& name, bool lock, struct stat* sb) {
     int fd = openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return -1;
-    if (fstat(fd, sb) != 0 || !S_ISREG(sb->st_mode) || sb->st_uid != geteuid() || (lock && held_elsewhere(fd))) {
+    if (fstat(fd, sb) != 0 || !S_ISREG(sb->st_mode) || sb->st_uid != geteuid() ||
+        (lock && held_elsewhere(fd))) {
         close(fd);
         return -1;
     }
@@ -154,16 +152,6 @@ void for_each_name(int dir, void (*fn)(int dir, const std::string& name, void* c
     rewinddir(d);  // a copy of dir shares its place
     while (dirent* e = readdir(d)) fn(dir, e->d_name, ctx);
     closedir(d);
-}
-
-// Temporary files of kept sets that a killed run left behind.
-void drop_stale(int dir, const std::string& name, void*) {
-    if (name.compare(0, sizeof kept_stem - 1, kept_stem) != 0 || !pc::dev::temp_name(name)) return;
-    struct stat sb;
-    int fd = open_kept(dir, name, true, &sb);
-    if (fd < 0) return;
-    if (sb.st_mtime < std::time(nullptr) - stale_seconds) unlinkat(dir, name.c_str(), 0);
-    close(fd);
 }
 
 void add_kept(int dir, const std::string& name, void*) {
@@ -193,11 +181,12 @@ void open_recovery() {
         std::fprintf(stderr, "glyphed: %s: %s; a changed set is kept in the current folder instead\n",
                      path.c_str(), why.c_str());
     } else {
-        for_each_name(rec.dir, drop_stale, nullptr);
+        pc::dev::clean_temporaries(rec.dir);  // what a killed run's save left
         for_each_name(rec.dir, add_kept, nullptr);
     }
     for_each_name(AT_FDCWD, add_kept, nullptr);
-    std::stable_sort(rec.kept.begin(), rec.kept.end(), [](const Kept& a, const Kept& b) { return a.when > b.when; });
+    std::stable_sort(rec.kept.begin(), rec.kept.end(),
+                     [](const Kept& a, const Kept& b) { return a.when > b.when; });
 }
 
 bool enabled() { return !pc::config().state_dir.empty(); }

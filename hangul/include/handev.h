@@ -181,7 +181,8 @@ void inithan(int16_t (*init)(int16_t mode), int16_t mode, hanfont_t hanfont, eng
 int16_t initstdhan(int16_t mode);
 void closehan(void);
 
-// Mouse guard: dormant while _mouhiddenlevel is not 0 (no driver here).
+// Mouse guard: dormant while _mouhiddenlevel is not 0 (the pointer hidden,
+// or no driver started).
 extern int16_t _mouhiddenlevel;
 extern int16_t _mouhidarea0[5];  // active, left, top, right, bottom
 extern int16_t _mouautohidden, _mouinhidarea, _moufrozenlevel, _moureentrancecnt;
@@ -198,6 +199,27 @@ inline void _mouguardentry(int16_t x, int16_t y, int16_t width, int16_t height) 
 inline void _mouguardexit(void) {
     if (_mouhiddenlevel == 0) mou__exit();
 }
+
+// The guard around a glyph through the connector `put`: the enlarging ones
+// cover their glyph times the enlargement.
+inline void _mouguardglyph(hputfont_t* put, int16_t x, int16_t y, int16_t width) {
+    bool big = put == &_hputfont8nx16m || put == &_hputfont16nx16m || put == &_hputORfont8nx16m ||
+               put == &_hputORfont16nx16m;
+    _mouguardentry(x, y, big ? int16_t(width * _xmag) : width, big ? int16_t(16 * _ymag) : 16);
+}
+
+// The mouse driver (int 33h). hmouseinit resets it and installs the guard's
+// hooks: 1, or 0 with no driver; the pointer starts hidden. Show and hide
+// nest as the driver's do, and _mouhiddenlevel follows them.
+int16_t hmouseinit(void);
+void hmousemotion(int16_t* dx, int16_t* dy);  // motion since the last call, in mickeys
+void hmouseshow(void);
+void hmousehide(void);
+int16_t hmousepos(int16_t* x, int16_t* y);  // the buttons held: bit 0 left, 1 right
+// Presses (releases) of a button since the last call, and where the last was.
+int16_t hmousepress(int16_t button, int16_t* x, int16_t* y);
+int16_t hmouserelease(int16_t button, int16_t* x, int16_t* y);
+int16_t hmousewheel(void);  // notches since the last call, positive toward the user
 
 // ---- Hooks: called only when set ---------------------------------------------------------
 extern void (*_hookclosehan)(int16_t after);  // 0 before, 1 after the text mode returns

@@ -293,6 +293,58 @@ static void clearcells(int16_t from, int16_t to) {
     }
 }
 
+// The line's place and room in the current window, and the text cut to
+// it; 0, or -21 when the window leaves no room for it.
+static int16_t placeline(window_t* w, char* str, int16_t len) {
+    _px0 = int16_t(w->apx - w->left);
+    _py0 = int16_t(w->apy - w->top);
+    _curp = 0;
+    _str = str;
+    int16_t cells = w->charspace > 0 ? int16_t((w->width - _px0) / w->charspace) : 0;
+    // The length is compared unsigned, so a negative one asks for no limit
+    // but the window's. A line that starts past the right edge has no cell.
+    _max = uint16_t(cells) <= uint16_t(len) ? cells : len;
+    if (_max <= 0 || len == 0 || _FW->charspace <= 0 || _max > _pxmax / _FW->charspace + 1) return -21;
+    // Keep the line within _max and never end it on half a code.
+    str[_max] = 0;
+    for (int16_t i = 0, n = length(str); i < n; i = int16_t(i + (lead(str[i]) ? 2 : 1)))
+        if (lead(str[i]) && i + 1 >= n) str[i] = 0;
+    return 0;
+}
+
+// Keys until Enter or Esc, each drawn as it changes the line; that key.
+static int16_t editline(window_t* w, char* str) {
+    int16_t key;
+    bool first = true;
+    for (;;) {
+        _lastp = _curp;
+        // the cells to clear if the line gets shorter: a syllable in
+        // composition covers two cells, also past the end of the text
+        int16_t old = length(str);
+        if (!_isfixed(_han) && _curp + 2 > old) old = int16_t(_curp + 2);
+        key = _hwaitkey(_px0, _py0, _han, str, _curp);
+        _lastkey = key;
+        // the erased text leaves the screen also when the key itself is
+        // refused
+        bool erased = false;
+        if (first) {
+            first = false;
+            if (_allowfirstdelline && key >= 0x20 && key <= 0x7E && !checkhankey(key, shiftstatus(0xFF))) {
+                clearfrom(str);
+                _curp = _lastp = 0;
+                erased = true;
+            }
+        }
+        int16_t changed = int16_t(handlekey(&key) || erased);
+        if (_curp < _lastp) _lastp = _curp;
+        if (changed) {
+            hputspxy(int16_t(_px0 + w->charspace * _lastp), _py0, str + _lastp);
+            clearcells(length(str), old);
+        }
+        if (is(key, _key.enter) || is(key, _key.cancel)) return key;
+    }
+}
+
 int16_t hgetln(char* str, int16_t len) {
     _strhins = strhins;
     _streins = streins;
@@ -323,23 +375,10 @@ int16_t hgetln(char* str, int16_t len) {
     }
 
     w->textjustify = 0;
-    _px0 = int16_t(w->apx - w->left);
-    _py0 = int16_t(w->apy - w->top);
-    _curp = 0;
-    _str = str;
-    int16_t cells = w->charspace > 0 ? int16_t((w->width - _px0) / w->charspace) : 0;
-    // The length is compared unsigned, so a negative one asks for no limit
-    // but the window's. A line that starts past the right edge has no cell.
-    _max = uint16_t(cells) <= uint16_t(len) ? cells : len;
-    if (_max <= 0 || len == 0 || _FW->charspace <= 0 || _max > _pxmax / _FW->charspace + 1) {
+    if (placeline(w, str, len) != 0) {
         _errorcode = -21;
         return -21;
     }
-
-    // Keep the line within _max and never end it on half a code.
-    str[_max] = 0;
-    for (int16_t i = 0, n = length(str); i < n; i = int16_t(i + (lead(str[i]) ? 2 : 1)))
-        if (lead(str[i]) && i + 1 >= n) str[i] = 0;
     // A syllable left over from hgetch has no slot in this line.
     _inithanindex(_han);
 
@@ -348,36 +387,7 @@ int16_t hgetln(char* str, int16_t len) {
     if (_hookinsertmodetoggle) _hookinsertmodetoggle(_insertmode);
     if (_hookhgetln) _hookhgetln(nullptr);
 
-    int16_t key;
-    bool first = true;
-    for (;;) {
-        _lastp = _curp;
-        // the cells to clear if the line gets shorter: a syllable in
-        // composition covers two cells, also past the end of the text
-        int16_t old = length(str);
-        if (!_isfixed(_han) && _curp + 2 > old) old = int16_t(_curp + 2);
-        key = _hwaitkey(_px0, _py0, _han, str, _curp);
-        _lastkey = key;
-        // the erased text leaves the screen also when the key itself is
-        // refused
-        bool erased = false;
-        if (first) {
-            first = false;
-            if (_allowfirstdelline && key >= 0x20 && key <= 0x7E && !checkhankey(key, shiftstatus(0xFF))) {
-                clearfrom(str);
-                _curp = _lastp = 0;
-                erased = true;
-            }
-        }
-        int16_t changed = int16_t(handlekey(&key) || erased);
-        if (_curp < _lastp) _lastp = _curp;
-        if (changed) {
-            hputspxy(int16_t(_px0 + w->charspace * _lastp), _py0, str + _lastp);
-            clearcells(length(str), old);
-        }
-        if (is(key, _key.enter) || is(key, _key.cancel)) break;
-    }
-
+    int16_t key = editline(w, str);
     if (restore.saved && is(key, _key.cancel)) {
         // cleared first: a half code the caller's text ends in draws nothing
         clearcells(0, length(str));

@@ -82,7 +82,7 @@ int16_t _hputch16x16(uint8_t code1, uint8_t code2, int16_t x, int16_t y) {
         if (_hooknocode(code1, code2, buf, 16, 16) == -1) return -1;
     }
     if (!w->isnormattr) _applyattr(&w->hanattr, buf);
-    _mouguardentry(x, y, 16, 16);
+    _mouguardglyph(w->hputfont, x, y, 16);
     (*w->hputfont)(x, y, buf, w->forecolor, w->backcolor);
     _mouguardexit();
     if (_hookputch) {

@@ -26,7 +26,7 @@ int16_t _eputch8x16(uint8_t code, int16_t x, int16_t y) {
         _applyattr(&w->engattr, buf);
         glyph = buf;
     }
-    _mouguardentry(x, y, 8, 16);
+    _mouguardglyph(w->eputfont, x, y, 8);
     (*w->eputfont)(x, y, glyph, w->forecolor, w->backcolor);
     _mouguardexit();
     if (_hookputch) _hookputch(_CW, code, x, y);

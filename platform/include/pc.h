@@ -33,7 +33,12 @@ typedef void (*interrupt_t)(void);
 interrupt_t dos_getvect(int intno);
 void dos_setvect(int intno, interrupt_t handler);
 
-// ---- BIOS services by register image (int 10h video, int 16h keys) ----
+// ---- BIOS and driver services by register image -------------------------
+// int 10h video, int 16h keys (0 read, 1 peek, 2 shift flags, 5 store a
+// key word), int 33h the mouse driver (0 reset, 1 show, 2 hide, 3 position
+// and buttons, 4 set position, 5 and 6 press and release counters, with
+// BX = -1 function 5 gives the wheel's notches, 7 and 8 ranges, 0Bh motion,
+// 11h wheel check).
 struct WORDREGS {
     uint16_t ax, bx, cx, dx, si, di, cflag, flags;
 };
@@ -70,7 +75,7 @@ enum : uint8_t {
     SC_RIGHT = 0x4D, SC_DOWN = 0x50,
     SC_R = 0x13, SC_Y = 0x15, SC_U = 0x16, SC_G = 0x22, SC_H = 0x23,
     SC_HOME = 0x47, SC_PGUP = 0x49, SC_END = 0x4F, SC_PGDN = 0x51,
-    SC_P = 0x19,
+    SC_P = 0x19, SC_MINUS = 0x0C, SC_EQUALS = 0x0D, SC_PADMINUS = 0x4A, SC_PADPLUS = 0x4E,
     SC_BREAK = 0x80,
 };
 // clang-format on
@@ -95,16 +100,23 @@ FILE* dos_fopen(const char* name, const char* mode);
 // name for dos_fopen; null when there is none.
 const char* dos_ownfile(const char* name);
 // A file that is to take the place of `name` (or be it, when there is none
-// yet), open for writing. It is written under a fresh name beside the old
-// file and takes its place only at dos_fcommit, so a failed write leaves
-// the old file as it was. The old file keeps what it is: through a symbolic
-// link its target is replaced, and its mode and owner carry over; a file
-// with other hard links, one whose owner cannot be kept, or one in a folder
-// that takes no new files is written in place instead (staged in an unnamed
-// file first, so that a failed write still costs nothing). Null (see
-// dos_error) wherever opening `name` for writing would fail, and for
-// anything that is not a regular file.
+// yet), open for writing. It is written to a new file beside the old one,
+// synced, and takes its place only at dos_fcommit, so a failed write or a
+// crash leaves the old file as it was. The old file keeps what it is:
+// through a symbolic link its target is replaced (a link to nothing gets
+// its target only then), and its mode, owner, ACL and extended attributes
+// carry over; a file with other hard links, or one whose owner or
+// attributes cannot be kept, or one in a folder that takes no new files is
+// written in place instead (see dos_finplace). Null (see dos_error)
+// wherever opening `name` for writing would fail, and for anything that is
+// not a regular file.
 FILE* dos_fcreate(const char* name);
+// Nonzero when the file from dos_fcreate is written in place: the content
+// is held back until dos_fcommit, which first copies the old file (to
+// NAME~ beside it, else into the state folder or the temporary one) and
+// removes the copy once the new content is on disk; a run killed
+// meanwhile leaves the copy. With no room for a copy the save fails.
+int dos_finplace(FILE* f);
 // Closes a file from dos_fcreate. With `keep` set and every write and the
 // close good, the new content takes the old file's place: 0 then. Otherwise
 // the fresh file is removed and the old one is left as it was; -1.

@@ -144,7 +144,8 @@ TEST(Recovery, EveryEndKeepsAChangedSet) {
                 EXPECT_EQ(kept_set(state), "") << how << ": a saved set leaves no recovery file";
                 EXPECT_EQ(file(dir / "a.gly"), marked + marked) << how;
             } else {
-                EXPECT_EQ(kept_set(state), marked + (room ? record({0xC0, 0, 0, 0, 0, 0, 0, 0}) : marked)) << how;
+                EXPECT_EQ(kept_set(state), marked + (room ? record({0xC0, 0, 0, 0, 0, 0, 0, 0}) : marked))
+                    << how;
                 EXPECT_EQ(file(dir / "a.gly"), marked + record({0, 0, 0, 0, 0, 0, 0, 0})) << how;
             }
             fs::remove_all(dir);

@@ -158,7 +158,7 @@ TEST(Ring, SetAsideAndPutBack) {
     startlib();
     unsigned long empty = farcoreleft();
     build(2);
-    KEPT kept;
+    SET kept;
     setaside(&kept);
     EXPECT_EQ(head, nullptr);
     fontx = fonty = 8;
@@ -216,7 +216,7 @@ TEST(Ring, WalksAgreeWithAPlainListThroughEveryChange) {
             model.erase(model.begin() + pnum);
             break;
         case 2: {  // a set put aside, a second built and dropped, the first back
-            KEPT kept;
+            SET kept;
             setaside(&kept);
             for (int i = 0; i < 3; i++) addnode(block(9999).data(), 0);
             walk(2);

@@ -812,7 +812,7 @@ def save_keeps_links_and_other_files():
     os.mkfifo(os.path.join(folder, "pipe"))
     os.mkfifo(os.path.join(folder, "pipe.$$$"))
     lines = [*newset(8, 8, 2), "key Right", *paint([(1, 2)]),
-             *save("font"), *save("font2"), *save("link.gly"), *save("hard1"), *save("other"),
+             *save("font"), *save("font2"), *save("link.gly"), *save("hard1"), "key Space", *save("other"),
              "dump before.bin", *save("pipe"), "dump msg.bin", "key Space", "dump after.bin",
              *load("pipe"), "key Space", "dump lafter.bin", *save("kept.gly"), "key Alt+x"]
     r = session(lines, folder=folder, timeout=30)
@@ -834,6 +834,126 @@ def save_keeps_links_and_other_files():
 
 
 @case
+def in_place_save_is_said_first():
+    # A file with another link is written in place: a message says so before
+    # anything is written; Esc there abandons the save (no failure message,
+    # the file as it was), any other key writes both names, and the copy of
+    # the old file is gone once the save is done.
+    old = b"old content"
+    folder = tempfile.mkdtemp(prefix="glyphed-e2e-")
+    with open(os.path.join(folder, "one.gly"), "wb") as f:
+        f.write(old)
+    os.link(os.path.join(folder, "one.gly"), os.path.join(folder, "two.gly"))
+    lines = [*newset(8, 8, 2), *paint([(3, 4)]), "dump before.bin", *save("one.gly"), "dump notice.bin",
+             "key Esc", "dump esc.bin", *save("one.gly"), "key Space", "dump done.bin", *save("kept.gly"),
+             "key Alt+x"]
+    r = session(lines, folder=folder, timeout=30)
+    assert r.rc == 1, (r.rc, r.stderr)
+    before = r.dump("before.bin")
+    message_shown(r.dump("notice.bin"), before)
+    assert r.dump("esc.bin").data == before.data, "Esc left something on the screen"
+    assert r.dump("done.bin").data == before.data, "the save said more than the notice"
+    assert r.file("one.gly") == r.file("two.gly") == r.file("kept.gly")
+    assert os.path.samefile(r.path("one.gly"), r.path("two.gly"))
+    assert not os.path.exists(r.path("one.gly~")), "the copy of the old file stayed"
+
+
+@case
+def start_removes_what_killed_saves_left():
+    # Temporary files of ours that no save holds go at start, here and in
+    # the state folder; a name that is not ours stays.
+    state = tempfile.mkdtemp(prefix="glyphed-state-")
+    os.mkdir(os.path.join(state, "glyphed"), 0o700)
+    with open(os.path.join(state, "glyphed", ".glyphed-k1ll3d00.tmp"), "wb") as f:
+        f.write(b"half a recovery file")
+    r = session(["key Alt+x"], state=state,
+                files={".glyphed-abcd1234.tmp": b"half a set", ".glyphed-mine.tmp": b"the user's"})
+    assert r.rc == 1, r.rc
+    assert sorted(os.listdir(r.folder)) == [".glyphed-mine.tmp", "script.txt"], os.listdir(r.folder)
+    assert os.listdir(os.path.join(state, "glyphed")) == [], os.listdir(state)
+
+
+def address_limit(nbytes):
+    def apply():
+        resource.setrlimit(resource.RLIMIT_AS, (nbytes, nbytes))
+    return apply
+
+
+@case
+def host_out_of_memory_is_a_message():
+    # The host's memory runs out while a small packed font unpacks (Alt+L)
+    # and while a big set is exported (Alt+W): each is a message, the set
+    # stays, and the program goes on; the converter says it in one line.
+    if "ASAN_OPTIONS" in os.environ:
+        raise Skip("an address-space limit does not go with the sanitizers")
+    import gzip
+    psf = struct.pack("<8I", 0x864AB572, 0, 32, 0, 250 << 20, 1, 1, 1) + bytes(250 << 20)
+    files = {"huge.psf.gz": gzip.compress(psf, 1), "junk.psf": b"not a font"}
+    lines = [*newset(300, 300, 8000), *paint([(1, 1)]), "dump before.bin", *load("huge.psf.gz", drop=True),
+             "dump nomem.bin", "key Space", *load("junk.psf", drop=True), "dump bad.bin", "key Space",
+             "key Alt+w", "type big.bdf", "key Enter", "dump nosave.bin", "key Space", "dump after.bin",
+             *save("kept.gly"), "key Alt+x"]
+    r = session(lines, files=files, args=("--heap", str(100 << 20)), preexec=address_limit(400 << 20), timeout=60)
+    assert r.rc == 1 and r.stderr == b"", (r.rc, r.stderr[-300:])
+    before = r.dump("before.bin")
+    texts = [message_shown(r.dump(n), before) for n in ("nomem.bin", "bad.bin", "nosave.bin")]
+    assert texts[0] != texts[1], "out of memory said as a bad file"
+    assert r.dump("after.bin").data == before.data
+    assert not os.path.exists(r.path("big.bdf"))
+    kept = records(r.file("kept.gly"), 300, 300, 8000)
+    assert kept[0].pixels() == {(1, 1)} and len(kept) == 8000
+    p = subprocess.run([GLYPHED, "convert", "huge.psf.gz", "out.bdf"], cwd=r.folder, capture_output=True,
+                       preexec_fn=address_limit(300 << 20), timeout=60)
+    assert p.returncode == 1 and p.stderr.count(b"\n") == 1, (p.returncode, p.stderr[-300:])
+    assert not os.path.exists(r.path("out.bdf"))
+
+
+@case
+def small_files_claiming_large_fonts_are_refused_at_once():
+    # A 16 KB packed PSF of 16 million glyphs, a BDF of one-pixel glyphs on
+    # 1024 x 1024 cells: refused with one line within a small address space,
+    # by the converter and by Alt+L, which keeps the set.
+    if "ASAN_OPTIONS" in os.environ:
+        raise Skip("an address-space limit does not go with the sanitizers")
+    import gzip
+    psf = struct.pack("<8I", 0x864AB572, 0, 32, 0, 16 << 20, 1, 1, 1) + bytes(16 << 20)
+    bdf = ("STARTFONT 2.1\nFONTBOUNDINGBOX 1024 1024 0 0\nCHARS 5000\n" +
+           "STARTCHAR a\nENCODING 65\nBBX 1 1 0 0\nBITMAP\n80\nENDCHAR\n" * 5000 + "ENDFONT\n").encode()
+    files = {"bomb.psf.gz": gzip.compress(psf, 9), "bomb.bdf.gz": gzip.compress(bdf, 9)}
+    assert all(len(d) < 40000 for d in files.values())
+    lines = [*newset(8, 8, 2), *paint([(2, 2)]), "dump before.bin", *load("bomb.psf.gz", drop=True), "dump msg.bin",
+             "key Space", *load("bomb.bdf.gz", drop=True), "key Space", *save("kept.gly"), "key Alt+x"]
+    r = session(lines, files=files, preexec=address_limit(1 << 30), timeout=60)
+    assert r.rc == 1 and r.stderr == b"", (r.rc, r.stderr[-300:])
+    message_shown(r.dump("msg.bin"), r.dump("before.bin"))
+    assert [rec.pixels() for rec in records(r.file("kept.gly"), 8, 8, 2)] == [{(2, 2)}, set()]
+    for name in files:
+        p = subprocess.run([GLYPHED, "convert", name, "out.psf"], cwd=r.folder, capture_output=True,
+                           preexec_fn=address_limit(1 << 30), timeout=60)
+        assert p.returncode == 1 and p.stderr.count(b"\n") == 1 and b" too large" in p.stderr, (name, p)
+        assert not os.path.exists(r.path("out.psf"))
+
+
+@case
+def shots_and_dumps_do_not_follow_links():
+    # A link planted where a shot or a dump goes, to nothing or to a file:
+    # refused with a line, and nothing made or changed where it leads.
+    outside = tempfile.mkdtemp(prefix="glyphed-e2e-outside-")
+    folder = tempfile.mkdtemp(prefix="glyphed-e2e-")
+    with open(os.path.join(outside, "victim"), "wb") as f:
+        f.write(b"victim")
+    for name, to in (("a.png", "made.png"), ("b.bin", "made.bin"), ("c.png", "victim")):
+        os.symlink(os.path.join(outside, to), os.path.join(folder, name))
+    r = session(["shot a.png", "dump b.bin", "shot c.png", "shot ok.png", "key Alt+x"], folder=folder)
+    assert r.rc == 1, r.rc
+    assert r.stderr.count(b"cannot write") == 3, r.stderr
+    assert sorted(os.listdir(outside)) == ["victim"], os.listdir(outside)
+    with open(os.path.join(outside, "victim"), "rb") as f:
+        assert f.read() == b"victim"
+    assert os.path.getsize(r.path("ok.png")) > 0
+
+
+@case
 def full_disk_keeps_a_file_written_in_place():
     # A file with another hard link is written in place; on a disk without
     # room for the new set it stays as it was (both names), and the save
@@ -850,7 +970,7 @@ def full_disk_keeps_a_file_written_in_place():
         with open(os.path.join(folder, "filler"), "wb") as f:
             f.write(bytes(30000))
         out = tempfile.mkdtemp(prefix="glyphed-e2e-")  # the dumps find no room on the small disk
-        lines = [*newset(300, 300, 4), f"dump {out}/before.bin", *save("hard1"), f"dump {out}/msg.bin",
+        lines = [*newset(300, 300, 4), f"dump {out}/before.bin", *save("hard1"), "key Space", f"dump {out}/msg.bin",
                  "key Space", "key Alt+x"]
         r = session(lines, folder=folder, timeout=30)
         assert r.rc == 1, (r.rc, r.stderr)
@@ -895,7 +1015,7 @@ def ordinary_user_gets_what_a_plain_open_gives():
     lines = [*newset(8, 8, 2), "key Right", *paint([(3, 3)]), "dump before.bin"]
     for name in ("mine/readonly.gly", "sticky/roots.gly"):
         lines += [*save(name), f"dump msg-{os.path.dirname(name)}.bin", "key Space"]
-    lines += [*save("closed/open.gly"), *save("mine/kept.gly"), *save("new.gly")]
+    lines += [*save("closed/open.gly"), "key Space", *save("mine/kept.gly"), *save("new.gly")]
     for name in ("mine/unreadable.gly", "missing.gly"):
         lines += [*load(name), f"dump msg-{name.replace('/', '-')}.bin", "key Space"]
     lines += ["dump after.bin", "key Alt+x"]
@@ -1424,8 +1544,9 @@ def recovery_as_an_ordinary_user_without_a_home():
     # Neither XDG_STATE_HOME nor HOME, and a user the password file does not
     # know: the state folder is one of the user's own among the temporary
     # files, and the next start offers the set from there. With no place at
-    # all (that folder another user's, the current folder closed), the
-    # screen says the set could not be kept.
+    # all (that folder another user's, the current folder closed), the first
+    # Alt+X goes back to the set, to be saved, and a second one ends saying
+    # the set could not be kept.
     if os.geteuid() != 0:
         raise Skip("needs root to run as another user")
     uid = gid = 54321
@@ -1453,12 +1574,22 @@ def recovery_as_an_ordinary_user_without_a_home():
         again = session(["key y", *save("back.gly"), "key Alt+x"], **user)
         assert again.file("back.gly") == want and kept_in(state) == []
         os.chown(state, 0, 0)
+        os.mkdir(os.path.join(folder, "sub"))
+        os.chown(os.path.join(folder, "sub"), uid, gid)
         os.chown(folder, 0, 0)
         os.chmod(folder, 0o755)
-        none = session([*changed, f"dump {tmp}/before.bin", "key Alt+x", f"dump {tmp}/end.bin"], **user)
+        none = session([*changed, f"dump {tmp}/before.bin", "key Alt+x", f"dump {tmp}/back.bin", "key Space",
+                        f"dump {tmp}/after.bin", "key Alt+x", f"dump {tmp}/end.bin"], **user)
         assert none.rc == 1 and b"could not be kept" in none.stderr, none.stderr
-        shown = [Screen(open(os.path.join(tmp, n), "rb").read()) for n in ("end.bin", "before.bin")]
-        message_shown(*shown)
+        shown = {n: Screen(open(os.path.join(tmp, n + ".bin"), "rb").read())
+                 for n in ("before", "back", "after", "end")}
+        message_shown(shown["back"], shown["before"])
+        message_shown(shown["end"], shown["before"])
+        assert shown["back"].area(110, 160, 490, 176) != shown["end"].area(110, 160, 490, 176)
+        assert shown["after"].data == shown["before"].data, "back to the set as it was"
+        saved = session([*changed, "key Alt+x", "key Space", *save("sub/s.gly"), "key Alt+x"], **user)
+        assert saved.rc == 1 and b"could not be kept" not in saved.stderr, saved.stderr
+        assert saved.file("sub/s.gly") == want
     finally:
         shutil.rmtree(bindir, ignore_errors=True)
 
@@ -1900,8 +2031,10 @@ def edit_room_undo_when_memory_is_tight():
     message_shown(r.dump(f"u{said[0]}.bin"), none)
 
 
-def main():
+def main(cases=None):
+    """Runs the cases (these of e2e.py by default) as the command line asks."""
     global GLYPHED
+    cases = CASES if cases is None else cases
     ap = argparse.ArgumentParser()
     ap.add_argument("--glyphed", required=True)
     ap.add_argument("--list", action="store_true")
@@ -1909,13 +2042,13 @@ def main():
     a = ap.parse_args()
     GLYPHED = os.path.abspath(a.glyphed)
     if a.list:
-        print("\n".join(CASES))
+        print("\n".join(cases))
         return 0
-    names = [a.case] if a.case else list(CASES)
+    names = [a.case] if a.case else list(cases)
     failed = skipped = 0
     for name in names:
         try:
-            CASES[name]()
+            cases[name]()
             print(f"ok   {name}")
         except Skip as e:
             skipped += 1

@@ -1,6 +1,8 @@
 # End-to-end sessions of the editor through the headless player: one ctest
 # per case of e2e.py, each run in a fresh temporary folder.
 glyphed_script_cases(e2e ${CMAKE_CURRENT_LIST_DIR}/e2e.py)
+# The same with the mouse: strokes, clicks, the wheel, the zoom.
+glyphed_script_cases(mouse ${CMAKE_CURRENT_LIST_DIR}/mouse.py)
 
 # The same kind of session in the real window under Xvfb, typed by xdotool,
 # compared with the headless screen. Not under the sanitizers: SDL and X

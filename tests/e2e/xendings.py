@@ -21,7 +21,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e  # noqa: E402
 import xwindow  # noqa: E402
 
-CHANGED = [*e2e.newset(8, 8, 1), *e2e.paint([(0, 0)])]
+# Saved, then changed again: the title says when the last change is in.
+CHANGED = [*e2e.newset(8, 8, 1), *e2e.paint([(0, 0)]), *e2e.save("a.gly"), *e2e.paint([(1, 1)])]
 EXIT_DISPLAY_LOST = 4
 
 # How each end is brought about, and the exit code it gives.
@@ -42,12 +43,13 @@ def end_one(glyphed, how):
         app, wid = xwindow.open_window(glyphed, tempfile.mkdtemp(prefix="glyphed-x-"), env)
         xwindow.type_lines(CHANGED, env)
         # The last key has reached the program once the title shows the change.
-        for _ in range(100):
+        for _ in range(200):
             title = subprocess.run(["xdotool", "getwindowname", wid], env=env, capture_output=True,
                                    text=True).stdout.strip()
-            if title.endswith("* - glyphed"):
+            if title == "a.gly* - glyphed":
                 break
             time.sleep(0.05)
+        assert title == "a.gly* - glyphed", f"title {title!r}"
         if how == "server":
             xvfb.terminate()
         elif isinstance(how, str):
@@ -73,7 +75,7 @@ def main():
             print(f"skipped: no {tool}")
             return 77
     glyphed = os.path.abspath(a.glyphed)
-    want = e2e.block(8, 8, {(0, 0)})
+    want = e2e.block(8, 8, {(0, 0), (1, 1)})
     for name, (how, code) in ENDS.items():
         rc, err, kept = end_one(glyphed, how)
         assert rc == code, f"{name}: exit code {rc}: {err}"

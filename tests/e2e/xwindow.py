@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""One user session in the real window under Xvfb, typed with xdotool, and
-the same session through the headless player: the X screenshot of the
-window must show exactly the headless screen, and both save the same file.
+"""One user session in the real window under Xvfb, typed and moused with
+xdotool, and the same session through the headless player: the X screenshot
+of the window must show exactly the headless screen, and both save the same
+file (a glyph painted by keys and one painted by a mouse stroke).
 
     xwindow.py --glyphed PATH     exit 77 (skipped) without Xvfb or xdotool
 """
@@ -17,20 +18,27 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e  # noqa: E402
 
-SESSION = [*e2e.newset(16, 16, 30),
+SESSION = ["move 20 20", *e2e.newset(16, 16, 30),
            *e2e.paint([(0, 0), (1, 1), (2, 2), (8, 3), (15, 15)]),
            "key Right", "key Right", "key Alt+c", "key Down", "key Alt+v", "key Alt+i",
            *e2e.moves(12, 0), *e2e.paint([(3, 5), (4, 5)]),
+           # A stroke by the mouse on the next glyph: cells (1, 1) to (9, 6), then (9, 12).
+           "key Right", "key Enter", "move 325 55", "press button", "move 405 105", "move 405 165",
+           "release button", "move 100 300", "key Enter",
            *e2e.save("x.gly")]
 
 XKEYS = {"Enter": "Return", "Esc": "Escape", "Alt": "alt", "Space": "space"}
 
 
-def xdotool_args(line):
+def xdotool_args(line, wid):
     """The xdotool command for one script line."""
     word, _, rest = line.partition(" ")
     if word == "type":
         return ["type", "--delay", "40", rest]
+    if word == "move":
+        return ["mousemove", "--window", wid, *rest.split()]
+    if line in ("press button", "release button"):
+        return ["mousedown" if word == "press" else "mouseup", "1"]
     assert word == "key", line
     parts = [XKEYS.get(p, p) for p in rest.split("+")]
     return ["key", "--delay", "40", "+".join(parts)]
@@ -111,9 +119,9 @@ def open_window(glyphed, folder, env):
     return app, wid
 
 
-def type_lines(lines, env):
+def type_lines(lines, env, wid=None):
     for line in lines:
-        subprocess.run(["xdotool", *xdotool_args(line)], env=env, check=True)
+        subprocess.run(["xdotool", *xdotool_args(line, wid)], env=env, check=True)
         time.sleep(0.05)
 
 
@@ -140,7 +148,7 @@ def main():
     try:
         wait_for_server(xvfb, env)
         app, wid = open_window(glyphed, folder, env)
-        type_lines(SESSION, env)
+        type_lines(SESSION, env, wid)
         time.sleep(1.0)
         shot = os.path.join(folder, "window.png")
         subprocess.run(["import", "-window", wid, shot], env=env, check=True)

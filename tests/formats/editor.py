@@ -85,11 +85,11 @@ def bdf_in_edit_export_bdf_psf_hex():
     folder = tempfile.mkdtemp(prefix="glyphed-formats-")
     src = gulim_bdf(folder)
     latin = x11_bdf(folder, LATIN, "latin.bdf")
-    # Glyph 1 is K+2121 (blank): a pixel set at (2, 3); the .hex export says
-    # the 18 rows become 16 and goes on after a key. kbd takes console-size
-    # fonts only: the Latin one goes to PSF.
+    # Glyph 1 is K+2121 (blank): a pixel set at (2, 3); as PSF the set is
+    # more than the console takes (two messages, each gone with a key). kbd
+    # takes console-size fonts only: the Latin one goes to PSF.
     lines = [*load("gulim.bdf"), *paint([(2, 3)]), "dump loaded.bin",
-             *export("out.bdf"), *export("out.hex", "dump loss.bin", "key Enter"),
+             *export("out.bdf"), *export("out.hex"), *export("big.psf", "dump loss.bin", "key Enter", "key Enter"),
              *save("dropped.gly"), "dump codes.bin", "key Esc", *save("set.gly"), "key Enter",
              *load("latin.bdf"), *paint([(0, 0)]), *export("out.psf"), "key Alt+x"]
     r = session(lines, folder=folder)
@@ -126,12 +126,23 @@ def bdf_in_edit_export_bdf_psf_hex():
 
 
 @case
+def pcf_in_as_pcf2bdf_reads_it():
+    # Alt+L takes Debian's .pcf.gz itself: Alt+W to BDF gives pcf2bdf's glyphs.
+    folder = tempfile.mkdtemp(prefix="glyphed-formats-")
+    src = gulim_bdf(folder)
+    shutil.copy(GULIM, os.path.join(folder, "g.pcf.gz"))
+    r = session([*load("g.pcf.gz"), *export("out.bdf"), "key Alt+x"], folder=folder)
+    assert r.rc == 1, r.stderr
+    assert bdf_glyphs(r.file("out.bdf").decode()) == bdf_glyphs(src.decode())
+
+
+@case
 def escape_at_a_loss_abandons_the_export():
     folder = tempfile.mkdtemp(prefix="glyphed-formats-")
-    lines = [*newset(8, 8, 3), "dump new.bin", *export("out.hex", "key Esc"), *export("out.png"), "key Alt+x"]
+    lines = [*newset(40, 8, 3), "dump new.bin", *export("out.psf", "key Esc"), *export("out.png"), "key Alt+x"]
     r = session(lines, folder=folder)
     assert all(all(row) for row in r.dump("new.bin").area(10, 122, 200, 137)), "a new set has no codes"
-    assert not os.path.exists(r.path("out.hex")), "Esc did not abandon"
+    assert not os.path.exists(r.path("out.psf")), "Esc did not abandon"
     assert os.path.exists(r.path("out.png"))
 
 
@@ -195,6 +206,42 @@ def outline_font_asks_its_size_and_goes_out_as_otb():
     subprocess.run([e2e.GLYPHED, "convert", "--to", "glyphset", "n.otb", "back.gly"], cwd=folder, check=True,
                    capture_output=True)
     assert r.file("back.gly") == r.file("n.gly")
+
+
+def pbm_rows(png):
+    """A PNG's pixels through ImageMagick as rows of 0 and 1, 1 dark."""
+    text = subprocess.run(["convert", png, "-threshold", "50%", "-compress", "none", "pbm:-"], check=True,
+                          capture_output=True, text=True).stdout.split()
+    w, h = int(text[1]), int(text[2])
+    bits = text[3:]
+    return ["".join(bits[y * w:(y + 1) * w]) for y in range(h)]
+
+
+@case
+def pango_draws_the_otb_as_the_preview_shows_it():
+    need("pango-view", "convert")
+    folder = tempfile.mkdtemp(prefix="glyphed-formats-")
+    gulim_bdf(folder)
+    os.makedirs(os.path.join(folder, "fonts"))
+    subprocess.run([e2e.GLYPHED, "convert", "gulim.bdf", "fonts/gulim.otb"], cwd=folder, check=True,
+                   capture_output=True)
+    with open(os.path.join(folder, "fonts.conf"), "w") as f:
+        f.write(f'<?xml version="1.0"?><!DOCTYPE fontconfig SYSTEM "fonts.dtd"><fontconfig><dir>{folder}/fonts'
+                f'</dir><cachedir>{folder}/cache</cachedir></fontconfig>')
+    env = dict(os.environ, FONTCONFIG_FILE=os.path.join(folder, "fonts.conf"))
+    subprocess.run(["pango-view", "-q", "--dpi=72", "--antialias=none", "--margin=0", "--font=Gulim 16px",
+                    "--text=가나한글", "-o", "line.png"], cwd=folder, env=env, check=True)
+    drawn = pbm_rows(os.path.join(folder, "line.png"))
+    assert len(drawn) == 16 and len(drawn[0]) == 64, (len(drawn), len(drawn[0]))
+    # Alt+P of the same line, typed in Hangul (가나한글 on the two-set layout).
+    r = session([*load("gulim.bdf"), "key Alt+p", "key Ctrl+y", "key F11", "type rkskgksrmf", "key F11",
+                 "key Enter", "wait 100", "dump preview.bin", "key Esc", "key Alt+x"], folder=folder)
+    scr = r.dump("preview.bin")
+    rows = ["".join(str(scr.pixel(x, y)) for x in range(640)) for y in range(400)]
+    # Pango's line box (16 rows from the top of the 18-row cell) somewhere on the screen.
+    found = [(x, y) for y in range(400 - 16) for x in [i for i in range(640 - 63) if rows[y].startswith(drawn[0], i)]
+             if all(rows[y + j][x:x + 64] == drawn[j] for j in range(16))]
+    assert found, "Pango's line is not on the preview"
 
 
 if __name__ == "__main__":

@@ -2,7 +2,13 @@
 // what a target cannot hold is reported, and bad files are refused.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
 #include <algorithm>
+#include <cstring>
 #include <random>
 
 #include "convert.h"
@@ -107,10 +113,10 @@ TEST(Formats, LossReport) {
         {Format::psf1, "a.psf", pattern(8, 16, 300, false), formats::Loss::glyphs_padded, 212, 512},
         {Format::psf1, "a.psf", seq, formats::Loss::sequences_dropped, 1, 256},
         {Format::psf1, "a.psf", pattern(9, 16, 10, false), formats::Loss::size_changed, 10, 256},
-        {Format::hex, "a.hex", pattern(8, 8, 5, true), formats::Loss::size_changed, 5, 5},
+        {Format::hex, "a.hex", pattern(8, 20, 5, true), formats::Loss::size_changed, 5, 5},
         {Format::hex, "a.hex", mixed, formats::Loss::uncoded_dropped, 1, 3},
         {Format::glyphset, "a.set", pattern(8, 16, 5, true), formats::Loss::codes_dropped, 5, 5},
-        {Format::bdf, "a.bdf", seq, formats::Loss::unicode_dropped, 1, 3},
+        {Format::bdf, "a.bdf", seq, formats::Loss::sequences_dropped, 1, 4},
         {Format::libfont, "EGRKOP.FNT", pattern(8, 16, 130, false), formats::Loss::glyphs_dropped, 2, 128},
         {Format::libfont, "HGRKOP.FNT", pattern(8, 16, 128, false), formats::Loss::size_changed, 128, 128},
     };
@@ -189,6 +195,125 @@ TEST(Formats, BadInputRefused) {
         EXPECT_FALSE(formats::read_any(h.data(), h.size(), {}, &back, &error));
         EXPECT_FALSE(error.empty());
     }
+}
+
+// Small files that claim a large font are refused before the memory is
+// taken, whatever the format; codes stay 32-bit numbers on every path.
+TEST(Formats, LimitsHoldAgainstSmallFiles) {
+    auto bytes = [](const std::string& t) { return std::vector<uint8_t>(t.begin(), t.end()); };
+    auto le32 = [](std::vector<uint8_t>* v, uint32_t x) {
+        for (int i = 0; i < 4; i++) v->push_back(uint8_t(x >> (8 * i)));
+    };
+    // PSF2 of 1x1 glyphs, more of them than a font may have (packed: 16 KB).
+    std::vector<uint8_t> psf2 = {0x72, 0xB5, 0x4A, 0x86};
+    for (uint32_t x : {0u, 32u, 0u, 16u << 20, 1u, 1u, 1u}) le32(&psf2, x);
+    psf2.resize(psf2.size() + (16 << 20), 0);
+    std::vector<uint8_t> packed;
+    ASSERT_TRUE(formats::gzip(psf2, &packed));
+    // BDF glyphs of one pixel each on a 1024 x 1024 cell: 5000 of them would be 640 MiB.
+    std::string bdf = "STARTFONT 2.1\nFONTBOUNDINGBOX 1024 1024 0 0\nCHARS 5000\n";
+    for (int k = 0; k < 5000; k++) bdf += "STARTCHAR a\nENCODING 65\nBBX 1 1 0 0\nBITMAP\n80\nENDCHAR\n";
+    bdf += "ENDFONT\n";
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> file;
+    };
+    const Case too_large[] = {{"packed PSF2", packed}, {"BDF on a large cell", bytes(bdf)}};
+    for (const Case& c : too_large) {
+        formats::GlyphSet back;
+        std::string error;
+        EXPECT_FALSE(formats::read_any(c.file.data(), c.file.size(), {}, &back, &error)) << c.what;
+        EXPECT_NE(error.find(" too large"), std::string::npos) << c.what << ": " << error;
+    }
+
+    // The largest code goes through every format that holds it, and back.
+    formats::GlyphSet top = read(bytes("7FFFFFFF:00000000000000000000000000000000\n"
+                                       "00000041:00000000000000000000000000000000\n"));
+    for (Format f : {Format::bdf, Format::hex, Format::sheet}) {
+        std::vector<uint8_t> out;
+        std::string error;
+        ASSERT_TRUE(formats::write(top, f, {}, &out, &error)) << error;
+        formats::GlyphSet back = read(out);
+        bool kept = std::any_of(back.glyphs.begin(), back.glyphs.end(),
+                                [](const formats::Glyph& g) { return g.code == 0x7FFFFFFF; });
+        EXPECT_EQ(kept, f != Format::sheet) << formats::format_word(f);
+    }
+    // A font's ascent and descent, however large, only place its cell.
+    std::string dir = tempdir("limits");
+    std::string tall = "STARTFONT 2.1\nFONTBOUNDINGBOX 16 20 0 -999999999\nSTARTPROPERTIES 3\n"
+                       "CHARSET_REGISTRY \"ISO10646\"\nCHARSET_ENCODING \"1\"\nFONT_ASCENT 2000000000\n"
+                       "ENDPROPERTIES\nCHARS 1\nSTARTCHAR ga\nENCODING 44032\nBBX 16 20 0 -999999999\nBITMAP\n";
+    for (int y = 0; y < 20; y++) tall += y == 5 ? "FFFF\n" : "0000\n";
+    spit(dir + "/tall.bdf", bytes(tall + "ENDCHAR\nENDFONT\n"));
+    std::ostringstream out, err;
+    EXPECT_EQ(front::convert_main({"--to", "hankop", dir + "/tall.bdf", dir + "/HANKOP.FNT"}, out, err), 0)
+        << err.str();
+    sh("rm -rf " + dir);
+    // Runs of codes that would pass it are refused, read or written.
+    struct Run {
+        Format f;
+        int32_t first;
+        int count;
+        bool ok;
+    };
+    const Run runs[] = {{Format::sheet, 0x7FFFFFFF, 1, true}, {Format::sheet, 0x7FFFFFFF, 2, false},
+                        {Format::hex, 0x7FFFFFFF, 1, true},   {Format::hex, 0x7FFFFFFE, 3, false},
+                        {Format::sheet, -1, 2, true}};
+    for (const Run& r : runs) {
+        formats::WriteOptions o;
+        o.first = r.first;
+        std::vector<uint8_t> out;
+        std::string error;
+        EXPECT_EQ(formats::write(pattern(8, 8, r.count, false), r.f, o, &out, &error), r.ok)
+            << formats::format_word(r.f) << " from " << r.first << ": " << error;
+    }
+    // A white 1-bit sheet of 8 x 16, with our layout chunk or without.
+    auto sheet = [](const std::string& layout) {
+        std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        auto chunk = [&](const char* type, std::vector<uint8_t> d) {
+            for (int i = 3; i >= 0; i--) png.push_back(uint8_t(d.size() >> (8 * i)));
+            d.insert(d.begin(), type, type + 4);
+            uint32_t crc = uint32_t(crc32(0, d.data(), uInt(d.size())));
+            png.insert(png.end(), d.begin(), d.end());
+            for (int i = 3; i >= 0; i--) png.push_back(uint8_t(crc >> (8 * i)));
+        };
+        chunk("IHDR", {0, 0, 0, 8, 0, 0, 0, 16, 1, 0, 0, 0, 0});
+        if (!layout.empty()) {
+            std::string t = std::string("glyphed-sheet") + '\0' + layout;
+            chunk("tEXt", std::vector<uint8_t>(t.begin(), t.end()));
+        }
+        std::vector<uint8_t> raw, z(256);
+        for (int y = 0; y < 16; y++) raw.insert(raw.end(), {0, 0xFF});
+        uLongf zn = z.size();
+        compress(z.data(), &zn, raw.data(), uLong(raw.size()));
+        z.resize(zn);
+        chunk("IDAT", z);
+        chunk("IEND", {});
+        return png;
+    };
+    formats::ReadOptions far;
+    far.width = far.height = 8;
+    far.first = 0x7FFFFFFF;
+    for (const auto& [png, o] : {std::pair{sheet("width=8 height=8 columns=1 count=2 first=9223372036854775807"),
+                                           formats::ReadOptions{}},
+                                 {sheet(""), far}}) {
+        formats::GlyphSet back;
+        std::string error;
+        EXPECT_FALSE(formats::read_any(png.data(), png.size(), o, &back, &error));
+        EXPECT_NE(error.find("pass 2147483647"), std::string::npos) << error;
+    }
+    far.first = 0x7FFFFFFE;
+    formats::GlyphSet two;
+    std::vector<uint8_t> foreign = sheet("");
+    std::string error;
+    ASSERT_TRUE(formats::read_any(foreign.data(), foreign.size(), far, &two, &error)) << error;
+    EXPECT_EQ(two.glyphs[1].code, 0x7FFFFFFF);
+    std::vector<uint8_t> png;
+    // A sheet is made only as large as its reader takes.
+    formats::WriteOptions wide;
+    wide.columns = 65536;
+    EXPECT_FALSE(formats::write(pattern(1024, 4, 70000, false), Format::sheet, wide, &png, &error));
+    EXPECT_NE(error.find("past what a PNG sheet holds"), std::string::npos) << error;
 }
 
 // Content decides, never the name; a valid glyph-set file is always one,
@@ -287,7 +412,9 @@ TEST(Convert, CommandLine) {
         EXPECT_NE(out.find(word), std::string::npos) << word;
 
     EXPECT_EQ(run({dir + "/in.bdf", dir + "/out.psf.gz"}, &out, &err), 0) << err;
-    EXPECT_EQ(err, "");
+    // PSF holds no names, nor the font's own words.
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+    EXPECT_NE(err.find("10 glyph names are left out"), std::string::npos) << err;
     formats::Format found;
     formats::GlyphSet back = read(slurp(dir + "/out.psf.gz"), "", &found);
     EXPECT_EQ(found, Format::psf2);
@@ -309,6 +436,67 @@ TEST(Convert, CommandLine) {
     // Nothing else is left in the folder: no temporary file.
     EXPECT_TRUE(
         sh("test \"$(ls -A " + dir + " | tr '\\n' ' ')\" = 'bad.bdf in.bdf old.hex out.any out.psf.gz '"));
+    sh("rm -rf " + dir);
+}
+
+// OUT as the file system has it: names up to the longest a folder takes,
+// things that are not files, a link to nothing, a file with other links.
+TEST(Convert, OutputFiles) {
+    std::string dir = tempdir("convert_out");
+    std::vector<uint8_t> bdf;
+    std::string error;
+    ASSERT_TRUE(formats::write(pattern(8, 16, 10, true), Format::bdf, {}, &bdf, &error));
+    spit(dir + "/in.bdf", bdf);
+    auto run = [](std::vector<std::string> args, std::string* err) {
+        std::ostringstream o, e;
+        int rc = front::convert_main(args, o, e);
+        *err = e.str();
+        return rc;
+    };
+    std::string err;
+    for (size_t n : {249, 255}) {
+        std::string name = dir + "/" + std::string(n - 4, 'a') + ".bdf";
+        EXPECT_EQ(run({dir + "/in.bdf", name}, &err), 0) << n << ": " << err;
+        EXPECT_EQ(slurp(name), bdf) << n;
+    }
+    struct Refused {
+        std::vector<std::string> args;
+        const char* why;
+    };
+    const Refused refused[] = {
+        {{"--to", "bdf", dir + "/in.bdf", "/dev/null"}, "/dev/null: not a plain file\n"},
+        {{"--to", "bdf", dir + "/in.bdf", "/proc/self/mem"}, "/proc/self/mem: not a plain file\n"},
+        {{"/proc/self/mem", dir + "/x.bdf"}, "/proc/self/mem: not a plain file\n"},
+        {{dir + "/in.bdf", dir + "/nodir/x.bdf"}, "x.bdf: no such file or folder\n"},
+    };
+    for (const Refused& r : refused) {
+        EXPECT_EQ(run(r.args, &err), 1) << r.args.back();
+        EXPECT_TRUE(err.size() >= std::strlen(r.why) && err.compare(err.size() - std::strlen(r.why), std::string::npos,
+                                                                      r.why) == 0)
+            << err;
+    }
+    // Through a link to nothing, a convert that fails (a file size limit)
+    // makes nothing; one that succeeds makes the link's target.
+    ASSERT_TRUE(sh("ln -s made.bdf " + dir + "/link.bdf"));
+    pid_t pid = fork();
+    if (pid == 0) {
+        struct rlimit lim = {100, 100};
+        setrlimit(RLIMIT_FSIZE, &lim);
+        std::string e;
+        _exit(run({dir + "/in.bdf", dir + "/link.bdf"}, &e));
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_FALSE(sh("test -e " + dir + "/made.bdf"));
+    EXPECT_EQ(run({dir + "/in.bdf", dir + "/link.bdf"}, &err), 0) << err;
+    EXPECT_TRUE(sh("test -L " + dir + "/link.bdf"));
+    EXPECT_EQ(slurp(dir + "/made.bdf"), bdf);
+    // A file with another link is written in place, and that is said first.
+    ASSERT_TRUE(sh("echo old > " + dir + "/one.bdf && ln " + dir + "/one.bdf " + dir + "/two.bdf"));
+    EXPECT_EQ(run({dir + "/in.bdf", dir + "/one.bdf"}, &err), 0) << err;
+    EXPECT_NE(err.find("one.bdf: written in place"), std::string::npos) << err;
+    EXPECT_EQ(slurp(dir + "/two.bdf"), bdf);
     sh("rm -rf " + dir);
 }
 

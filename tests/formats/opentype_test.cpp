@@ -81,7 +81,7 @@ GlyphSet doubled(const GlyphSet& s, int n) {
                 if (formats::ink(s, s.glyphs[k], x / n, y / n)) formats::set_ink(d, g, x, y);
         g.code = s.glyphs[k].code;
         g.unicode = s.glyphs[k].unicode;
-        g.advance = (s.glyphs[k].advance > 0 ? s.glyphs[k].advance : s.width) * n;
+        g.advance = formats::advance_of(s, s.glyphs[k]) * n;
         d.glyphs[k] = std::move(g);
     }
     return d;
@@ -142,18 +142,21 @@ TEST(OpenType, RealFontsRenderBackThroughFreeType) {
         "/usr/share/fonts/X11/misc/cu12.pcf.gz",          "/usr/share/fonts/X11/75dpi/gulim16.pcf.gz",
         "/usr/share/fonts/X11/misc/12x13ja.pcf.gz",       "/usr/share/fonts/X11/75dpi/helvR14.pcf.gz",
         "/usr/share/fonts/X11/100dpi/timBI24.pcf.gz",     "/usr/share/consolefonts/Lat15-Fixed16.psf.gz",
-        "/usr/share/consolefonts/Uni3-TerminusBold32x16.psf.gz",
+        "/usr/share/consolefonts/Uni3-TerminusBold32x16.psf.gz", "/usr/share/unifont/unifont.hex",
     };
-    if (getenv("GLYPHED_ALL_FONTS")) {
+    bool all = getenv("GLYPHED_ALL_FONTS") != nullptr;
+    if (all) {
         sources.clear();
         for (const char* dir : {"/usr/share/fonts/X11/misc", "/usr/share/fonts/X11/75dpi",
                                 "/usr/share/fonts/X11/100dpi", "/usr/share/consolefonts"})
             for (const std::string& n : listdir(dir))
                 if (n.find(".pcf") != std::string::npos || n.find(".psf") != std::string::npos)
                     sources.push_back(std::string(dir) + "/" + n);
+        sources.push_back("/usr/share/unifont/unifont.hex");
     }
     std::string dir = tempdir("opentype");
     std::vector<std::string> files;
+    std::map<std::string, std::string> listed;  // file: what fontconfig should say of it
     for (const std::string& path : sources) {
         if (!exists(path)) continue;
         SCOPED_TRACE(path);
@@ -162,8 +165,23 @@ TEST(OpenType, RealFontsRenderBackThroughFreeType) {
         std::string stem = path.substr(path.rfind('/') + 1);
         stem = stem.substr(0, stem.find('.'));
         to_opentype(src, dir, stem, &files);
+        std::string family = formats::sfnt::property(src, "FAMILY_NAME");
+        listed[dir + "/" + stem + ".otb"] = (family.empty() ? "glyphed" : family) + "|" +
+                                            std::to_string(formats::sfnt::pixel_size(fitted(src))) + "|False";
+        // fontTools takes seconds over Unifont's outlines: only when asked for all.
+        if (!all && stem == "unifont") files.pop_back();
     }
     if (have_fonttools()) fonttools_clean(dir, files);
+    // fontconfig: each OTB a bitmap font of its source's family and pixel size.
+    if (tool("fc-scan")) {
+        std::istringstream scan(output("fc-scan --format '%{file}|%{family[0]}|%{pixelsize}|%{outline}\\n' " + dir));
+        std::map<std::string, std::string> seen;
+        for (std::string line; std::getline(scan, line);) {
+            size_t bar = line.find('|');
+            if (line.compare(bar - 4, 4, ".otb") == 0) seen[line.substr(0, bar)] = line.substr(bar + 1);
+        }
+        EXPECT_EQ(seen, listed);
+    }
     sh("rm -rf " + dir);
 }
 
@@ -207,7 +225,7 @@ std::vector<std::string> composed(const GlyphSet& s, const std::vector<int32_t>&
         for (const formats::Glyph& g : s.glyphs)
             if (g.code == c) {
                 gs.push_back(&g);
-                width += g.advance > 0 ? g.advance : s.width;
+                width += formats::advance_of(s, g);
                 break;
             }
     std::vector<std::string> img(size_t(rows), std::string(size_t(width), '0'));
@@ -220,7 +238,7 @@ std::vector<std::string> composed(const GlyphSet& s, const std::vector<int32_t>&
                 if (formats::ink(s, *g, x, y) && ix >= 0 && ix < width && iy >= 0 && iy < rows)
                     img[size_t(iy)][size_t(ix)] = '1';
             }
-        pen += g->advance > 0 ? g->advance : s.width;
+        pen += formats::advance_of(s, *g);
     }
     return img;
 }
@@ -371,7 +389,9 @@ TEST(OpenType, LossesAreSaidAndTheRestRendersBack) {
         long count;
     } cases[] = {
         {"a glyph wider than EBDT reaches", [](GlyphSet* s) { *s = sample(200, 20, 3); }, formats::Loss::size_changed, 3},
-        {"an advance past 255", [](GlyphSet* s) { s->glyphs[1].advance = 300; }, formats::Loss::size_changed, 1},
+        {"an advance past 255", [](GlyphSet* s) { s->glyphs[1].advance = 300; }, formats::Loss::widths_changed, 1},
+        {"a cell wholly past EBDT's reach", [](GlyphSet* s) { s->xoff = 200, s->descent = -300; },
+         formats::Loss::size_changed, 4},
         {"a sequence", [](GlyphSet* s) { s->glyphs[0].unicode = {U"A", U"e\u0301"}; }, formats::Loss::sequences_dropped, 1},
         {"a code twice", [](GlyphSet* s) { s->glyphs[2].code = 0x41; }, formats::Loss::codes_dropped, 1},
         {"codes of no charset", [](GlyphSet* s) { s->registry = s->encoding = ""; }, formats::Loss::codes_dropped, 4},

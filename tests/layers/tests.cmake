@@ -1,10 +1,11 @@
 # The layers as the build sees them. A probe is one source in the build
 # tree that includes one header with the include folders of app/ or
-# hangul/; it is built only by the check, which expects the platform's
-# inner headers not to be found there, and pc.h to be.
+# hangul/ and of what they link; it is built only by the check, which
+# expects the platform's inner headers, the front-ends', the converter's and
+# the formats' own (all but fontfile.h) not to be found there, and pc.h to be.
 set(layer_probes)
 foreach(layer app hangul)
-  foreach(header pc.h machine.h devices.h keymap.h window.h hgc.h)
+  foreach(header pc.h machine.h devices.h keymap.h window.h player.h convert.h formats.h internal.h hgc.h)
     if(layer STREQUAL "hangul" AND header STREQUAL "hgc.h")
       continue()  # the driver's own header, found beside its sources
     endif()
@@ -13,6 +14,7 @@ foreach(layer app hangul)
     file(CONFIGURE OUTPUT ${src} CONTENT "#include \"${header}\"\n")
     add_library(probe_${id} OBJECT EXCLUDE_FROM_ALL ${src})
     target_include_directories(probe_${id} PRIVATE $<TARGET_PROPERTY:${layer},INCLUDE_DIRECTORIES>)
+    target_link_libraries(probe_${id} PRIVATE $<TARGET_PROPERTY:${layer},LINK_LIBRARIES>)
     list(APPEND layer_probes "probe_${id}=${header}")
   endforeach()
 endforeach()

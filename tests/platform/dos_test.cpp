@@ -1,12 +1,17 @@
 // DOS services: exit handlers, handle output, names and files.
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -36,6 +41,10 @@ int exits_3() {
     dos_atexit(h1);
     dos_atexit(h2);
     dos_exit(3);
+}
+int runs_out_of_memory() {
+    dos_atexit(h1);
+    throw std::bad_alloc();
 }
 int exits_from_handler() {
     dos_atexit(h1);
@@ -80,6 +89,12 @@ TEST_F(Dos, ExitHandlersRunLastFirstOnceOnEveryExit) {
     EXPECT_EQ(order, (std::vector<int>{2, 3, 1}));
     order.clear();
     EXPECT_EQ(pc::run(returns_7), 7);  // the list was emptied by the exits
+    EXPECT_EQ(order, std::vector<int>{1});
+    order.clear();
+    // The host's memory running out ends the program as an error does.
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(pc::run(runs_out_of_memory), 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "glyphed: out of memory\n");
     EXPECT_EQ(order, std::vector<int>{1});
 }
 
@@ -248,6 +263,210 @@ TEST_F(Dos, SizeLimitFailsTheSaveInsteadOfEndingTheProgram) {
         EXPECT_EQ(slurp(name), "old") << name;
     }
     EXPECT_EQ(listing(dir), (std::vector<std::string>{"keep.gly", "linked.gly", "other.gly"}));
+}
+
+// A small ext2 file system of its own, loop-mounted (root only): for full
+// disks, and for what a power cut would leave (a copy of its image).
+class SmallDisk {
+  public:
+    SmallDisk(const fs::path& image, const fs::path& at, int kb) : image_(image), at_(at) {
+        fs::create_directories(at);
+        std::string cmd = "truncate -s " + std::to_string(kb) + "K " + image.string() + " && mkfs.ext2 -q -F -m 0 " +
+                          image.string() + " >/dev/null 2>&1 && mount -o loop " + image.string() + " " +
+                          at.string() + " 2>/dev/null";
+        mounted_ = geteuid() == 0 && std::system(cmd.c_str()) == 0;
+    }
+    ~SmallDisk() {
+        if (mounted_) std::system(("umount " + at_.string()).c_str());
+    }
+    bool mounted() const { return mounted_; }
+    // The file system as a crash now would leave it: only what reached the
+    // device, read from a copy of the image mounted on its own.
+    std::string after_crash(const std::string& name) {
+        fs::path copy = image_.string() + ".crash", at = at_.string() + ".crash";
+        fs::copy_file(image_, copy, fs::copy_options::overwrite_existing);
+        fs::create_directories(at);
+        if (std::system(("mount -o loop,ro " + copy.string() + " " + at.string() + " 2>/dev/null").c_str()) != 0)
+            return "(the copy does not mount)";
+        std::string text;
+        {
+            std::ifstream f(at / name, std::ios::binary);
+            text.assign(std::istreambuf_iterator<char>(f), {});
+        }
+        std::system(("umount " + at.string()).c_str());
+        return text;
+    }
+
+  private:
+    fs::path image_, at_;
+    bool mounted_ = false;
+};
+
+// On a disk without room for the new content, every path fails the save
+// and leaves the old file whole: with nowhere to stage the content
+// (TMPDIR unusable) as much as with a temporary folder.
+TEST_F(Dos, FullDiskFailsTheSaveAndKeepsTheOldFile) {
+    SmallDisk disk(dir / "disk.img", dir / "disk", 1024);
+    if (!disk.mounted()) GTEST_SKIP() << "needs root to mount a small file system";
+    const std::string old(3000, 'o');
+    std::ofstream("disk/alone.gly") << old;
+    std::ofstream("disk/linked.gly") << old;
+    fs::create_hard_link("disk/linked.gly", "disk/other.gly");
+    std::ofstream("disk/filler") << std::string(900 * 1024, 'f');
+    const char* tmpdirs[] = {nullptr, "/nonexistent"};
+    for (const char* tmpdir : tmpdirs) {
+        for (const char* name : {"disk/alone.gly", "disk/linked.gly"}) {
+            int rc = in_child(uid_t(-1), [&] {
+                if (tmpdir) setenv("TMPDIR", tmpdir, 1);
+                return save(name, std::string(400 * 1024, 'n')) != 0 ? 0 : 1;
+            });
+            EXPECT_EQ(rc, 0) << name << ": the save did not fail";
+            EXPECT_EQ(slurp(name), old) << name << " with TMPDIR " << (tmpdir ? tmpdir : "unset");
+        }
+    }
+    EXPECT_EQ(listing("disk"),
+              (std::vector<std::string>{"alone.gly", "filler", "linked.gly", "lost+found", "other.gly"}));
+}
+
+// A save that says it is done is on the disk: file and name, by rename or
+// in place.
+TEST_F(Dos, SavedContentIsOnTheDiskWhenTheSaveReturns) {
+    SmallDisk disk(dir / "disk.img", dir / "disk", 2048);
+    if (!disk.mounted()) GTEST_SKIP() << "needs root to mount a small file system";
+    std::ofstream("disk/alone.gly") << "old";
+    std::ofstream("disk/linked.gly") << "old";
+    fs::create_hard_link("disk/linked.gly", "disk/other.gly");
+    std::system("sync");
+    for (const char* name : {"alone.gly", "linked.gly", "fresh.gly"}) {
+        std::string content = std::string(name) + std::string(50000, '!');
+        ASSERT_EQ(save(("disk/" + std::string(name)).c_str(), content), 0) << name;
+        EXPECT_TRUE(disk.after_crash(name) == content) << name << ": not on the disk";
+    }
+}
+
+// A run killed during a save: the old file is whole, or the new one is, or
+// (in place) the old content waits in NAME~; a temporary file it leaves is
+// removed by the next save in that folder.
+TEST_F(Dos, KilledSaveLeavesAWholeFileAndNothingForLong) {
+    const size_t size = 16 << 20;
+    const std::string old(size, 'o'), fresh(size, 'n');
+    for (bool linked : {false, true}) {
+        for (int when : {0, 1}) {  // before the commit, or during it
+            SCOPED_TRACE(std::string(linked ? "in place" : "by rename") + (when ? ", in the commit" : ", writing"));
+            fs::remove_all(dir / "k");
+            fs::create_directories(dir / "k");
+            std::ofstream("k/a.gly") << old;
+            if (linked) fs::create_hard_link("k/a.gly", "k/b.gly");
+            pid_t pid = fork();
+            if (pid == 0) {
+                FILE* f = dos_fcreate("k/a.gly");
+                std::fwrite(fresh.data(), 1, fresh.size(), f);
+                std::fflush(f);
+                if (when == 0) kill(getpid(), SIGKILL);
+                dos_fcommit(f, 1);
+                _exit(0);
+            }
+            bool reaped = false;
+            if (when == 1) {
+                // Killed as soon as the file is seen changing.
+                for (char c = 'o'; c == 'o' && !reaped;) {
+                    reaped = waitpid(pid, nullptr, WNOHANG) == pid;
+                    int g = open("k/a.gly", O_RDONLY);
+                    if (g >= 0 && pread(g, &c, 1, 0) != 1) c = 'o';
+                    if (g >= 0) close(g);
+                }
+                if (!reaped) kill(pid, SIGKILL);
+            }
+            if (!reaped) waitpid(pid, nullptr, 0);
+            std::string now = slurp("k/a.gly");
+            bool whole = now == old || now == fresh;
+            if (!whole) {
+                ASSERT_TRUE(fs::exists("k/a.gly~")) << "a mix of old and new, and no copy";
+                EXPECT_EQ(slurp("k/a.gly~"), old);
+            }
+            ASSERT_EQ(save("k/a.gly", "again"), 0);
+            std::vector<std::string> want = {"a.gly"};
+            if (fs::exists("k/a.gly~")) want.push_back("a.gly~");
+            if (linked) want.push_back("b.gly");
+            std::sort(want.begin(), want.end());
+            EXPECT_EQ(listing("k"), want);
+        }
+    }
+}
+
+// Only our own temporary files that no running save holds are removed.
+TEST_F(Dos, StaleTemporaryFilesGoAtTheNextSave) {
+    std::ofstream(".glyphed-abcd1234.tmp") << "left by a killed run";
+    std::ofstream(".glyphed-held0000.tmp") << "a save still running";
+    std::ofstream(".glyphed-x.tmp") << "not a name of ours";
+    std::ofstream("a.gly.tmp") << "the user's";
+    fs::create_directories(".glyphed-dir00000.tmp");
+    fs::create_symlink("a.gly.tmp", ".glyphed-link0000.tmp");
+    int held = open(".glyphed-held0000.tmp", O_RDONLY);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    ASSERT_EQ(save("saved.gly", "x"), 0);
+    EXPECT_EQ(listing(dir), (std::vector<std::string>{".glyphed-dir00000.tmp", ".glyphed-held0000.tmp",
+                                                      ".glyphed-link0000.tmp", ".glyphed-x.tmp", "a.gly.tmp",
+                                                      "saved.gly"}));
+    close(held);
+    // At start the program cleans its folder and the state folder alike.
+    pc::clean_temporary_files(dir.string());
+    EXPECT_FALSE(fs::exists(".glyphed-held0000.tmp"));
+}
+
+// The new file has what the old one had: its ACL (the group's read-only
+// entry stays read-only) and its extended attributes, and nothing the
+// folder would give a file made there.
+TEST_F(Dos, SaveKeepsTheAclAndExtendedAttributes) {
+    // user::rw- user:65534:rw- group::r-- mask::rw- other::r--
+    auto acl = [](std::initializer_list<std::array<uint32_t, 3>> entries) {
+        std::string v = {2, 0, 0, 0};
+        for (auto [tag, perm, id] : entries)
+            for (uint32_t x : {tag | perm << 16, id}) v.append({char(x), char(x >> 8), char(x >> 16), char(x >> 24)});
+        return v;
+    };
+    const std::string access = acl({{1, 6, ~0u}, {2, 6, 65534}, {4, 4, ~0u}, {0x10, 6, ~0u}, {0x20, 4, ~0u}});
+    const std::string inherit = acl({{1, 7, ~0u}, {4, 7, ~0u}, {8, 7, 65534}, {0x10, 7, ~0u}, {0x20, 7, ~0u}});
+    std::ofstream("a.gly") << "old";
+    if (setxattr("a.gly", "user.glyphed.note", "kept", 4, 0) != 0 ||
+        setxattr("a.gly", "system.posix_acl_access", access.data(), access.size(), 0) != 0 ||
+        setxattr(".", "system.posix_acl_default", inherit.data(), inherit.size(), 0) != 0)
+        GTEST_SKIP() << "no ACLs or extended attributes here";
+    auto attr = [](const char* name) {
+        char buf[256];
+        ssize_t n = getxattr("a.gly", name, buf, sizeof buf);
+        return n < 0 ? std::string("(none)") : std::string(buf, size_t(n));
+    };
+    struct stat before, after;
+    stat("a.gly", &before);
+    ASSERT_EQ(save("a.gly", "new"), 0);
+    stat("a.gly", &after);
+    EXPECT_EQ(slurp("a.gly"), "new");
+    EXPECT_NE(after.st_ino, before.st_ino);  // renamed into place
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(attr("system.posix_acl_access"), access);
+    EXPECT_EQ(attr("user.glyphed.note"), "kept");
+    EXPECT_EQ(attr("system.posix_acl_default"), "(none)");
+}
+
+// Through a link to nothing, the name it leads to is made only by a save
+// that succeeds; the link stays a link.
+TEST_F(Dos, ALinkToNothingGetsItsTargetOnlyFromASave) {
+    fs::create_directories("sub");
+    fs::create_symlink("../made.gly", "sub/link.gly");
+    fs::create_symlink("sub/link.gly", "chain.gly");
+    for (const char* name : {"sub/link.gly", "chain.gly"}) {
+        FILE* f = dos_fcreate(name);
+        ASSERT_NE(f, nullptr) << name;
+        std::fputs("half", f);
+        EXPECT_NE(dos_fcommit(f, 0), 0);
+        EXPECT_FALSE(fs::exists("made.gly")) << name;
+    }
+    ASSERT_EQ(save("chain.gly", "whole"), 0);
+    EXPECT_TRUE(fs::is_symlink("chain.gly") && fs::is_symlink("sub/link.gly"));
+    EXPECT_EQ(slurp("made.gly"), "whole");
+    fs::create_symlink("loop.gly", "loop.gly");
+    EXPECT_EQ(save("loop.gly", "x"), DOSERR_DENIED);
 }
 
 // As an ordinary user, whatever a plain open would refuse is refused, and

@@ -8,6 +8,10 @@ layout), once downloaded, must equal the player's files byte for byte.
 Then the page is opened again: the saved sets are still in its folder, a BDF
 uploaded through the page loads (upload.txt), and the changed set it was
 left with when the page closed is offered at the next start (recover.txt).
+Last, in a fresh browser, mouse.txt: strokes by the mouse and by touch,
+Alt+N, Alt+S and Alt+U by the page's buttons, the canvas and the saved file
+equal to the player's; at the end the page says the program ended and its
+button starts it again on the same folder.
 
     browser.py --glyphed BUILD-WEB/glyphed-node.js --script-keys PATH --web BUILD-WEB
 Exits 77 (skipped) when chromium is not installed.
@@ -53,7 +57,8 @@ def dump_bits(data):
 def settle(b):
     """Waits until the page and the program have taken every key and the
     screen has stopped changing for a few frames."""
-    b.wait_for("Module.glyphedKeys.length === 0 && Module._web_keys_pending() === 0")
+    b.wait_for("Module.glyphedKeys.length === 0 && Module.glyphedMouse.length === 0 && "
+               "Module._web_keys_pending() === 0")
     last, still = None, 0
     while still < 5:
         time.sleep(0.02)
@@ -66,15 +71,68 @@ def screen(b):
     return bytes(b.eval("Array.from(Module.glyphedLastBits())"))
 
 
-def play(b, events, ref):
+def page_point(b, x, y):
+    """Screen pixel (x, y) in the page's coordinates, at the canvas's scale."""
+    r = b.eval("(() => { const r = document.getElementById('screen').getBoundingClientRect();"
+               " return [r.left, r.top, r.width, r.height]; })()")
+    return r[0] + (x + 0.5) * r[2] / 640, r[1] + (y + 0.5) * r[3] / 400
+
+
+def click_element(b, selector):
+    """A real press and release on the element's middle, as a finger or the mouse gives it."""
+    x, y = b.eval(f"(() => {{ const e = document.querySelector({selector!r}); e.scrollIntoView({{block: 'nearest'}});"
+                  " const r = e.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+    for t in ("mousePressed", "mouseReleased"):
+        b.call("Input.dispatchMouseEvent", type=t, x=x, y=y, button="left", clickCount=1)
+
+
+def play(b, events, ref, buttons=False):
     """Types the events into the page once it has drawn, and compares each
-    dump with the player's."""
+    dump with the player's. With buttons, an Alt chord of the page's
+    command buttons is pressed on its button, and every second stroke of
+    the left mouse button is made by touch."""
     b.wait_for("!!Module.glyphedDrawn")
     b.eval("document.getElementById('screen').focus()")
-    for ev in events:
+    at, strokes, touching = (0, 0), 0, False
+    i = 0
+    while i < len(events):
+        ev = events[i]
+        i += 1
         kind, arg = ev.split(" ", 1)
-        if kind in ("down", "up"):
+        chord = events[i:i + 3]
+        if (buttons and ev == "down AltLeft" and len(chord) == 3 and chord[0].startswith("down Key")
+                and chord[1] == "up" + chord[0][4:] and chord[2] == "up AltLeft"):
+            click_element(b, f"button[data-command={chord[0][5:]}]")
+            i += 3
+            settle(b)
+        elif kind in ("down", "up"):
             b.key(arg, kind == "down")
+            settle(b)
+        elif kind == "move":
+            at = page_point(b, *map(int, arg.split()))
+            if touching:
+                b.call("Input.dispatchTouchEvent", type="touchMove", touchPoints=[{"x": at[0], "y": at[1]}])
+            else:
+                b.call("Input.dispatchMouseEvent", type="mouseMoved", x=at[0], y=at[1])
+            settle(b)
+        elif kind in ("press", "release"):
+            button = "left" if arg == "0" else "right"
+            # A stroke (a press, then a move) by touch every second time.
+            if kind == "press" and buttons and button == "left" and events[i:i + 1] != ["release 0"]:
+                touching = strokes % 2 == 0
+                strokes += 1
+            if touching:
+                b.call("Input.dispatchTouchEvent", type="touchStart" if kind == "press" else "touchEnd",
+                       touchPoints=[{"x": at[0], "y": at[1]}] if kind == "press" else [])
+            else:
+                b.call("Input.dispatchMouseEvent", type="mousePressed" if kind == "press" else "mouseReleased",
+                       x=at[0], y=at[1], button=button, clickCount=1)
+            if kind == "release":
+                touching = False
+            settle(b)
+        elif kind == "wheel":
+            b.call("Input.dispatchMouseEvent", type="mouseWheel", x=at[0], y=at[1], deltaX=0,
+                   deltaY=100 * int(arg))
             settle(b)
         elif kind == "wait":
             time.sleep(float(arg) / 1000)
@@ -121,6 +179,12 @@ def main():
         p = subprocess.run([*player, "--headless", "--script", os.path.join(HERE, name)],
                            cwd=ref, env=env, capture_output=True, timeout=120)
         assert p.returncode == 1, (name, p.returncode, p.stderr)
+    mouse_ref = os.path.join(ref, "mouse")
+    os.makedirs(mouse_ref)
+    p = subprocess.run([*player, "--headless", "--script", os.path.join(HERE, "mouse.txt")], cwd=mouse_ref,
+                       env=dict(env, XDG_STATE_HOME=os.path.join(mouse_ref, "state")), capture_output=True,
+                       timeout=120)
+    assert p.returncode == 1, ("mouse.txt", p.returncode, p.stderr)
 
     # The player did take the kept set back: its thumbnails are the ones the
     # closed session left (so the page's equal screen is no empty start).
@@ -143,11 +207,14 @@ def main():
         for name in SAVED:
             b.eval(f"Module.glyphedDownload({name!r})")
             path = os.path.join(downloads, name)
+            with open(os.path.join(ref, name), "rb") as g:
+                want = g.read()
+            # The browser may name the file before all of it is written.
             deadline = time.time() + 20
-            while not os.path.exists(path) and time.time() < deadline:
+            while time.time() < deadline and not (os.path.exists(path) and os.path.getsize(path) >= len(want)):
                 time.sleep(0.05)
-            with open(path, "rb") as f, open(os.path.join(ref, name), "rb") as g:
-                got, want = f.read(), g.read()
+            with open(path, "rb") as f:
+                got = f.read()
             assert got == want, f"{name}: {len(got)} bytes downloaded, the player saved {len(want)}"
             print(f"{name}: downloaded file equals the player's, {len(got)} bytes")
 
@@ -165,6 +232,28 @@ def main():
         b.call("Page.navigate", url="about:blank")
         b.call("Page.navigate", url=url)
         play(b, events("recover.txt")[:-4], ref)  # not the Alt+X at the end
+        assert not b.errors, b.errors
+    finally:
+        b.close()
+    b = cdp.Browser(url, downloads=downloads)
+    try:
+        play(b, events("mouse.txt"), mouse_ref, buttons=True)
+        b.wait_for("document.getElementById('again').style.display === 'block'")
+        said = b.eval("document.getElementById('status').textContent")
+        assert "마쳤습니다" in said and "코드" not in said, said
+        b.eval("Module.glyphedDownload('mouse.gly')")
+        path = os.path.join(downloads, "mouse.gly")
+        deadline = time.time() + 20
+        while not os.path.exists(path) and time.time() < deadline:
+            time.sleep(0.05)
+        with open(path, "rb") as f, open(os.path.join(mouse_ref, "mouse.gly"), "rb") as g:
+            assert f.read() == g.read(), "mouse.gly: the downloaded file differs from the player's"
+        print("mouse.gly: downloaded file equals the player's")
+        # Its button starts the program again, the folder kept.
+        b.eval("document.getElementById('again').click(), Module.glyphedDrawn = 0")
+        b.wait_for("!!Module.glyphedDrawn && !document.getElementById('again').offsetHeight")
+        assert "mouse.gly" in b.eval("FS.readdir('/home/glyphed')"), "the folder went with the restart"
+        assert b.eval("document.getElementById('screen').style.width") == "1280px", "not the largest scale"
         assert not b.errors, b.errors
     finally:
         b.close()

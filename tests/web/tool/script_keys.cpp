@@ -1,6 +1,7 @@
 // A key script as the browser test types it: the player's own parser, its
 // bytes turned back into key positions (KeyboardEvent.code), one event a line:
 //   down CODE | up CODE | wait MS | shot FILE | dump FILE
+//   move X Y | press BUTTON | release BUTTON | wheel N   (the mouse, screen pixels)
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -27,6 +28,15 @@ int main(int argc, char** argv) {
         case front::Step::Kind::wait: std::cout << "wait " << s.ms << "\n"; break;
         case front::Step::Kind::shot: std::cout << "shot " << s.path << "\n"; break;
         case front::Step::Kind::dump: std::cout << "dump " << s.path << "\n"; break;
+        case front::Step::Kind::mouse:
+            for (const front::MouseEvent& e : s.mouse) switch (e.kind) {
+                case front::MouseEvent::Kind::move: std::cout << "move " << e.a << " " << e.b << "\n"; break;
+                case front::MouseEvent::Kind::button:
+                    std::cout << (e.b ? "press " : "release ") << e.a << "\n";
+                    break;
+                case front::MouseEvent::Kind::wheel: std::cout << "wheel " << e.a << "\n"; break;
+                }
+            break;
         case front::Step::Kind::send: {
             bool e0 = false;
             for (size_t i = 0; i < s.bytes.size(); ++i) {

@@ -26,7 +26,8 @@ const char* usage_text() {
            "  --version             the program's version\n"
            "\n"
            "In the window F12 saves a screenshot (glyphed-YYYYMMDD-HHMMSS.png) in the\n"
-           "current directory.\n";
+           "current directory. Alt+L reads a font within the limits glyphed convert --help\n"
+           "lists, of which the editor takes up to 32767 glyphs of up to 300x300.\n";
 }
 
 bool parse_options(int argc, const char* const* argv, Options* out, std::string* error) {
@@ -83,13 +84,13 @@ bool parse_options(int argc, const char* const* argv, Options* out, std::string*
                 return bad("hercules, mda, ega, ega-mono or vga");
         } else if (name == "--heap") {
             // A bound the host can always give; the editor's memory line shows seven digits.
-            if (!parse_number(value, &out->heap_bytes) || out->heap_bytes > (1ul << 30))
+            if (!number::parse(value, &out->heap_bytes) || out->heap_bytes > (1ul << 30))
                 return bad("bytes, at most 1073741824");
         } else if (name == "--timeout") {
-            if (!parse_number(value, &out->timeout_s) || !(out->timeout_s > 0 && out->timeout_s <= 86400))
+            if (!number::parse(value, &out->timeout_s) || !(out->timeout_s > 0 && out->timeout_s <= 86400))
                 return bad("seconds, more than 0");
         } else if (name == "--scale") {
-            if (!parse_number(value, &out->scale) || out->scale < 1 || out->scale > 16) return bad("1 to 16");
+            if (!number::parse(value, &out->scale) || out->scale < 1 || out->scale > 16) return bad("1 to 16");
         } else if (name == "--phosphor") {
             if (!pc::phosphor_from_name(std::string(value), &out->phosphor))
                 return bad("white, green or amber");

@@ -8,12 +8,12 @@
 #include <string_view>
 #include <type_traits>
 
-namespace front {
+namespace number {
 
 // True when all of s is one number of type T; "", "5ms", " 5" and an
 // out-of-range value are not.
 template <class T>
-bool parse_number(std::string_view s, T* v) {
+bool parse(std::string_view s, T* v) {
     if constexpr (std::is_floating_point_v<T>) {
         // strtod: the wasm builds' library has no floating from_chars.
         std::string t(s);
@@ -26,4 +26,4 @@ bool parse_number(std::string_view s, T* v) {
     }
 }
 
-}  // namespace front
+}  // namespace number

@@ -7,6 +7,10 @@
 //   type TEXT         the taps that type the rest of the line (US layout)
 //   wait MS           let MS milliseconds of machine time pass, at most
 //                     max_wait_ms (each frame of it is a pass of the program)
+//   move X Y          the mouse to screen pixel (X, Y)
+//   click [right]     a tap of the left (or right) button where the mouse is
+//   press button [right], release button [right]   the button down, up
+//   wheel N           N notches of the wheel, toward the user when positive
 //   shot FILE.png     the screen now as a 640 x 400 PNG
 //   dump FILE         the 32768 bytes of display page 0
 //
@@ -25,11 +29,17 @@
 
 namespace front {
 
+struct MouseEvent {
+    enum class Kind { move, button, wheel } kind;
+    int a, b;  // move: x, y; button: 0 left or 1 right, 1 down or 0 up; wheel: notches
+};
+
 struct Step {
-    enum class Kind { send, wait, shot, dump };
+    enum class Kind { send, mouse, wait, shot, dump };
     Kind kind;
     int line;                    // 1-based, for messages
     std::vector<uint8_t> bytes;  // send: handed over one at a time
+    std::vector<MouseEvent> mouse;  // mouse: the same
     double ms = 0;               // wait
     std::string path;            // shot, dump
 };

@@ -21,7 +21,8 @@ int16_t fontin_add(const uint8_t* bytes, uint16_t n);  // 0 when memory ran out
 int16_t fontin_needsize(int16_t pixels);
 void fontin_size(int16_t pixels);
 // The bytes read by content (the name tells the library's font files).
-// 1 with *info filled, 0 when they are no font file.
+// 1 with *info filled, 0 when they are no font file, -1 when the font is
+// more than memory (or the readers' limits) hold.
 int16_t fontin_read(const char* name, FONTINFO* info);
 // Glyph i into block (at least 8 + height x ((width + 14) div 8) bytes) as
 // an image block; its code, -1 for none.
@@ -40,7 +41,14 @@ enum {
     FONTLOSS_UNCODED,     // glyphs without a code left out
     FONTLOSS_RENUMBERED,  // codes changed to the target's own
     FONTLOSS_UNICODE,     // Unicode table entries past a glyph's code
-    FONTLOSS_SEQUENCES    // code points or sequences the target cannot hold
+    FONTLOSS_SEQUENCES,   // code points or sequences the target cannot hold
+    FONTLOSS_WIDTHS,      // glyphs' own widths
+    FONTLOSS_NAMES,       // glyph names
+    FONTLOSS_FONT,        // the font's name, size, properties, comments, baseline
+    FONTLOSS_SHARED,      // glyphs whose code an earlier one has
+    FONTLOSS_BYTES,       // the console will not load it: its bytes,
+    FONTLOSS_GLYPHS,      // its glyphs,
+    FONTLOSS_WIDTH        // its width
 };
 
 void fontout_begin(int16_t width, int16_t height, const char* registry, const char* encoding);
@@ -51,6 +59,9 @@ int16_t fontout_format(const char* name);
 int16_t fontout_layouts(const char* name);
 enum { C_PLAIN, C_GFX, C_LVGL };
 void fontout_layout(int16_t layout);
+// 1 when the file name asks for is checked by our own reader where
+// desktops use FreeType (a build without FreeType).
+int16_t fontout_ownreader(const char* name);
 // What writing under name would lose: the count, and loss i.
 int16_t fontout_losses(const char* name);
 FONTLOSS fontout_loss(int16_t i);

@@ -40,10 +40,14 @@ function draw() {
   ctx.putImageData(image, 0, 0);
 }
 
-// The largest integer scale that fits; 4:3 stretches the 400 lines to 480.
+// The largest integer scale at which the screen and the line under it fit
+// the window (the buttons may then be below it); 4:3 stretches the 400
+// lines to 480.
 function fit() {
   const tall = document.getElementById("aspect").checked ? 480 : 400;
-  const room = window.innerHeight - 120;
+  let others = 24;  // the canvas's margins
+  for (const id of ["status", "again"]) others += document.getElementById(id).offsetHeight;
+  const room = window.innerHeight - others;
   const s = Math.max(1, Math.floor(Math.min((window.innerWidth - 16) / 640, room / tall)));
   canvas.style.width = 640 * s + "px";
   canvas.style.height = tall * s + "px";
@@ -73,14 +77,153 @@ canvas.addEventListener("blur", () => {
   if (Module.glyphedWake) Module.glyphedWake();
 });
 
+// ---- Buttons: every command, and the keys a touch device has not ---------------------
+// Each sends key positions as the keyboard would: down on press, up on
+// release, so D held on a button paints as D held on the keyboard. Alt
+// stays down for the next button after it (and shows so).
+const COMMANDS = [
+  ["KeyN", "새 글꼴"], ["KeyL", "불러오기"], ["KeyS", "저장하기"], ["KeyW", "내보내기"],
+  ["KeyI", "삽입하기"], ["KeyE", "지우기"], ["KeyC", "복사하기"], ["KeyV", "붙이기"],
+  ["KeyU", "되돌리기"], ["KeyR", "다시하기"], ["KeyG", "찾아가기"], ["KeyJ", "쓰이는 글자"],
+  ["KeyP", "미리보기"], ["KeyX", "끝내기"],
+];
+const KEYS = [
+  ["AltLeft", "Alt"], ["Enter", "Enter"], ["Escape", "Esc"], ["F11", "한/영"],
+  ["ArrowLeft", "←"], ["ArrowUp", "↑"], ["ArrowDown", "↓"], ["ArrowRight", "→"],
+  ["PageUp", "PgUp"], ["PageDown", "PgDn"], ["Home", "Home"], ["End", "End"],
+  ["KeyD", "D 점"], ["KeyE", "E 지움"], ["KeyU", "U"], ["KeyR", "R"], ["KeyH", "H"], ["KeyV", "V"],
+  ["KeyN", "N"], ["KeyC", "C"], ["Minus", "− 축소"], ["Equal", "+ 확대"], ["Backspace", "⌫"],
+];
+function sendKey(code, down) {
+  if (ended) return;
+  Module.glyphedKeys.push({ code, down, repeat: false });
+  if (Module.glyphedWake) Module.glyphedWake();
+}
+let altOn = null;  // the Alt button while it holds Alt down
+function releaseAlt() {
+  if (!altOn) return;
+  sendKey("AltLeft", false);
+  altOn.classList.remove("on");
+  altOn = null;
+}
+function addButton(row, text, press, release) {
+  const b = document.createElement("button");
+  b.textContent = text;
+  b.addEventListener("pointerdown", (ev) => { ev.preventDefault(); press(b); });
+  b.addEventListener("pointerup", (ev) => { ev.preventDefault(); release(b); canvas.focus(); });
+  b.addEventListener("pointerleave", () => { if (b.dataset.down) release(b); });
+  b.addEventListener("contextmenu", (ev) => ev.preventDefault());
+  row.appendChild(b);
+  return b;
+}
+const keyRow = document.getElementById("keys");
+for (const [code, text] of COMMANDS) {
+  const b = addButton(keyRow, "Alt+" + code.slice(3) + " " + text, (b) => {
+    b.dataset.down = "1";
+    releaseAlt();
+    sendKey("AltLeft", true);
+    sendKey(code, true);
+  }, (b) => {
+    if (!b.dataset.down) return;
+    delete b.dataset.down;
+    sendKey(code, false);
+    sendKey("AltLeft", false);
+  });
+  b.dataset.command = code;
+}
+for (const [code, text] of KEYS) {
+  const b = addButton(keyRow, text, (b) => {
+    if (code === "AltLeft") {
+      if (altOn) { releaseAlt(); return; }
+      altOn = b;
+      b.classList.add("on");
+      sendKey("AltLeft", true);
+      return;
+    }
+    b.dataset.down = "1";
+    sendKey(code, true);
+  }, (b) => {
+    if (code === "AltLeft" || !b.dataset.down) return;
+    delete b.dataset.down;
+    sendKey(code, false);
+    releaseAlt();
+  });
+  b.dataset.key = code;
+}
+
+// ---- The mouse, and touch as its left button ---------------------------------------
+function queueMouse(kind, a, b) {
+  if (ended) return;
+  Module.glyphedMouse.push({ kind, a, b });
+  if (Module.glyphedWake) Module.glyphedWake();
+}
+// A page position as a screen pixel, whatever the canvas's scale and aspect.
+function mouseAt(clientX, clientY) {
+  const r = canvas.getBoundingClientRect();
+  queueMouse(1, Math.floor((clientX - r.left) * 640 / r.width), Math.floor((clientY - r.top) * 400 / r.height));
+}
+const BUTTONS = { 0: 0, 2: 1, 1: 2 };  // the page's left, right, middle
+canvas.addEventListener("mousemove", (ev) => mouseAt(ev.clientX, ev.clientY));
+canvas.addEventListener("mousedown", (ev) => {
+  ev.preventDefault();
+  canvas.focus();
+  mouseAt(ev.clientX, ev.clientY);
+  if (ev.button in BUTTONS) queueMouse(2, BUTTONS[ev.button], 1);
+});
+// Released anywhere: a button let go off the canvas must not stay down.
+window.addEventListener("mouseup", (ev) => {
+  if (ev.target === canvas) mouseAt(ev.clientX, ev.clientY);
+  if (ev.button in BUTTONS) queueMouse(2, BUTTONS[ev.button], 0);
+});
+canvas.addEventListener("contextmenu", (ev) => ev.preventDefault());
+canvas.addEventListener("wheel", (ev) => {
+  ev.preventDefault();
+  const notches = Math.sign(ev.deltaY) * Math.max(1, Math.round(Math.abs(ev.deltaY) / 100));
+  if (notches) queueMouse(3, notches, 0);
+}, { passive: false });
+// One finger is the left button; the page does not scroll or zoom under it.
+let touching = null;
+canvas.addEventListener("touchstart", (ev) => {
+  ev.preventDefault();
+  if (touching !== null) return;
+  const t = ev.changedTouches[0];
+  touching = t.identifier;
+  mouseAt(t.clientX, t.clientY);
+  queueMouse(2, 0, 1);
+}, { passive: false });
+canvas.addEventListener("touchmove", (ev) => {
+  ev.preventDefault();
+  for (const t of ev.changedTouches) if (t.identifier === touching) mouseAt(t.clientX, t.clientY);
+}, { passive: false });
+function touchEnd(ev) {
+  ev.preventDefault();
+  for (const t of ev.changedTouches)
+    if (t.identifier === touching) {
+      mouseAt(t.clientX, t.clientY);
+      queueMouse(2, 0, 0);
+      touching = null;
+    }
+}
+canvas.addEventListener("touchend", touchEnd, { passive: false });
+canvas.addEventListener("touchcancel", touchEnd, { passive: false });
+
 // ---- Files -------------------------------------------------------------------------
-let syncing = false, dirtyAgain = false;
+// `then` runs once everything written so far is in the browser's storage.
+let syncing = false, dirtyAgain = false, afterSync = [];
 function persist(then) {
+  if (then) afterSync.push(then);
   if (syncing) { dirtyAgain = true; return; }
   syncing = true;
   FS.syncfs(false, () => {
     syncing = false;
-    if (dirtyAgain) { dirtyAgain = false; persist(then); } else if (then) then();
+    if (dirtyAgain) {
+      dirtyAgain = false;
+      persist();
+    } else {
+      const waiting = afterSync;
+      afterSync = [];
+      for (const f of waiting) f();
+    }
   });
 }
 
@@ -144,12 +287,15 @@ function screenshot() {
 document.getElementById("shot").addEventListener("click", () => { screenshot(); canvas.focus(); });
 document.getElementById("phosphor").addEventListener("change", () => { draw(); canvas.focus(); });
 document.getElementById("aspect").addEventListener("change", () => { fit(); canvas.focus(); });
+// Once the folder is written out, the program starts again on it.
+document.getElementById("again").addEventListener("click", () => persist(() => location.reload()));
 window.addEventListener("resize", fit);
 
 // ---- The program -------------------------------------------------------------------
 var Module = {
   canvas,
   glyphedKeys: [],
+  glyphedMouse: [],
   glyphedWake: null,
   glyphedFrames: 0,
   glyphedLastBits: () => lastBits,
@@ -167,7 +313,11 @@ var Module = {
   glyphedEnded(code) {
     ended = true;
     persist();
-    say("프로그램이 끝났습니다 (종료 코드 " + code + "). 다시 시작하려면 페이지를 새로 고치십시오.");
+    // 1 is every ordinary end (Alt+X); only another one is worth its number.
+    say("글꼴 편집기를 마쳤습니다." + (code === 1 ? "" : " (오류 번호 " + code + ")") +
+        " 다시 시작해도 화일은 그대로 있습니다.");
+    document.getElementById("again").style.display = "block";
+    fit();
   },
   print: (t) => console.log(t),
   printErr: (t) => console.warn(t),

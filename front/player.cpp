@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fstream>
+#include <cstdio>
 #include <ostream>
 
 namespace front {
@@ -38,7 +38,7 @@ class Player : public pc::Frontend {
     void poll(pc::Poll kind) override {
         last_poll_wall_ns = wall_ns();
         if (outstanding_) check_taken(kind);
-        if (!outstanding_ && pc::kbd_pending() == 0 && hand_over_point(kind)) advance();
+        if (!outstanding_ && pc::input_pending() == 0 && hand_over_point(kind)) advance();
         if (stop_asked || pc::clock_ms() >= deadline_) {
             // Whoever asked for the stop said why.
             if (!stop_asked && step_ < steps_.size())
@@ -75,7 +75,7 @@ class Player : public pc::Frontend {
     }
 
     void check_taken(pc::Poll kind) {
-        if (pc::kbd_pending() != 0) return;
+        if (pc::input_pending() != 0) return;
         if (!hook_installed()) {
             // The handler has it, and the program emptied the buffer.
             outstanding_ = !hand_over_point(kind);
@@ -101,13 +101,21 @@ class Player : public pc::Frontend {
             case Step::Kind::send:
                 if (byte_ < s.bytes.size()) {
                     pc::kbd_send(s.bytes[byte_++]);
-                    outstanding_ = true;
-                    idles_to_go_ = 0;
-                    // Raised here and now, so the very next pass (or the
-                    // BIOS call that asked) has it.
-                    if (pc::kbd_deliver()) idles_to_go_ = 1;
-                    progress(pc::clock_ms());
+                    handed_over();
                     if (byte_ == s.bytes.size()) next_step();
+                    return;
+                }
+                break;
+            case Step::Kind::mouse:
+                if (byte_ < s.mouse.size()) {
+                    const MouseEvent& e = s.mouse[byte_++];
+                    switch (e.kind) {
+                    case MouseEvent::Kind::move: pc::mouse_move(e.a, e.b); break;
+                    case MouseEvent::Kind::button: pc::mouse_button(e.a, e.b != 0); break;
+                    case MouseEvent::Kind::wheel: pc::mouse_wheel(e.a); break;
+                    }
+                    handed_over();
+                    if (byte_ == s.mouse.size()) next_step();
                     return;
                 }
                 break;
@@ -128,9 +136,10 @@ class Player : public pc::Frontend {
                 break;
             }
             case Step::Kind::dump: {
-                std::ofstream f(s.path, std::ios::binary);
-                f.write(reinterpret_cast<const char*>(pc::memory() + 0xB0000), 0x8000);
-                if (!f.flush())
+                FILE* f = pc::create_output(s.path);
+                bool ok = f && std::fwrite(pc::memory() + 0xB0000, 1, 0x8000, f) == 0x8000;
+                if (f && std::fclose(f) != 0) ok = false;
+                if (!ok)
                     err_ << "glyphed: script line " << s.line << ": cannot write " << s.path << "\n";
                 break;
             }
@@ -138,6 +147,15 @@ class Player : public pc::Frontend {
             next_step();
             progress(pc::clock_ms());
         }
+    }
+
+    // A key byte or a mouse event was queued: it is raised here and now, so
+    // the very next pass (or the BIOS call that asked) has it.
+    void handed_over() {
+        outstanding_ = true;
+        idles_to_go_ = 0;
+        if (pc::input_deliver()) idles_to_go_ = 1;
+        progress(pc::clock_ms());
     }
 
     void next_step() {

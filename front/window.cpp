@@ -89,6 +89,8 @@ class Window : public pc::Frontend {
         }
         // Keys go to the machine as they are, never through an input method.
         SDL_StopTextInput();
+        // The machine's mouse driver draws its own pointer.
+        SDL_ShowCursor(SDL_DISABLE);
         shown_.assign(size_t(pc::screen_w) * pc::screen_h, 0);
         bitmap_ = shown_;
         ink_ = pc::phosphor_rgb(opt_.phosphor);
@@ -137,6 +139,19 @@ class Window : public pc::Frontend {
                 screenshot();
             break;
         case SDL_KEYUP: keys_.key_up(ev.key.keysym.scancode, &bytes); break;
+        // The mouse, and touch as SDL turns it into the mouse.
+        case SDL_MOUSEMOTION: mouse_at(ev.motion.x, ev.motion.y); break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            mouse_at(ev.button.x, ev.button.y);
+            if (int b = mouse_button(ev.button.button); b >= 0)
+                pc::mouse_button(b, ev.type == SDL_MOUSEBUTTONDOWN);
+            break;
+        case SDL_MOUSEWHEEL: {
+            int notches = ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? ev.wheel.y : -ev.wheel.y;
+            pc::mouse_wheel(notches);
+            break;
+        }
         case SDL_WINDOWEVENT:
             // A key released in another window would stay down for the
             // program: a stuck Alt turns a later X into Alt+X.
@@ -146,6 +161,22 @@ class Window : public pc::Frontend {
             break;
         }
         for (uint8_t b : bytes) pc::kbd_send(b);
+    }
+
+    // A window position as a screen pixel.
+    void mouse_at(int x, int y) {
+        int w = pc::screen_w, h = pc::screen_h;
+        SDL_GetWindowSize(win_, &w, &h);
+        pc::mouse_move(x * pc::screen_w / std::max(1, w), y * pc::screen_h / std::max(1, h));
+    }
+
+    static int mouse_button(uint8_t b) {
+        switch (b) {
+        case SDL_BUTTON_LEFT: return 0;
+        case SDL_BUTTON_RIGHT: return 1;
+        case SDL_BUTTON_MIDDLE: return 2;
+        default: return -1;
+        }
     }
 
     // Only a change reaches the window, and only the rectangle it covers:

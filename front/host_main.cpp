@@ -34,7 +34,8 @@ void start_watchdog(double timeout_s) {
         std::fprintf(stderr, "glyphed: the program reached no poll point for %g s; stopping\n", timeout_s);
         front::player_stop();
         std::this_thread::sleep_for(std::chrono::duration<double>(grace_s));
-        std::fprintf(stderr, "glyphed: still no poll point %g s later; ended without keeping the set\n", grace_s);
+        std::fprintf(stderr, "glyphed: still no poll point %g s later; ended without keeping the set\n",
+                     grace_s);
         std::fflush(nullptr);
         _exit(front::exit_timeout);
     }).detach();
@@ -72,6 +73,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     pc::end_on_signals();
+    // What saves killed midway left here goes now (the state folder's, when
+    // the recovery files are looked for).
+    pc::clean_temporary_files(".");
     if (o.headless) return headless(o);
     front::WindowOptions w;
     w.config.adapter = o.adapter;

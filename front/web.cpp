@@ -22,9 +22,18 @@ EM_JS(int, page_next_key, (char* code, int cap), {
     stringToUTF8(ev.code, code, cap);
     return 8 | (ev.down ? 1 : 0) | (ev.repeat ? 2 : 0) | (ev.releaseAll ? 4 : 0);
 });
-// Waits until a key event is queued or ms have passed.
+// Takes the next queued mouse event: 0 none, 1 move to (a, b), 2 button a
+// down (b 1) or up, 3 wheel a notches.
+EM_JS(int, page_next_mouse, (int* a, int* b), {
+    const ev = Module.glyphedMouse.shift();
+    if (!ev) return 0;
+    HEAP32[a >> 2] = ev.a;
+    HEAP32[b >> 2] = ev.b;
+    return ev.kind;
+});
+// Waits until a key or mouse event is queued or ms have passed.
 EM_ASYNC_JS(void, page_wait, (int ms), {
-    if (Module.glyphedKeys.length) return;
+    if (Module.glyphedKeys.length || Module.glyphedMouse.length) return;
     await new Promise(resolve => {
         const t = setTimeout(resolve, ms);
         Module.glyphedWake = () => { clearTimeout(t); resolve(); };
@@ -50,7 +59,7 @@ class Page : public pc::Frontend {
         double now = emscripten_get_now();
         if (kind != pc::Poll::idle && now - last_pump_ < 4) return;
         last_pump_ = now;
-        take_keys();
+        take_input();
         present();
     }
 
@@ -59,7 +68,7 @@ class Page : public pc::Frontend {
     void wait_input(int ms) override {
         present();
         page_wait(quiet_waits_ < 10 ? ms : quiet_ms);
-        quiet_waits_ = take_keys() ? 0 : quiet_waits_ + 1;
+        quiet_waits_ = take_input() ? 0 : quiet_waits_ + 1;
     }
 
     // No unwinding here: exceptions are off so that Asyncify may sleep
@@ -76,8 +85,8 @@ class Page : public pc::Frontend {
   private:
     static constexpr int quiet_ms = 50;
 
-    // True when a key event came.
-    bool take_keys() {
+    // True when a key or mouse event came.
+    bool take_input() {
         char code[32];
         bool any = false;
         std::vector<uint8_t> bytes;
@@ -97,6 +106,15 @@ class Page : public pc::Frontend {
             }
         }
         for (uint8_t b : bytes) pc::kbd_send(b);
+        int a, b;
+        while (int kind = page_next_mouse(&a, &b)) {
+            any = true;
+            switch (kind) {
+            case 1: pc::mouse_move(a, b); break;
+            case 2: pc::mouse_button(a, b != 0); break;
+            case 3: pc::mouse_wheel(a); break;
+            }
+        }
         return any;
     }
 
@@ -141,8 +159,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE uint32_t web_phosphor_rgb(int which) {
     return pc::phosphor_rgb(pc::Phosphor(which));
 }
 
-// Key bytes not yet taken by the program (the browser test paces itself on it).
-extern "C" EMSCRIPTEN_KEEPALIVE int web_keys_pending() { return int(pc::kbd_pending()); }
+// Key bytes and mouse events not yet taken by the program (the browser test
+// paces itself on it).
+extern "C" EMSCRIPTEN_KEEPALIVE int web_keys_pending() { return int(pc::input_pending()); }
 
 // The page is closing, and the program waits at a poll point: what its exit
 // handlers keep (a changed set, as the recovery file) is written now, since

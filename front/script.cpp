@@ -112,13 +112,56 @@ bool parse_line(std::string_view cmd, std::string_view rest, Step* s, std::strin
         }
         return true;
     }
+    // A mouse button: `press button`, `click right`; the left one unless named.
+    auto button = [&](int* b) {
+        std::string_view save = rest;
+        std::string_view which = next_word(&rest);
+        if (which == "right") {
+            *b = 1;
+        } else {
+            *b = 0;
+            if (which != "left") rest = save;
+        }
+    };
+    if (cmd == "move") {
+        s->kind = Step::Kind::mouse;
+        long x, y;
+        if (!arg("x and y", &w) || !number::parse(w, &x) || !arg("x and y", &w) || !number::parse(w, &y) ||
+            x < -10000 || x > 10000 || y < -10000 || y > 10000) {
+            *msg = "move needs x and y in pixels";
+            return false;
+        }
+        s->mouse.push_back({MouseEvent::Kind::move, int(x), int(y)});
+        return end_of_line();
+    }
+    std::string_view after = rest;
+    bool mouse_button = (cmd == "press" || cmd == "release") && next_word(&after) == "button";
+    if (cmd == "click" || mouse_button) {
+        s->kind = Step::Kind::mouse;
+        if (mouse_button) rest = after;
+        int b;
+        button(&b);
+        if (cmd != "release") s->mouse.push_back({MouseEvent::Kind::button, b, 1});
+        if (cmd != "press") s->mouse.push_back({MouseEvent::Kind::button, b, 0});
+        return end_of_line();
+    }
+    if (cmd == "wheel") {
+        s->kind = Step::Kind::mouse;
+        long n;
+        if (!arg("a count", &w) || !number::parse(w, &n) || n < -100 || n > 100 || n == 0) {
+            *msg = "wheel needs a count of notches (-100 to 100, not 0)";
+            return false;
+        }
+        s->mouse.push_back({MouseEvent::Kind::wheel, int(n), 0});
+        return end_of_line();
+    }
     if (cmd == "key" || cmd == "press" || cmd == "release" || cmd == "repeat") {
         Chord c;
         if (!arg("a key name", &w, true) || !parse_chord(w, &c, msg)) return false;
         if (cmd == "repeat") {
             long n;
             if (!arg("a count", &w)) return false;
-            if (!parse_number(w, &n) || n < 1 || n > 100000) {
+            if (!number::parse(w, &n) || n < 1 || n > 100000) {
                 *msg = "bad repeat count '" + std::string(w) + "'";
                 return false;
             }
@@ -134,7 +177,7 @@ bool parse_line(std::string_view cmd, std::string_view rest, Step* s, std::strin
     if (cmd == "wait") {
         s->kind = Step::Kind::wait;
         if (!arg("milliseconds", &w)) return false;
-        if (!parse_number(w, &s->ms) || !(s->ms >= 0 && s->ms <= max_wait_ms)) {
+        if (!number::parse(w, &s->ms) || !(s->ms >= 0 && s->ms <= max_wait_ms)) {
             *msg = "bad time '" + std::string(w) + "' (0 to " + std::to_string(long(max_wait_ms)) + " ms)";
             return false;
         }

@@ -1,0 +1,156 @@
+// Debian's fonts through the converter and back, judged by what the peers'
+// tools read in them: bdftopcf and pcf2bdf for X11's, psfxtable for the
+// console's, the .hex lines themselves for Unifont's. The font must say the
+// same: its name, size and properties, and each glyph's name, code, widths
+// and ink from its origin. A sample of them here; `make check-fonts` runs all.
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "convert.h"
+#include "helpers.h"
+
+using namespace fmttest;
+
+namespace {
+
+bool tool(const char* name) { return sh(std::string("command -v ") + name + " >/dev/null 2>&1"); }
+
+// Every stride-th name of the folders, sorted; GLYPHED_FONT_STRIDE=1 takes all.
+std::vector<std::string> sample(std::vector<std::string> dirs, const char* tail, size_t stride) {
+    if (const char* s = getenv("GLYPHED_FONT_STRIDE")) stride = std::max(1, atoi(s));
+    std::vector<std::string> all;
+    for (const std::string& dir : dirs)
+        if (DIR* d = opendir(dir.c_str())) {
+            while (dirent* e = readdir(d)) {
+                std::string n = e->d_name;
+                if (n.size() > strlen(tail) && n.compare(n.size() - strlen(tail), strlen(tail), tail) == 0)
+                    all.push_back(dir + "/" + n);
+            }
+            closedir(d);
+        }
+    std::sort(all.begin(), all.end());
+    std::vector<std::string> out;
+    for (size_t k = 0; k < all.size(); k += stride) out.push_back(all[k]);
+    return out;
+}
+
+// What a BDF means, read plainly: the words of its head, its properties by
+// name, and each glyph's name, code, widths and ink from the origin (y up).
+struct Meaning {
+    std::string font, size;
+    std::map<std::string, std::string> properties;
+    struct Glyph {
+        std::string name, encoding, swidth, dwidth;
+        std::set<std::pair<int, int>> ink;
+        bool operator==(const Glyph&) const = default;
+    };
+    std::vector<Glyph> glyphs;
+};
+
+Meaning meaning(const std::string& path) {
+    Meaning m;
+    std::ifstream in(path);
+    std::string line;
+    bool props = false;
+    Meaning::Glyph g;
+    int bw = 0, bh = 0, bx = 0, by = 0;
+    auto rest = [&](size_t k) { return line.size() > k ? line.substr(k + 1) : std::string(); };
+    while (std::getline(in, line)) {
+        std::istringstream ls(line);
+        std::string key;
+        ls >> key;
+        if (props && key != "ENDPROPERTIES") {
+            size_t sp = line.find(' ');
+            m.properties[line.substr(0, sp)] = sp == std::string::npos ? "" : line.substr(sp + 1);
+            continue;
+        }
+        if (key == "FONT") m.font = rest(4);
+        if (key == "SIZE") m.size = rest(4);
+        if (key == "STARTPROPERTIES") props = true;
+        if (key == "ENDPROPERTIES") props = false;
+        if (key == "STARTCHAR") g = Meaning::Glyph(), g.name = rest(9);
+        if (key == "ENCODING") g.encoding = rest(8);
+        if (key == "SWIDTH") g.swidth = rest(6);
+        if (key == "DWIDTH") g.dwidth = rest(6);
+        if (key == "BBX") ls >> bw >> bh >> bx >> by;
+        if (key == "BITMAP") {
+            for (int r = 0; r < bh && std::getline(in, line); r++)
+                for (int c = 0; c < bw; c++)
+                    if (std::stoi(line.substr(size_t(c / 4), 1), nullptr, 16) >> (3 - c % 4) & 1)
+                        g.ink.insert({bx + c, by + bh - 1 - r});
+            m.glyphs.push_back(g);
+        }
+    }
+    return m;
+}
+
+void expect_same_meaning(const Meaning& a, const Meaning& b) {
+    EXPECT_EQ(a.font, b.font);
+    EXPECT_EQ(a.size, b.size);
+    EXPECT_EQ(a.properties, b.properties);
+    ASSERT_EQ(a.glyphs.size(), b.glyphs.size());
+    for (size_t k = 0; k < a.glyphs.size(); k++) ASSERT_TRUE(a.glyphs[k] == b.glyphs[k]) << a.glyphs[k].name;
+}
+
+int convert(std::vector<std::string> args) {
+    std::ostringstream o, e;
+    return front::convert_main(args, o, e);
+}
+
+// X11's fonts: pcf2bdf's BDF through the converter, and the PCF itself
+// through it, then bdftopcf and pcf2bdf: the same font as the source.
+TEST(RoundTrip, X11FontsThroughTheConverter) {
+    std::vector<std::string> fonts = sample({"/usr/share/fonts/X11/misc", "/usr/share/fonts/X11/75dpi"}, ".pcf.gz", 20);
+    if (fonts.size() < 20 || !tool("pcf2bdf") || !tool("bdftopcf")) GTEST_SKIP() << "X11 fonts or their tools missing";
+    std::string dir = tempdir("roundtrip");
+    for (const std::string& f : fonts) {
+        SCOPED_TRACE(f);
+        ASSERT_TRUE(sh("pcf2bdf -o " + dir + "/src.bdf " + f));
+        Meaning src = meaning(dir + "/src.bdf");
+        ASSERT_GT(src.glyphs.size(), 0u);
+        for (const std::string& in : {dir + "/src.bdf", f}) {
+            ASSERT_EQ(convert({in, dir + "/ours.bdf"}), 0);
+            // Of the PCF we keep the glyphs no code reaches, which pcf2bdf leaves out.
+            Meaning ours = meaning(dir + "/ours.bdf");
+            std::erase_if(ours.glyphs, [](const Meaning::Glyph& g) { return g.encoding.rfind("-1", 0) == 0; });
+            expect_same_meaning(ours, src);
+            ASSERT_TRUE(sh("bdftopcf -o " + dir + "/ours.pcf " + dir + "/ours.bdf && pcf2bdf -o " + dir +
+                           "/back.bdf " + dir + "/ours.pcf"));
+            expect_same_meaning(meaning(dir + "/back.bdf"), src);
+            if (HasFatalFailure()) return;
+        }
+    }
+    sh("rm -rf " + dir);
+}
+
+// The console's fonts to their own version of PSF: kbd's psfxtable finds the
+// same table and the same glyphs.
+TEST(RoundTrip, ConsoleFontsThroughTheConverter) {
+    std::vector<std::string> fonts = sample({"/usr/share/consolefonts"}, ".psf.gz", 10);
+    if (fonts.size() < 20 || !tool("psfxtable")) GTEST_SKIP() << "console-setup-linux or kbd missing";
+    std::string dir = tempdir("roundtrip-console");
+    for (const std::string& f : fonts) {
+        SCOPED_TRACE(f);
+        std::vector<uint8_t> gz = slurp(f), plain;
+        std::string error;
+        ASSERT_TRUE(formats::gunzip(gz.data(), gz.size(), &plain, &error)) << error;
+        bool psf1 = plain[0] == 0x36;
+        ASSERT_EQ(convert({"--to", psf1 ? "psf1" : "psf2", f, dir + "/ours.psf"}), 0);
+        spit(dir + "/src.psf", plain);
+        // psfxtable's table of each the same, and its glyphs (the bits past a
+        // glyph's width carry nothing: some sources have junk there).
+        ASSERT_TRUE(sh("cd " + dir + " && psfxtable -i src.psf -o a.psf -ot a.txt && psfxtable -i ours.psf -o b.psf "
+                       "-ot b.txt && cmp -s a.txt b.txt"));
+        formats::GlyphSet a = read(slurp(dir + "/a.psf")), b = read(slurp(dir + "/b.psf"));
+        ASSERT_GT(a.width, 0) << a.font_name;
+        ASSERT_EQ(a.glyphs.size(), b.glyphs.size());
+        for (size_t k = 0; k < a.glyphs.size(); k++) ASSERT_EQ(a.glyphs[k].bits, b.glyphs[k].bits) << k;
+    }
+    sh("rm -rf " + dir);
+}
+
+}  // namespace
