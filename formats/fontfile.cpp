@@ -46,6 +46,26 @@ formats::WriteOptions options(const char* name) {
 
 void fontin_begin(void) { in = In(); }
 
+void fontin_expect(uint32_t size) {
+    try {
+        in.bytes.reserve(size);
+    } catch (const std::bad_alloc&) {
+        // fontin_add says so when the bytes do not fit
+    }
+}
+
+int16_t fontin_glyphset(const uint8_t* header, int16_t* width, int16_t* height) {
+    int x = header[0] | header[1] << 8, y = header[2] | header[3] << 8;
+    if (x < 1 || x > 300 || y < 1 || y > 300 || !formats::glyphset_header(header, x, y)) return 0;
+    *width = int16_t(x);
+    *height = int16_t(y);
+    return 1;
+}
+
+int16_t fontin_record(const uint8_t* header, int16_t width, int16_t height) {
+    return formats::glyphset_header(header, width, height);
+}
+
 int16_t fontin_add(const uint8_t* bytes, uint16_t n) {
     try {
         in.bytes.insert(in.bytes.end(), bytes, bytes + n);
@@ -152,6 +172,24 @@ int16_t fontout_layouts(const char* name) { return formats::format_for_name(name
 void fontout_layout(int16_t layout) {
     static const formats::Format layouts[] = {formats::Format::c, formats::Format::gfx, formats::Format::lvgl};
     out.layout = layouts[layout >= 0 && layout < 3 ? layout : 0];
+}
+
+const char* fontin_kind(const uint8_t* head, uint32_t n, uint32_t size, const char* name) {
+    // A glyph-set file by its rule over what the head holds of its records,
+    // the size being whole records of the first one's size.
+    if (n >= 4) {
+        int w = int16_t(head[0] | head[1] << 8), h = int16_t(head[2] | head[3] << 8);
+        if (w >= 1 && w <= 300 && h >= 1 && h <= 300) {
+            size_t rec = formats::glyphset_record_size(w, h);
+            size_t whole = std::min<size_t>(n, size) / rec * rec;
+            int gw, gh;
+            if (size % rec == 0 && whole > 0 && formats::glyphset_records(head, whole, &gw, &gh) > 0)
+                return formats::format_word(formats::Format::glyphset);
+        }
+    }
+    if (formats::is_gzip(head, n)) return nullptr;
+    formats::Format f = formats::detect(head, n, name);
+    return f == formats::Format::none || f == formats::Format::glyphset ? nullptr : formats::format_word(f);
 }
 
 int16_t fontout_format(const char* name) { return target(name) != formats::Format::none; }
