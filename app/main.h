@@ -175,6 +175,12 @@ void Zoomin(int16_t x, int16_t y);
 void keepeditroom(void);  // at an end inside the room: the preview into the glyph
 extern int16_t zoom;      // pixels a grid cell takes, its line included (10 at start)
 
+// A file's DOS name from a dialog: a folder and the name in it.
+enum { FILE_NAME = 256 };
+// The prompt window with the folder's list under it (main_files.cpp): name
+// gets the file chosen or typed, its folder before it; 0 when Esc ended it.
+int16_t askfile(const char* prompt, char* name);
+
 // Prompt window with an input line; 0 when Esc (or a failed line editor)
 // ended it. text gets 31 bytes: the answer, without the field's blanks after it.
 int16_t askline(const char* prompt, char* text);

@@ -57,10 +57,10 @@ int32_t codedglyphs(void) {
 }
 
 void save(void) {
-    char name[31];
+    char name[FILE_NAME];
     uint8_t* block = savedialog();
     setoldkbdint();
-    int16_t asked = askline(prompt_save, name);
+    int16_t asked = askfile(prompt_save, name);
     setnewkbdint();
     putdialog(block);  // the prompt goes before any message comes
     if (!asked) return;
@@ -172,11 +172,11 @@ int16_t loadset(const char* name) {
 }
 
 int16_t load(void) {
-    char name[31];
+    char name[FILE_NAME];
     uint8_t* block = savedialog();
     setoldkbdint();
     loadpixels = 0;
-    int16_t code = askline(prompt_load, name) ? loadset(name) : (int16_t)LOAD_CANCEL;
+    int16_t code = askfile(prompt_load, name) ? loadset(name) : (int16_t)LOAD_CANCEL;
     while (code == LOAD_SIZE) {
         // An outline font: drawn at the pixel size asked for, 1 to 300.
         char text[31];
@@ -255,10 +255,10 @@ static int16_t exportto(const char* name) {
 }
 
 void exportset(void) {
-    char name[31];
+    char name[FILE_NAME];
     uint8_t* block = savedialog();
     setoldkbdint();
-    int16_t asked = askline(prompt_export, name);
+    int16_t asked = askfile(prompt_export, name);
     setnewkbdint();
     putdialog(block);  // the prompt goes before the messages come
     if (asked && !exportto(name)) notice(msg_nosave);

@@ -154,6 +154,24 @@ void fontout_layout(int16_t layout) {
     out.layout = layouts[layout >= 0 && layout < 3 ? layout : 0];
 }
 
+const char* fontin_kind(const uint8_t* head, uint32_t n, uint32_t size, const char* name) {
+    // A glyph-set file by its rule over what the head holds of its records,
+    // the size being whole records of the first one's size.
+    if (n >= 4) {
+        int w = int16_t(head[0] | head[1] << 8), h = int16_t(head[2] | head[3] << 8);
+        if (w >= 1 && w <= 300 && h >= 1 && h <= 300) {
+            size_t rec = formats::glyphset_record_size(w, h);
+            size_t whole = std::min<size_t>(n, size) / rec * rec;
+            int gw, gh;
+            if (size % rec == 0 && whole > 0 && formats::glyphset_records(head, whole, &gw, &gh) > 0)
+                return formats::format_word(formats::Format::glyphset);
+        }
+    }
+    if (formats::is_gzip(head, n)) return nullptr;
+    formats::Format f = formats::detect(head, n, name);
+    return f == formats::Format::none || f == formats::Format::glyphset ? nullptr : formats::format_word(f);
+}
+
 int16_t fontout_format(const char* name) { return target(name) != formats::Format::none; }
 
 int16_t fontout_ownreader(const char* name) { return formats::own_readback(target(name)); }

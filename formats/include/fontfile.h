@@ -28,6 +28,11 @@ int16_t fontin_read(const char* name, FONTINFO* info);
 // an image block; its code, -1 for none.
 int32_t fontin_glyph(int32_t i, uint8_t* block);
 void fontin_end(void);
+// What a file is, by its first n bytes (head) and its whole size, as a
+// list of files marks it: the word of a format the editor reads
+// ("glyphset", "bdf", "psf2", ...), or null. A compressed file is not
+// looked into.
+const char* fontin_kind(const uint8_t* head, uint32_t n, uint32_t size, const char* name);
 
 typedef struct {
     int16_t kind;  // FONTLOSS_ below

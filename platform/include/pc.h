@@ -130,6 +130,19 @@ enum {
 };
 int dos_error(void);
 int dos_remove(const char* name);
+// Folder search (int 21h 4Eh, 4Fh): the first entry of a folder (a DOS name,
+// "" for the current one), then the next: 0, or -1 when there is none.
+// Folders and regular files only; names beginning with a dot, and names no
+// DOS name can spell, are left out. The order is the host's.
+enum { DOSATTR_DIR = 0x10 };
+struct DOSFIND {
+    uint8_t attrib;  // DOSATTR_DIR for a folder
+    uint32_t size;   // a file's bytes
+    char name[256];  // Johab
+    size_t next;     // the search's own
+};
+int dos_findfirst(const char* folder, DOSFIND* f);
+int dos_findnext(DOSFIND* f);
 int dos_write(int handle, const void* buf, unsigned count);  // int 21h 40h
 int dos_atexit(void (*fn)(void));
 [[noreturn]] void dos_exit(int code);  // runs the atexit handlers

@@ -3,6 +3,8 @@
 glyphed_script_cases(e2e ${CMAKE_CURRENT_LIST_DIR}/e2e.py)
 # The same with the mouse: strokes, clicks, the wheel, the zoom.
 glyphed_script_cases(mouse ${CMAKE_CURRENT_LIST_DIR}/mouse.py)
+# The file list under the file prompts.
+glyphed_script_cases(filelist ${CMAKE_CURRENT_LIST_DIR}/filelist.py)
 
 # The same kind of session in the real window under Xvfb, typed by xdotool,
 # compared with the headless screen. Not under the sanitizers: SDL and X
