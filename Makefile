@@ -145,7 +145,7 @@ uninstall: build
 	@tmp=$$(mktemp -d) && trap 'rm -rf "$$tmp"' EXIT && \
 	DESTDIR="$$tmp" cmake --install $(BUILD) --prefix "$(PREFIX)" >/dev/null && \
 	(cd "$$tmp" && find . ! -type d) | while read -r f; do rm -fv "$(DESTDIR)$${f#.}"; done && \
-	for d in share/glyphed/fonts share/glyphed/embedded share/glyphed share/doc/glyphed; do \
+	for d in share/glyphed/fonts share/glyphed/embedded share/glyphed share/doc/glyphed lib/glyphed; do \
 	  rmdir "$(DESTDIR)$(PREFIX)/$$d" 2>/dev/null || true; \
 	done
 

@@ -99,12 +99,18 @@ static int16_t openerror(void) {
     }
 }
 
-// The whole file into the font reader, which tells its format by content.
+// The whole file into the font reader, which tells its format by content:
+// one buffer the size of the file, filled in large chunks.
 static int16_t readfont(const char* name, FONTINFO* info) {
     FILE* f = dos_fopen(name, "rb");
     if (f == nullptr) return openerror();
     fontin_begin();
-    static uint8_t chunk[4096];
+    if (fseek(f, 0, SEEK_END) == 0) {
+        long size = ftell(f);
+        if (size > 0) fontin_expect((uint32_t)(size > 0x7FFFFFFFL ? 0x7FFFFFFFL : size));
+        rewind(f);
+    }
+    static uint8_t chunk[32768];
     size_t n;
     int16_t code = LOAD_OK;
     while (code == LOAD_OK && (n = fread(chunk, 1, sizeof chunk, f)) > 0)
@@ -123,30 +129,85 @@ static int16_t readfont(const char* name, FONTINFO* info) {
     return code;
 }
 
+// A glyph-set file's records straight into the new set's blocks, each
+// checked as it comes, so that the load takes the set's memory and little
+// more. LOAD_BAD when a record shows it is no glyph-set file after all.
+static int16_t readrecords(FILE* f, long records, int32_t* count) {
+    uint16_t r = blocksize(fontx, fonty);
+    *count = records > 32767 ? 32767 : (int32_t)records;
+    for (int32_t i = 0; i < *count; i++) {
+        uint8_t* rec = appendnode();
+        if (rec == nullptr) return LOAD_NOMEM;
+        if (fread(rec, r, 1, f) != 1) return ferror(f) ? LOAD_UNREADABLE : LOAD_BAD;
+        if (!fontin_record(rec, fontx, fonty)) return LOAD_BAD;
+    }
+    // Those past the editor's count still decide whether the file is one.
+    static uint8_t past[8 + 300 * 39];
+    for (long i = *count; i < records; i++) {
+        if (fread(past, r, 1, f) != 1) return ferror(f) ? LOAD_UNREADABLE : LOAD_BAD;
+        if (!fontin_record(past, fontx, fonty)) return LOAD_BAD;
+    }
+    return LOAD_OK;
+}
+
+// A file whose first record gives a glyph-set size, read as one into a new
+// set beside the old one (set aside in *kept). LOAD_BAD, with the old set
+// back, when it is no glyph-set file: it is then read by content.
+static int16_t loadrecords(const char* name, SET* kept, FONTINFO* info, int32_t* count) {
+    FILE* f = dos_fopen(name, "rb");
+    if (f == nullptr) return LOAD_BAD;  // the reader by content says why
+    uint8_t header[8];
+    int16_t w, h;
+    long size = -1;
+    if (fread(header, sizeof header, 1, f) == 1 && fontin_glyphset(header, &w, &h) &&
+        fseek(f, 0, SEEK_END) == 0)
+        size = ftell(f);
+    long records = size > 0 ? size / blocksize(w, h) : 0;
+    int16_t code = LOAD_BAD;
+    if (records > 0 && fseek(f, 0, SEEK_SET) == 0) {
+        memset(info, 0, sizeof *info);
+        info->glyphset = 1;
+        info->width = w;
+        info->height = h;
+        info->count = records > 0x7FFFFFFFL ? 0x7FFFFFFF : (int32_t)records;
+        setaside(kept);
+        fontx = w;
+        fonty = h;
+        code = readrecords(f, records, count);
+        if (code == LOAD_BAD) putback(kept);
+    }
+    fclose(f);
+    return code;
+}
+
 int16_t loadset(const char* name) {
     FONTINFO info;
-    loadleft = 0;
-    int16_t code = readfont(name, &info);
-    if (code != LOAD_OK) {
-        fontin_end();
-        return code;
-    }
-    // A set larger than the editor's count loads its first 32767 glyphs.
-    int32_t count = info.count > 32767 ? 32767 : info.count;
-    // The new ring is built beside the old set, which stays until the new
-    // one is whole.
     SET kept;
-    setaside(&kept);
-    fontx = info.width;
-    fonty = info.height;
-    for (int32_t i = 0; i < count && code == LOAD_OK; i++) {
-        uint8_t* rec = appendnode();
-        if (rec == nullptr)
-            code = LOAD_NOMEM;
-        else
-            head->prev->code = fontin_glyph(i, rec);
+    int32_t count = 0;
+    loadleft = 0;
+    int16_t code = loadrecords(name, &kept, &info, &count);
+    if (code == LOAD_BAD) {
+        code = readfont(name, &info);
+        if (code != LOAD_OK) {
+            fontin_end();
+            return code;
+        }
+        // A set larger than the editor's count loads its first 32767 glyphs.
+        count = info.count > 32767 ? 32767 : info.count;
+        // The new ring is built beside the old set, which stays until the new
+        // one is whole.
+        setaside(&kept);
+        fontx = info.width;
+        fonty = info.height;
+        for (int32_t i = 0; i < count && code == LOAD_OK; i++) {
+            uint8_t* rec = appendnode();
+            if (rec == nullptr)
+                code = LOAD_NOMEM;
+            else
+                head->prev->code = fontin_glyph(i, rec);
+        }
+        fontin_end();
     }
-    fontin_end();
     if (code == LOAD_OK) {
         // The template, a blank glyph from the cleared list area, goes first.
         uint8_t* scratch = blankblock();

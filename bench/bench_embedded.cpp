@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hangul_compose.h"
+#include "paired.h"
 
 namespace {
 
@@ -27,28 +28,28 @@ const Tables& tables() {
     return t;
 }
 
-void ComposerSyllable_Compose(benchmark::State& state) {
-    const Tables& t = tables();
-    uint8_t glyph[32];
-    uint32_t s = 0;
-    for (auto _ : state) {
-        hangul_glyph(t.pieces.data(), 0xAC00 + s, glyph);
-        benchmark::DoNotOptimize(glyph);
-        s = s + 7919 < 11172 ? s + 7919 : s + 7919 - 11172;  // spread over the table, as text is
-    }
+void composer_syllable(benchmark::State& state) {
+    static const Tables& t = tables();
+    static uint8_t glyph[32];
+    static uint32_t s = 0;
+    // spread over the table, as text is
+    auto next = [] { s = s + 7919 < 11172 ? s + 7919 : s + 7919 - 11172; };
+    paired::compare(state, "composer_syllable", paired::call([next] {
+                        for (int i = 0; i < 64; i++) {
+                            hangul_glyph(t.pieces.data(), 0xAC00 + s, glyph);
+                            benchmark::DoNotOptimize(glyph);
+                            next();
+                        }
+                    }),
+                    paired::call([next] {
+                        for (int i = 0; i < 64; i++) {
+                            memcpy(glyph, &t.full[s * 32], 32);
+                            benchmark::DoNotOptimize(glyph);
+                            next();
+                        }
+                    }),
+                    101);
 }
-BENCHMARK(ComposerSyllable_Compose)->Name("composer_syllable/num");
-
-void ComposerSyllable_Copy(benchmark::State& state) {
-    const Tables& t = tables();
-    uint8_t glyph[32];
-    uint32_t s = 0;
-    for (auto _ : state) {
-        memcpy(glyph, &t.full[s * 32], 32);
-        benchmark::DoNotOptimize(glyph);
-        s = s + 7919 < 11172 ? s + 7919 : s + 7919 - 11172;
-    }
-}
-BENCHMARK(ComposerSyllable_Copy)->Name("composer_syllable/den");
+PAIRED_SHORT(composer_syllable);
 
 }  // namespace

@@ -1,173 +1,172 @@
-// Font conversion against the peers' own converters, in one run:
-//   formats_unifont_hex_to_bdf: all of GNU Unifont's .hex to BDF, against hex2bdf;
-//   formats_console_bdf_to_psf: an X11 console-size font BDF to PSF, against bdf2psf;
-//   formats_unifont_bdf_to_otb: all of GNU Unifont's BDF to OTB, against fonttosfnt.
-// Ours is the converter's whole path (read, convert, read back, write the file).
-// And the editor's Alt+L of the 8226-glyph Korean BDF, after its dialog
-// (wanted: under 50 ms); reading Gulim 16's PCF against reading its BDF
-// (formats_gulim_pcf_read: PCF time over BDF time, wanted at most 2).
+// Font conversion against the peers' own converters, whole process against
+// whole process (`glyphed convert` reads, converts, reads back and writes
+// the file), each pair in turn:
+//   formats_unifont_hex_to_bdf: all of GNU Unifont's .hex to BDF, hex2bdf over ours;
+//   formats_console_bdf_to_psf: an X11 console-size font BDF to PSF, bdf2psf over ours;
+//   formats_unifont_bdf_to_otb: all of GNU Unifont's BDF to OTB, fonttosfnt over ours
+//   (ours renders every glyph back through FreeType before the file goes out);
+// and each of ours over the bare input and output of the same files (read,
+// copy, write: glyphed_bench_copy). The editor's Alt+L of Korean BDFs after
+// its dialog: the 8226 glyphs of Gulim 16 (wanted: under 50 ms), and Gulim
+// 24 over a plain read of its bytes. Reading Gulim 16's PCF over reading its
+// BDF, from memory (formats_gulim_pcf_read, wanted at most 2).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
+#include <memory>
 #include <string>
+#include <vector>
 
-#include "convert.h"
-#include "formats.h"
 #include "editor_steps.h"
+#include "formats.h"
 #include "library_start.h"
 #include "main.h"
+#include "paired.h"
 #include "screen.h"
 
 namespace {
 
 const char* const unifont_hex = "/usr/share/unifont/unifont.hex";
 
-std::string temp(const char* what) { return "/tmp/glyphed-bench-" + std::to_string(getpid()) + "-" + what; }
-
-bool ours(const std::string& in, const std::string& out) {
-    std::ostringstream o, e;
-    return front::convert_main({in, out}, o, e) == 0;
-}
-
 bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
 
-// A console-size BDF that no tool of ours wrote: X11's 8x16 through pcf2bdf.
+// A BDF that no tool of ours wrote, through pcf2bdf; "" when there is none.
+std::string x11_bdf(const char* pcf, const char* name) {
+    std::string path = paired::path(name);
+    if (access(path.c_str(), R_OK) != 0 && !run("pcf2bdf -o " + path + " " + pcf + " 2>/dev/null")) return "";
+    return path;
+}
 const std::string& console_bdf() {
-    static std::string path;
-    if (path.empty()) {
-        path = temp("8x16.bdf");
-        if (!run("pcf2bdf -o " + path + " /usr/share/fonts/X11/misc/8x16.pcf.gz")) path = "-";
-    }
+    static std::string path = x11_bdf("/usr/share/fonts/X11/misc/8x16.pcf.gz", "8x16.bdf");
     return path;
 }
 
-void formats_unifont_hex_to_bdf_ours(benchmark::State& state) {
-    std::string out = temp("unifont.bdf");
-    for (auto _ : state)
-        if (!ours(unifont_hex, out)) state.SkipWithError("convert failed");
-    remove(out.c_str());
+paired::Side convert(const std::string& in, const std::string& out) {
+    return paired::process({{paired::sibling("glyphed"), "convert", in, out}, "", ""});
 }
-BENCHMARK(formats_unifont_hex_to_bdf_ours)
-    ->Name("formats_unifont_hex_to_bdf/ours")
-    ->Unit(benchmark::kMillisecond);
 
-void formats_unifont_hex_to_bdf_ref(benchmark::State& state) {
-    std::string out = temp("unifont-ref.bdf");
-    for (auto _ : state)
-        if (!run(std::string("hex2bdf ") + unifont_hex + " > " + out)) state.SkipWithError("hex2bdf failed");
-    remove(out.c_str());
+// The bare input and output: in read, copied into as many bytes as out
+// has (after ours wrote it), written.
+paired::Side io(const std::string& in, const std::string& out) {
+    struct stat st;
+    long size = stat(out.c_str(), &st) == 0 ? long(st.st_size) : 0;
+    return paired::process(
+        {{paired::sibling("glyphed_bench_copy"), in, paired::path("io.out"), std::to_string(size)}, "", ""});
 }
-BENCHMARK(formats_unifont_hex_to_bdf_ref)
-    ->Name("formats_unifont_hex_to_bdf/ref")
-    ->Unit(benchmark::kMillisecond);
 
-void formats_console_bdf_to_psf_ours(benchmark::State& state) {
-    std::string out = temp("console.psf");
-    for (auto _ : state)
-        if (console_bdf() == "-" || !ours(console_bdf(), out)) state.SkipWithError("convert failed");
-    remove(out.c_str());
+void formats_unifont_hex_to_bdf(benchmark::State& state) {
+    std::string out = paired::path("unifont.bdf");
+    paired::compare(state, "formats_unifont_hex_to_bdf",
+                    paired::process({{"hex2bdf", unifont_hex}, paired::path("unifont-ref.bdf"), ""}),
+                    convert(unifont_hex, out), 5);
 }
-BENCHMARK(formats_console_bdf_to_psf_ours)
-    ->Name("formats_console_bdf_to_psf/ours")
-    ->Unit(benchmark::kMillisecond);
+PAIRED(formats_unifont_hex_to_bdf);
 
-void formats_console_bdf_to_psf_ref(benchmark::State& state) {
-    std::string out = temp("console-ref.psf");
-    const char* sets =
-        "/usr/share/bdf2psf/ascii.set+/usr/share/bdf2psf/linux.set+/usr/share/bdf2psf/useful.set";
-    for (auto _ : state)
-        if (console_bdf() == "-" ||
-            !run("bdf2psf " + console_bdf() + " /usr/share/bdf2psf/standard.equivalents " + sets + " 512 " +
-                 out + " 2>/dev/null"))
-            state.SkipWithError("bdf2psf failed");
-    remove(out.c_str());
+void formats_unifont_hex_to_bdf_vs_io(benchmark::State& state) {
+    std::string out = paired::path("unifont-io.bdf");
+    if (convert(unifont_hex, out)() < 0) return state.SkipWithError("convert failed");
+    paired::compare(state, "formats_unifont_hex_to_bdf_vs_io", convert(unifont_hex, out), io(unifont_hex, out), 5);
 }
-BENCHMARK(formats_console_bdf_to_psf_ref)
-    ->Name("formats_console_bdf_to_psf/ref")
-    ->Unit(benchmark::kMillisecond);
+PAIRED(formats_unifont_hex_to_bdf_vs_io);
+
+void formats_console_bdf_to_psf(benchmark::State& state) {
+    if (console_bdf().empty()) return state.SkipWithError("pcf2bdf or xfonts-base missing");
+    const char* sets = "/usr/share/bdf2psf/ascii.set+/usr/share/bdf2psf/linux.set+/usr/share/bdf2psf/useful.set";
+    paired::compare(state, "formats_console_bdf_to_psf",
+                    paired::process({{"bdf2psf", console_bdf(), "/usr/share/bdf2psf/standard.equivalents", sets,
+                                      "512", paired::path("console-ref.psf")},
+                                     "",
+                                     ""}),
+                    convert(console_bdf(), paired::path("console.psf")), 9);
+}
+PAIRED(formats_console_bdf_to_psf);
+
+void formats_console_bdf_to_psf_vs_io(benchmark::State& state) {
+    if (console_bdf().empty()) return state.SkipWithError("pcf2bdf or xfonts-base missing");
+    std::string out = paired::path("console-io.psf");
+    if (convert(console_bdf(), out)() < 0) return state.SkipWithError("convert failed");
+    paired::compare(state, "formats_console_bdf_to_psf_vs_io", convert(console_bdf(), out), io(console_bdf(), out),
+                    9);
+}
+PAIRED(formats_console_bdf_to_psf_vs_io);
+
+void formats_unifont_bdf_to_otb(benchmark::State& state) {
+    // GNU Unifont as a BDF no tool of ours wrote: the package's own.
+    static std::string bdf = x11_bdf("/usr/share/fonts/X11/misc/unifont.pcf.gz", "unifont-pcf.bdf");
+    if (bdf.empty()) return state.SkipWithError("pcf2bdf or xfonts-unifont missing");
+    paired::compare(state, "formats_unifont_bdf_to_otb",
+                    paired::process({{"fonttosfnt", "-o", paired::path("unifont-ref.otb"), bdf}, "", ""}),
+                    convert(bdf, paired::path("unifont.otb")), 5);
+}
+PAIRED(formats_unifont_bdf_to_otb);
 
 // Gulim 16 as Debian ships it (.pcf.gz) and as pcf2bdf gives it, read from memory.
-void formats_gulim_read(benchmark::State& state, bool pcf) {
+paired::Side gulim_read(bool pcf) {
     static std::vector<uint8_t> bytes[2];
     std::vector<uint8_t>& b = bytes[pcf];
-    if (b.empty()) {
-        std::string bdf = temp("gulim16-read.bdf");
-        const char* src = "/usr/share/fonts/X11/75dpi/gulim16.pcf.gz";
-        std::string path = pcf ? std::string(src) : bdf;
-        if (!pcf && !run("pcf2bdf -o " + bdf + " " + src)) path = "";
-        if (FILE* f = path.empty() ? nullptr : fopen(path.c_str(), "rb")) {
-            uint8_t buf[65536];
-            size_t n;
-            while ((n = fread(buf, 1, sizeof buf, f)) > 0) b.insert(b.end(), buf, buf + n);
-            fclose(f);
-        }
-        remove(bdf.c_str());
+    const char* src = "/usr/share/fonts/X11/75dpi/gulim16.pcf.gz";
+    std::string path = pcf ? std::string(src) : x11_bdf(src, "gulim16.bdf");
+    if (FILE* f = b.empty() && !path.empty() ? fopen(path.c_str(), "rb") : nullptr) {
+        uint8_t buf[65536];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, f)) > 0) b.insert(b.end(), buf, buf + n);
+        fclose(f);
     }
-    for (auto _ : state) {
+    return paired::call([&b] {
         formats::GlyphSet s;
         std::string error;
-        if (!formats::read_any(b.data(), b.size(), {}, &s, &error, nullptr) || s.glyphs.size() != 8226)
-            state.SkipWithError("xfonts-baekmuk or pcf2bdf missing");
-    }
+        if (!formats::read_any(b.data(), b.size(), {}, &s, &error, nullptr) || s.glyphs.size() != 8226) std::abort();
+    });
 }
-void formats_gulim_pcf_read_num(benchmark::State& state) { formats_gulim_read(state, true); }
-void formats_gulim_pcf_read_den(benchmark::State& state) { formats_gulim_read(state, false); }
-BENCHMARK(formats_gulim_pcf_read_num)->Name("formats_gulim_pcf_read/num")->Unit(benchmark::kMillisecond);
-BENCHMARK(formats_gulim_pcf_read_den)->Name("formats_gulim_pcf_read/den")->Unit(benchmark::kMillisecond);
-
-// GNU Unifont as a BDF no tool of ours wrote: the package's own.
-const std::string& unifont_bdf() {
-    static std::string path;
-    if (path.empty()) {
-        path = temp("unifont.bdf");
-        if (!run("pcf2bdf -o " + path + " /usr/share/fonts/X11/misc/unifont.pcf.gz"))
-            path = "-";
-    }
-    return path;
+void formats_gulim_pcf_read(benchmark::State& state) {
+    if (x11_bdf("/usr/share/fonts/X11/75dpi/gulim16.pcf.gz", "gulim16.bdf").empty())
+        return state.SkipWithError("xfonts-baekmuk or pcf2bdf missing");
+    paired::compare(state, "formats_gulim_pcf_read", gulim_read(true), gulim_read(false), 9);
 }
-
-// Ours renders every glyph back through FreeType before the file goes out.
-void formats_unifont_bdf_to_otb_ours(benchmark::State& state) {
-    std::string out = temp("unifont.otb");
-    for (auto _ : state)
-        if (unifont_bdf() == "-" || !ours(unifont_bdf(), out)) state.SkipWithError("convert failed");
-    remove(out.c_str());
-}
-BENCHMARK(formats_unifont_bdf_to_otb_ours)
-    ->Name("formats_unifont_bdf_to_otb/ours")
-    ->Unit(benchmark::kMillisecond);
-
-void formats_unifont_bdf_to_otb_ref(benchmark::State& state) {
-    std::string out = temp("unifont-ref.otb");
-    for (auto _ : state)
-        if (unifont_bdf() == "-" || !run("fonttosfnt -o " + out + " " + unifont_bdf() + " 2>/dev/null"))
-            state.SkipWithError("fonttosfnt failed");
-    remove(out.c_str());
-}
-BENCHMARK(formats_unifont_bdf_to_otb_ref)
-    ->Name("formats_unifont_bdf_to_otb/ref")
-    ->Unit(benchmark::kMillisecond);
+PAIRED_SHORT(formats_gulim_pcf_read);
 
 // The editor from the main screen with no set.
 void editor_up() { editor_start(); }
 
 void formats_editor_load_korean_bdf(benchmark::State& state) {
-    std::string bdf = temp("gulim16.bdf");
-    if (!run("pcf2bdf -o " + bdf + " /usr/share/fonts/X11/75dpi/gulim16.pcf.gz")) {
-        state.SkipWithError("pcf2bdf or xfonts-baekmuk missing");
-        return;
-    }
+    std::string bdf = x11_bdf("/usr/share/fonts/X11/75dpi/gulim16.pcf.gz", "gulim16.bdf");
+    if (bdf.empty()) return state.SkipWithError("pcf2bdf or xfonts-baekmuk missing");
     editor_up();
     for (auto _ : state)
         if (loadset(bdf.c_str()) != LOAD_OK || total != 8226) state.SkipWithError("load failed");
-    if (head != nullptr) eraseallnode();
-    head = nullptr;
-    total = 0;
-    remove(bdf.c_str());
+    editor_drop();
 }
 BENCHMARK(formats_editor_load_korean_bdf)->Unit(benchmark::kMillisecond);
+
+// ratio: Alt+L of Gulim 24's BDF over reading its bytes into a buffer.
+void AltL_gulim24_bdf_vs_read(benchmark::State& state) {
+    static std::string bdf = x11_bdf("/usr/share/fonts/X11/75dpi/gulim24.pcf.gz", "gulim24.bdf");
+    struct stat st;
+    if (bdf.empty() || stat(bdf.c_str(), &st) != 0) return state.SkipWithError("pcf2bdf or xfonts-baekmuk missing");
+    static size_t size = size_t(st.st_size);
+    static std::unique_ptr<char[]> bytes(new char[size]);
+    paired::compare(state, "AltL_gulim24_bdf_vs_read",
+                    paired::call(
+                        [] {
+                            if (loadset(bdf.c_str()) != LOAD_OK) std::abort();
+                        },
+                        [] { editor_up(); }),
+                    paired::call([] {
+                        int fd = open(bdf.c_str(), O_RDONLY);
+                        for (size_t at = 0; at < size;) {
+                            ssize_t n = read(fd, bytes.get() + at, size - at);
+                            if (n <= 0) break;
+                            at += size_t(n);
+                        }
+                        close(fd);
+                    }),
+                    9);
+    editor_drop();
+}
+PAIRED(AltL_gulim24_bdf_vs_read);
 
 }  // namespace

@@ -3,23 +3,22 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <vector>
 
 #include "hgc.h"
+#include "library_defaults.h"
 #include "machine.h"
+#include "paired.h"
 #include "refmodel.h"
 
 namespace {
 
 window_t bench_clip;
 
-// A machine with noise on page 0, the driver's globals set as start-up sets them.
+// A fresh machine with noise on page 0, the driver's globals set as
+// start-up sets them, whatever the benchmark before left.
 uint8_t* fresh_screen() {
-    static bool once = false;
-    if (!once) {
-        pc::reset(pc::Config{});
-        once = true;
-    }
+    pc::reset(pc::Config{});
+    libdefaults::restore_device();
     _bpsl = 80;
     _dispseg = 0xB000;
     _xmag = _ymag = 1;
@@ -31,24 +30,27 @@ uint8_t* fresh_screen() {
     return fb;
 }
 
-#define PAIR(name, ours, ref)                    \
-    void name##_ours(benchmark::State& st) {     \
-        uint8_t* fb = fresh_screen();            \
-        (void)fb;                                \
-        for (auto _ : st) {                      \
-            ours;                                \
-            benchmark::ClobberMemory();          \
-        }                                        \
-    }                                            \
-    void name##_ref(benchmark::State& st) {      \
-        uint8_t* fb = fresh_screen();            \
-        for (auto _ : st) {                      \
-            ref;                                 \
-            benchmark::ClobberMemory();          \
-        }                                        \
-    }                                            \
-    BENCHMARK(name##_ours)->Name(#name "/ours"); \
-    BENCHMARK(name##_ref)->Name(#name "/ref");
+// ratio NAME: the reference's time over ours, in turns; 64 calls a turn,
+// so the cost of calling a turn stays out of calls that take nanoseconds.
+#define PAIR(name, ours, ref)                                            \
+    void name(benchmark::State& st) {                                    \
+        uint8_t* fb = fresh_screen();                                    \
+        paired::compare(st, #name, paired::call([fb] {                   \
+                            for (int i = 0; i < 64; i++) {               \
+                                ref;                                     \
+                                benchmark::ClobberMemory();              \
+                            }                                            \
+                        }),                                              \
+                        paired::call([fb] {                              \
+                            (void)fb;                                    \
+                            for (int i = 0; i < 64; i++) {               \
+                                ours;                                    \
+                                benchmark::ClobberMemory();              \
+                            }                                            \
+                        }),                                              \
+                        101);                                            \
+    }                                                                    \
+    PAIRED_SHORT(name);
 
 // A line across most of the screen with a head and a tail byte.
 PAIR(hhline, HGC_hhline(3, 101, 600, 1), ref::hhline(fb, 3, 101, 600, 1))
@@ -67,14 +69,17 @@ PAIR(hputfont16x16_phase5, HGC_hputfont16x16(125, 115, glyph16, 15, 0),
 
 // The editor's dialog area, 401 x 101 pixels at (100, 100): saved and put
 // back at the same phase, and drawn one pixel further right.
+// In static storage, not from the allocator: at the same address in every
+// run, so that the copies meet the cache the same way each time.
 uint8_t* dialog() {
-    static std::vector<uint8_t> data = [] {
+    alignas(64) static uint8_t data[4 + 101 * 51];
+    static bool once = [] {
         fresh_screen();
-        std::vector<uint8_t> d(4 + 101 * 51);
-        HGC_hgetimage(100, 100, 401, 101, d.data());
-        return d;
+        HGC_hgetimage(100, 100, 401, 101, data);
+        return true;
     }();
-    return data.data();
+    (void)once;
+    return data;
 }
 
 PAIR(hgetimage, HGC_hgetimage(100, 100, 401, 101, dialog()), ref::hgetimage(fb, 100, 100, 401, 101, dialog()))
@@ -86,13 +91,14 @@ PAIR(hputimage_shifted, HGC_hputimage(101, 100, 401, 101, dialog()),
 // How near the bank-stepping row copy comes to one flat copy of the same
 // bytes: the whole screen, and the dialog area with its masked edge bytes.
 uint8_t* whole_screen() {
-    static std::vector<uint8_t> data = [] {
+    alignas(64) static uint8_t data[4 + 400 * 80];
+    static bool once = [] {
         fresh_screen();
-        std::vector<uint8_t> d(4 + 400 * 80);
-        HGC_hgetimage(0, 0, 640, 400, d.data());
-        return d;
+        HGC_hgetimage(0, 0, 640, 400, data);
+        return true;
     }();
-    return data.data();
+    (void)once;
+    return data;
 }
 
 PAIR(hputimage_same_phase_vs_memcpy, HGC_hputimage(0, 0, 640, 400, whole_screen()),

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "library_defaults.h"
+#include "paired.h"
 #include "typist.h"
 
 namespace {
@@ -11,32 +13,34 @@ namespace {
 // 한글 over and over: ㅎㅏㄴ ㄱㅡㄹ.
 const char word_keys[] = "gksrmf";
 
-void automaton_keystroke_ours(benchmark::State& state) {
-    uint8_t s[3], n[3];
+// ratio: a bare layout lookup of a key over one composition step with it.
+void automaton_keystroke_vs_table_lookup(benchmark::State& state) {
+    static uint8_t s[3], n[3];
+    static size_t k = 0;
+    libdefaults::restore_input();  // the layout and automaton as at start
     _inithanindex(s);
-    size_t k = 0;
-    for (auto _ : state) {
-        uint8_t c = _alpha2hantbl2[word_keys[k] - 0x20];
-        if (_hanautomata(c, s, n) == HAN_NEW) {
-            s[0] = n[0];
-            s[1] = n[1];
-            s[2] = n[2];
-        }
-        benchmark::DoNotOptimize(s);
-        k = k + 1 < sizeof word_keys - 1 ? k + 1 : 0;
-    }
+    paired::compare(state, "automaton_keystroke_vs_table_lookup", paired::call([] {
+                        for (int i = 0; i < 64; i++) {
+                            uint8_t c = _alpha2hantbl2[word_keys[k] - 0x20];
+                            benchmark::DoNotOptimize(c);
+                            k = k + 1 < sizeof word_keys - 1 ? k + 1 : 0;
+                        }
+                    }),
+                    paired::call([] {
+                        for (int i = 0; i < 64; i++) {
+                            uint8_t c = _alpha2hantbl2[word_keys[k] - 0x20];
+                            if (_hanautomata(c, s, n) == HAN_NEW) {
+                                s[0] = n[0];
+                                s[1] = n[1];
+                                s[2] = n[2];
+                            }
+                            benchmark::DoNotOptimize(s);
+                            k = k + 1 < sizeof word_keys - 1 ? k + 1 : 0;
+                        }
+                    }),
+                    101);
 }
-BENCHMARK(automaton_keystroke_ours)->Name("automaton_keystroke_vs_table_lookup/ours");
-
-void automaton_keystroke_ref(benchmark::State& state) {
-    size_t k = 0;
-    for (auto _ : state) {
-        uint8_t c = _alpha2hantbl2[word_keys[k] - 0x20];
-        benchmark::DoNotOptimize(c);
-        k = k + 1 < sizeof word_keys - 1 ? k + 1 : 0;
-    }
-}
-BENCHMARK(automaton_keystroke_ref)->Name("automaton_keystroke_vs_table_lookup/ref");
+PAIRED_SHORT(automaton_keystroke_vs_table_lookup);
 
 // The key stream goes in through the push-back key, so every key still
 // passes the cursor drawing of the wait routine, without a wait.

@@ -6,35 +6,41 @@
 #include <vector>
 
 #include "hangul.h"
+#include "library_defaults.h"
 #include "library_start.h"
 #include "machine.h"
+#include "paired.h"
 
 namespace {
 
+// The library as at start, whatever the benchmark before left.
 bool start() {
+    libdefaults::restore_device();
+    libdefaults::restore_input();
     libstart::boot();
     return libstart::register_host_fonts();
 }
 
-void hputch16x16_syllable_vs_copy_ours(benchmark::State& state) {
+// ratio: a ready glyph's copy over the composition of the same syllable.
+void hputch16x16_syllable_vs_copy(benchmark::State& state) {
     if (!start()) return state.SkipWithError("fonts missing");
-    for (auto _ : state) {
-        _hputch16x16(0xB7, 0x62, 100, 100);  // three jamo: initial, medial, final
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(hputch16x16_syllable_vs_copy_ours)->Name("hputch16x16_syllable_vs_copy/ours");
-
-void hputch16x16_syllable_vs_copy_ref(benchmark::State& state) {
-    if (!start()) return state.SkipWithError("fonts missing");
-    uint8_t glyph[32];
+    static uint8_t glyph[32];
     for (int k = 0; k < 32; ++k) glyph[k] = uint8_t(_CW->HAN1[k] | _CW->HAN2[k]);
-    for (auto _ : state) {
-        (*_CW->hputfont)(100, 100, glyph, 15, 0);
-        benchmark::ClobberMemory();
-    }
+    paired::compare(state, "hputch16x16_syllable_vs_copy", paired::call([] {
+                        for (int i = 0; i < 64; i++) {
+                            (*_CW->hputfont)(100, 100, glyph, 15, 0);
+                            benchmark::ClobberMemory();
+                        }
+                    }),
+                    paired::call([] {
+                        for (int i = 0; i < 64; i++) {
+                            _hputch16x16(0xB7, 0x62, 100, 100);  // three jamo: initial, medial, final
+                            benchmark::ClobberMemory();
+                        }
+                    }),
+                    101);
 }
-BENCHMARK(hputch16x16_syllable_vs_copy_ref)->Name("hputch16x16_syllable_vs_copy/ref");
+PAIRED_SHORT(hputch16x16_syllable_vs_copy);
 
 // 25 lines of 80 cells: Hangul with Latin between.
 std::string screen_text() {
@@ -48,27 +54,25 @@ std::string screen_text() {
     return text.substr(0, k);
 }
 
-void hputspxy_screen_vs_pixelwise_ours(benchmark::State& state) {
+// ratio: the same pixels set one by one over the screen of text.
+void hputspxy_screen_vs_pixelwise(benchmark::State& state) {
     if (!start()) return state.SkipWithError("fonts missing");
-    std::string text = screen_text();
-    for (auto _ : state) {
-        hputspxy(0, 0, text.c_str());
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(hputspxy_screen_vs_pixelwise_ours)->Name("hputspxy_screen_vs_pixelwise/ours");
-
-void hputspxy_screen_vs_pixelwise_ref(benchmark::State& state) {
-    if (!start()) return state.SkipWithError("fonts missing");
-    hputspxy(0, 0, screen_text().c_str());
-    std::vector<uint8_t> px(640 * 400);
+    static std::string text = screen_text();
+    hputspxy(0, 0, text.c_str());
+    static std::vector<uint8_t> px(640 * 400);
     pc::screen_bitmap(px.data());
-    for (auto _ : state) {
-        for (int y = 0; y < 400; ++y)
-            for (int x = 0; x < 640; ++x) _hputpixel(int16_t(x), int16_t(y), px[size_t(y) * 640 + size_t(x)]);
-        benchmark::ClobberMemory();
-    }
+    paired::compare(state, "hputspxy_screen_vs_pixelwise", paired::call([] {
+                        for (int y = 0; y < 400; ++y)
+                            for (int x = 0; x < 640; ++x)
+                                _hputpixel(int16_t(x), int16_t(y), px[size_t(y) * 640 + size_t(x)]);
+                        benchmark::ClobberMemory();
+                    }),
+                    paired::call([] {
+                        hputspxy(0, 0, text.c_str());
+                        benchmark::ClobberMemory();
+                    }),
+                    101);
 }
-BENCHMARK(hputspxy_screen_vs_pixelwise_ref)->Name("hputspxy_screen_vs_pixelwise/ref");
+PAIRED_SHORT(hputspxy_screen_vs_pixelwise);
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -13,6 +12,7 @@
 #include "library_start.h"
 #include "machine.h"
 #include "main.h"
+#include "paired.h"
 #include "screen.h"
 
 namespace {
@@ -23,41 +23,33 @@ void startlib() { editor_start(); }
 void done() { editor_drop(); }
 
 std::string setfile(int16_t x, int16_t y, int16_t n) {
-    std::string name = "/tmp/glyphed-bench-undo-" + std::to_string(getpid()) + ".gly";
+    std::string name = paired::path("undo.gly");
     newset(x, y, n);
     saveset(name.c_str());
     done();
     return name;
 }
 
-// den: Alt+L's work after its dialog, the old set going to the history.
-void LoadStep(benchmark::State& state) {
+// ratio: Alt+U of a load of 30000 glyphs (Alt+R, untimed, has it to undo
+// again) over Alt+L's work after its dialog, the old set going to the history.
+void undo_of_load_30000_vs_load(benchmark::State& state) {
     startlib();
-    std::string name = setfile(16, 16, 30000);
-    for (auto _ : state)
-        if (loadshown(name.c_str()) != LOAD_OK) state.SkipWithError("load failed");
-    remove(name.c_str());
-    done();
-}
-BENCHMARK(LoadStep)->Name("undo_of_load_30000_vs_load/den")->Unit(benchmark::kMillisecond);
-
-// num: Alt+U of that load (and Alt+R, untimed, to have it to undo again).
-void UndoLoad(benchmark::State& state) {
-    startlib();
-    std::string name = setfile(16, 16, 30000);
+    static std::string name = setfile(16, 16, 30000);
     newset(16, 16, 30000);
     loadset(name.c_str());
-    for (auto _ : state) {
-        undo_back();
-        shownow();
-        state.PauseTiming();
-        undo_again();
-        state.ResumeTiming();
-    }
-    remove(name.c_str());
+    paired::compare(state, "undo_of_load_30000_vs_load", paired::call(
+                                                             [] {
+                                                                 undo_back();
+                                                                 shownow();
+                                                             },
+                                                             [] { undo_again(); }),
+                    paired::call([] {
+                        if (loadshown(name.c_str()) != LOAD_OK) std::abort();
+                    }),
+                    9);
     done();
 }
-BENCHMARK(UndoLoad)->Name("undo_of_load_30000_vs_load/num")->Unit(benchmark::kMillisecond);
+PAIRED(undo_of_load_30000_vs_load);
 
 // Drives the edit room's loop: one pass paints a pixel, then every pass
 // presses `key` (U and R by turns, or a key of its own), and Esc ends it.
@@ -81,33 +73,26 @@ struct RoomKeys : pc::Frontend {
 
 // 2000 passes of the room with `key`; the screen work of opening and
 // leaving the room is spread over them.
-void RoomPasses(benchmark::State& state, uint8_t key) {
+paired::Side room(uint8_t key) {
+    return paired::call([key] {
+        static RoomKeys keys;
+        keys.key = key;
+        keys.passes = 0;
+        keys.left = 2000;
+        pc::set_frontend(&keys);
+        ImageEdit();
+        pc::set_frontend(nullptr);
+    });
+}
+
+// ratio: U and R of a one-pixel stroke over I, which redraws every cell of
+// the 32 x 32 grid from the preview.
+void edit_room_undo_vs_full_redraw(benchmark::State& state) {
     startlib();
     newset(32, 32, 1);
-    RoomKeys keys;
-    keys.key = key;
-    pc::set_frontend(&keys);
-    constexpr int kPasses = 2000;
-    for (auto _ : state) {
-        keys.passes = 0;
-        keys.left = kPasses;
-        auto start = std::chrono::steady_clock::now();
-        ImageEdit();
-        std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(took.count());
-    }
-    pc::set_frontend(nullptr);
+    paired::compare(state, "edit_room_undo_vs_full_redraw", room(0), room(SC_I), 9);
     done();
 }
-// num: U and R of a one-pixel stroke; den: I, which redraws every cell
-// of the 32 x 32 grid from the preview.
-BENCHMARK_CAPTURE(RoomPasses, edit_room_undo_vs_full_redraw_num, 0)
-    ->Name("edit_room_undo_vs_full_redraw/num")
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(RoomPasses, edit_room_undo_vs_full_redraw_den, SC_I)
-    ->Name("edit_room_undo_vs_full_redraw/den")
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
+PAIRED_SHORT(edit_room_undo_vs_full_redraw);
 
 }  // namespace

@@ -3,7 +3,6 @@
 // write, read back), budget 2 s; and Alt+J's first page for the piece
 // with the most syllables (the medial ㅏ of set 3: 459), budget 20 ms.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <sstream>
@@ -13,11 +12,12 @@
 #include "library_start.h"
 #include "machine.h"
 #include "main.h"
+#include "paired.h"
 
 namespace {
 
 void workshop_fit_unifont(benchmark::State& state) {
-    std::string out = "/tmp/glyphed-bench-" + std::to_string(getpid()) + "-HANKOP.FNT";
+    std::string out = paired::path("HANKOP.FNT");
     for (auto _ : state) {
         std::ostringstream o, e;
         if (front::convert_main({"--to", "hankop", "/usr/share/unifont/unifont.hex", out}, o, e) != 0)

@@ -9,20 +9,26 @@
 // Every editor benchmark's heap: room for 32767 glyphs of 300 x 300 (385 MB).
 constexpr unsigned long editor_heap = 1ul << 30;
 
+// The machine the editor's benchmarks last started: a set and the undo
+// history are still there only while no other benchmark has reset it.
+inline uint64_t& editor_machine() {
+    static uint64_t resets = 0;
+    return resets;
+}
+inline bool editor_machine_up() { return editor_machine() != 0 && editor_machine() == pc::reset_count(); }
+
 // The editor at the main screen with no set. The library starts again only
-// when it is not up on the editor's heap (another benchmark reset the
-// machine); what the undo history held went with the old heap.
+// when the machine is not the one it started on; what the set and the undo
+// history held went with the old heap.
 inline void editor_start() {
-    const unsigned long heap = editor_heap;
-    static bool up = false;
-    if (!up || pc::heap_capacity() != heap || _CW == nullptr) {
+    if (!editor_machine_up()) {
         pc::Config cfg;
-        cfg.heap_bytes = heap;
+        cfg.heap_bytes = editor_heap;
         libstart::boot(cfg);
         // From host memory, not the registry: another benchmark's machine
         // reset empties the far heap the registry's tables live in.
         libstart::register_host_fonts();
-        up = true;
+        editor_machine() = pc::reset_count();
         head = nullptr;
         undo_reset();
     }

@@ -46,6 +46,26 @@ formats::WriteOptions options(const char* name) {
 
 void fontin_begin(void) { in = In(); }
 
+void fontin_expect(uint32_t size) {
+    try {
+        in.bytes.reserve(size);
+    } catch (const std::bad_alloc&) {
+        // fontin_add says so when the bytes do not fit
+    }
+}
+
+int16_t fontin_glyphset(const uint8_t* header, int16_t* width, int16_t* height) {
+    int x = header[0] | header[1] << 8, y = header[2] | header[3] << 8;
+    if (x < 1 || x > 300 || y < 1 || y > 300 || !formats::glyphset_header(header, x, y)) return 0;
+    *width = int16_t(x);
+    *height = int16_t(y);
+    return 1;
+}
+
+int16_t fontin_record(const uint8_t* header, int16_t width, int16_t height) {
+    return formats::glyphset_header(header, width, height);
+}
+
 int16_t fontin_add(const uint8_t* bytes, uint16_t n) {
     try {
         in.bytes.insert(in.bytes.end(), bytes, bytes + n);

@@ -182,6 +182,9 @@ bool read_csource(const uint8_t* d, size_t n, GlyphSet* out, std::string* error)
 // 1..300 and every whole record's header matches it. The count of whole
 // records, or 0 when the file is not one.
 size_t glyphset_records(const uint8_t* d, size_t n, int* width, int* height);
+// A record's header (its first 8 bytes) as one of a width x height file's:
+// that size, a bit phase of 0..7 and the bytes a row that phase needs.
+bool glyphset_header(const uint8_t* rec, int width, int height);
 size_t glyphset_record_size(int width, int height);
 
 // Every code of s in Unicode (-1 where its charset has none); false for a

@@ -33,20 +33,21 @@ void block_to_bits(const uint8_t* rec, int width, int height, uint8_t* bits) {
 
 size_t glyphset_record_size(int width, int height) { return 8 + size_t(height) * size_t((width + 14) / 8); }
 
+// A record is drawn as its own header says, so only a header that
+// describes exactly a glyph of the file's size makes it a record.
+bool glyphset_header(const uint8_t* rec, int width, int height) {
+    int phase = word(rec + 4);
+    return word(rec) == width && word(rec + 2) == height && phase >= 0 && phase <= 7 &&
+           word(rec + 6) == (phase + width - 1) / 8 + 1;
+}
+
 size_t glyphset_records(const uint8_t* d, size_t n, int* width, int* height) {
     if (n < 4) return 0;
     int x = word(d), y = word(d + 2);
     if (x < 1 || x > 300 || y < 1 || y > 300) return 0;
     size_t r = glyphset_record_size(x, y), count = n / r;
-    // A record is drawn as its own header says, so only a header that
-    // describes exactly a glyph of the file's size makes it a record.
-    for (size_t k = 0; k < count; k++) {
-        const uint8_t* rec = d + k * r;
-        int phase = word(rec + 4);
-        if (word(rec) != x || word(rec + 2) != y || phase < 0 || phase > 7 ||
-            word(rec + 6) != (phase + x - 1) / 8 + 1)
-            return 0;
-    }
+    for (size_t k = 0; k < count; k++)
+        if (!glyphset_header(d + k * r, x, y)) return 0;
     if (count && width) *width = x;
     if (count && height) *height = y;
     return count;

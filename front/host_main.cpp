@@ -83,5 +83,5 @@ int main(int argc, char** argv) {
     w.config.state_dir = pc::default_state_dir();
     w.scale = o.scale;
     w.phosphor = o.phosphor;
-    return front::run_window(w, pcmain, std::cerr);
+    return front::window_main(w, pcmain, std::cerr);
 }

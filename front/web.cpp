@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "idle.h"
 #include "keymap.h"
 #include "machine.h"
 
@@ -53,6 +54,7 @@ class Page : public pc::Frontend {
     Page() : bitmap_(size_t(pc::screen_w) * pc::screen_h), shown_(bitmap_.size(), 2) {}
 
     void poll(pc::Poll kind) override {
+        if (kind == pc::Poll::clock) last_clock_read_ms_ = pc::clock_ms();
         // Clock reads and key peeks come in bursts; the page's events are
         // queued for us anyway, so taking them a few hundred times a second
         // is plenty.
@@ -63,12 +65,12 @@ class Page : public pc::Frontend {
         present();
     }
 
-    // Keys wake the wait at once, so a quiet page may sleep longer than a
-    // frame: only the cursor's blink is then a little late.
-    void wait_input(int ms) override {
+    // As the window waits: keys end the wait at once, and until then
+    // nothing changes that the program could see.
+    void wait_input(int) override {
         present();
-        page_wait(quiet_waits_ < 10 ? ms : quiet_ms);
-        quiet_waits_ = take_input() ? 0 : quiet_waits_ + 1;
+        page_wait(front::idle_wait_ms(pc::clock_ms(), last_clock_read_ms_, pc::idle_wake_ms()));
+        take_input();
     }
 
     // No unwinding here: exceptions are off so that Asyncify may sleep
@@ -83,8 +85,6 @@ class Page : public pc::Frontend {
     void title(const std::string& text) override { page_title(text.c_str()); }
 
   private:
-    static constexpr int quiet_ms = 50;
-
     // True when a key or mouse event came.
     bool take_input() {
         char code[32];
@@ -129,7 +129,7 @@ class Page : public pc::Frontend {
     }
 
     front::HostKeys keys_;
-    int quiet_waits_ = 0;
+    double last_clock_read_ms_ = -1e9;
     double last_pump_ = 0;
     uint64_t shown_gen_ = ~uint64_t(0);
     std::vector<uint8_t> bitmap_, shown_;

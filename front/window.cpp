@@ -34,17 +34,6 @@ Placement place_window(const SDL_Rect* usable, int scale) {
     return p;
 }
 
-int idle_wait_ms(double now_ms, double last_clock_read_ms) {
-    // A program that read the clock lately may be timing something (the
-    // cursor's blink): it can see a change only at the next tick.
-    if (now_ms - last_clock_read_ms < 1000) {
-        double tick_ms = 1000.0 / CLK_TCK;
-        double next = (std::floor(now_ms / tick_ms) + 1) * tick_ms;
-        return std::clamp(int(std::ceil(next - now_ms)) + 1, 1, int(tick_ms) + 2);
-    }
-    return idle_wait_max_ms;
-}
-
 std::string screenshot_name() {
     char stamp[32];
     std::time_t t = std::time(nullptr);
@@ -117,7 +106,7 @@ class Window : public pc::Frontend {
     void wait_input(int) override {
         present();
         SDL_Event ev;
-        if (SDL_WaitEventTimeout(&ev, idle_wait_ms(pc::clock_ms(), last_clock_read_ms_))) {
+        if (SDL_WaitEventTimeout(&ev, idle_wait_ms(pc::clock_ms(), last_clock_read_ms_, pc::idle_wake_ms()))) {
             handle(ev);
             while (SDL_PollEvent(&ev)) handle(ev);
         }

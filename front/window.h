@@ -12,6 +12,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "idle.h"
 #include "machine.h"
 
 namespace front {
@@ -31,6 +32,9 @@ constexpr int exit_display_lost = 4;
 // Runs program in a window until it ends (closing the window ends it as
 // dos_exit(1) at its next poll point) and returns its exit code.
 int run_window(const WindowOptions& opt, int (*program)(void), std::ostream& err);
+// run_window from the window's own module, loaded now (the editor binary
+// links no SDL); exit_no_display when there is no module to load.
+int window_main(const WindowOptions& opt, int (*program)(void), std::ostream& err);
 
 // Where the window opens on a display whose usable area is *usable (null:
 // unknown): at `scale`, or at 0 the largest whole scale that fits (at least
@@ -40,11 +44,6 @@ struct Placement {
 };
 Placement place_window(const SDL_Rect* usable, int scale);
 
-// How long an idle window waits for host events when the program last read
-// the clock at last_clock_read_ms (both machine time): until the clock's
-// next tick if that was within the last second, else idle_wait_max_ms.
-constexpr int idle_wait_max_ms = 1000;
-int idle_wait_ms(double now_ms, double last_clock_read_ms);
 
 // A screenshot name in the current directory that does not exist yet:
 // glyphed-YYYYMMDD-HHMMSS.png, with -2, -3 ... on a clash.

@@ -5,7 +5,7 @@
 
 namespace front {
 
-int run_window(const WindowOptions&, int (*)(void), std::ostream& err) {
+int window_main(const WindowOptions&, int (*)(void), std::ostream& err) {
     err << "glyphed: this build has no window; run it as glyphed --headless --script FILE\n";
     return exit_no_display;
 }

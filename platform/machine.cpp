@@ -8,6 +8,8 @@
 namespace {
 pc::Config cfg;
 pc::Frontend* fe;
+uint64_t resets;
+double wake_ms = -1;  // while in pc_idle_until: when the program looks again
 
 void check_stall() {
     if (fe || cfg.stall_ms <= 0 || pc::input_pending()) return;
@@ -27,9 +29,21 @@ void pc_idle(void) {
     dev::end_if_requested();
 }
 
+void pc_idle_until(long tick) {
+    struct Woken {
+        ~Woken() { wake_ms = -1; }
+    } woken;
+    wake_ms = double(tick) * 1000.0 / CLK_TCK;
+    pc_idle();
+}
+
 namespace pc {
 
+double idle_wake_ms() { return wake_ms; }
+
 void reset(const Config& c) {
+    ++resets;
+    wake_ms = -1;
     cfg = c;
     if (cfg.heap_bytes > 0x7FFFFFF0ul) cfg.heap_bytes = 0x7FFFFFF0ul;
     if (cfg.fonts_dir.empty()) cfg.fonts_dir = dev::default_fonts_dir();
@@ -46,6 +60,8 @@ void reset(const Config& c) {
 }
 
 const Config& config() { return cfg; }
+
+uint64_t reset_count() { return resets; }
 
 size_t input_pending() { return kbd_pending() + mouse_pending(); }
 

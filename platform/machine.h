@@ -43,6 +43,9 @@ struct Config {
 // exit handlers cleared, interrupts enabled, clock at 0.
 void reset(const Config& cfg);
 const Config& config();
+// How many resets so far: whoever keeps far memory across calls knows
+// by it whether the heap it took it from is still there.
+uint64_t reset_count();
 
 // ---- Program runs -----------------------------------------------------------
 // dos_exit() unwinds to here with this exception after the handlers ran.
@@ -145,6 +148,9 @@ constexpr double frame_ms = 1000.0 / 60.0;
 // Virtual clock: one poll point advances it by poll_step_ms.
 constexpr double poll_step_ms = 1.0;
 void clock_advance_ms(double ms);  // host clock: shifts it forward
+// While the program waits in pc_idle_until: the machine time of the tick it
+// waits for, when it looks again; else negative.
+double idle_wake_ms();
 double clock_ms();
 
 // ---- Screen -------------------------------------------------------------------------

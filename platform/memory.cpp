@@ -2,11 +2,16 @@
 // pointer to any segment start can be indexed by any 16-bit offset without
 // leaving the machine.
 #include <cstring>
+#ifndef __EMSCRIPTEN__
+#include <sys/mman.h>
+#endif
 
 #include "devices.h"
 
 namespace {
-uint8_t mem[pc::memory_size];
+// Whole pages, so that a reset can hand them back instead of writing them.
+alignas(4096) uint8_t mem[pc::memory_size];
+static_assert(sizeof mem % 4096 == 0);
 
 uint32_t linear(uint16_t seg, uint16_t off) { return ((uint32_t(seg) << 4) + off) & 0xFFFFF; }
 }  // namespace
@@ -27,6 +32,13 @@ void poke(uint16_t seg, uint16_t off, uint16_t value) {
 namespace pc {
 uint8_t* memory() { return mem; }
 namespace dev {
-void memory_reset() { std::memset(mem, 0, sizeof mem); }
+// Pages given back read as zeros again and cost nothing until touched: a
+// start touches only the few it uses.
+void memory_reset() {
+#ifndef __EMSCRIPTEN__
+    if (madvise(mem, sizeof mem, MADV_DONTNEED) == 0) return;
+#endif
+    std::memset(mem, 0, sizeof mem);
+}
 }  // namespace dev
 }  // namespace pc

@@ -15,7 +15,14 @@ typedef struct {
 } FONTINFO;
 
 void fontin_begin(void);
+// The file's size, told before its bytes come, so that they take one buffer.
+void fontin_expect(uint32_t size);
 int16_t fontin_add(const uint8_t* bytes, uint16_t n);  // 0 when memory ran out
+// A glyph-set file read record by record into the set's own blocks: the
+// size its first record's header (8 bytes) gives, 0 when it is no
+// record's; and 1 when a record's header is one of a width x height set.
+int16_t fontin_glyphset(const uint8_t* header, int16_t* width, int16_t* height);
+int16_t fontin_record(const uint8_t* header, int16_t width, int16_t height);
 // 1 when the bytes are an outline font with no bitmaps of the size given
 // (0: any): it is read at a pixel size, given before fontin_read.
 int16_t fontin_needsize(int16_t pixels);

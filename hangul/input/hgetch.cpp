@@ -113,7 +113,7 @@ static void blinkwait(void) {
         }
         if (biosclock() - t0 >= _cursordelaytime) return;
         if (keypressed()) return;
-        pc_idle();
+        pc_idle_until(t0 + _cursordelaytime);  // nothing to do before the next blink
     }
 }
 

@@ -88,6 +88,10 @@ long biosclock(void);  // timer ticks since start, 18.2 a second; a poll point
 // Called once per pass of a polling loop: returns at once if input is
 // pending, else waits at most one display frame. Presents the screen.
 void pc_idle(void);
+// pc_idle() for a loop that has nothing to do before biosclock() reaches
+// tick (the cursor's next blink): a host on its own clock may sleep until
+// then, or until input comes.
+void pc_idle_until(long tick);
 
 // ---- DOS files, handle output and exit ---------------------------------
 // fopen with a DOS name: Johab Hangul is turned into UTF-8, backslashes

@@ -893,7 +893,8 @@ def host_out_of_memory_is_a_message():
              "dump nomem.bin", "key Space", *load("junk.psf", drop=True), "dump bad.bin", "key Space",
              "key Alt+w", "type big.bdf", "key Enter", "dump nosave.bin", "key Space", "dump after.bin",
              *save("kept.gly"), "key Alt+x"]
-    r = session(lines, files=files, args=("--heap", str(100 << 20)), preexec=address_limit(400 << 20), timeout=60)
+    # Room for the program and its 100 MB heap, not for the set a second time over.
+    r = session(lines, files=files, args=("--heap", str(100 << 20)), preexec=address_limit(300 << 20), timeout=60)
     assert r.rc == 1 and r.stderr == b"", (r.rc, r.stderr[-300:])
     before = r.dump("before.bin")
     texts = [message_shown(r.dump(n), before) for n in ("nomem.bin", "bad.bin", "nosave.bin")]

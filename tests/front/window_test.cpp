@@ -205,4 +205,12 @@ TEST(WindowIdle, WaitsForTheNextTickOnlyWhileTheProgramReadsTheClock) {
         EXPECT_GE(now + ms, next) << now;
         EXPECT_LE(now + ms, next + 2) << now;
     }
+    // A tick to wake at (the cursor's next blink): until just past it,
+    // ticks between or not, and never past the longest wait.
+    for (double wake : {5000 + 6 * tick, 5000 + 0.2, 4990.0}) {
+        int ms = front::idle_wait_ms(5000, 4990, wake);
+        EXPECT_GE(5000 + ms, wake) << wake;
+        EXPECT_LE(5000 + ms, std::max(wake, 5000.0) + 2) << wake;
+    }
+    EXPECT_EQ(front::idle_wait_ms(0, 0, 1e7), front::idle_wait_max_ms);
 }

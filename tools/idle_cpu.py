@@ -1,0 +1,210 @@
+#!/usr/bin/python3
+"""Processor share of the editor while it sits idle, one line per state: the
+main screen, the edit room and a dialog (its cursor blinks); in the window
+under Xvfb, and in the page in headless Chromium beside a blank page's floor.
+The time is the scheduler's own count of nanoseconds on a processor, summed
+over every thread (/proc/PID/task/*/schedstat), so levels of a hundredth of
+a percent show.
+
+    tools/idle_cpu.py [--seconds S] [--window | --page] [--build DIR]
+
+The window needs Xvfb and xdotool and build/glyphed; the page needs chromium,
+python3-websocket and `make web` (build-web/).
+"""
+import argparse
+import functools
+import glob
+import http.server
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
+
+# The states, each reached from the one before by these keys (key-script lines).
+STATES = [
+    ("main screen", "key Alt+n\ntype 16\nkey Enter\ntype 16\nkey Enter\ntype 10\nkey Enter\n"),
+    ("edit room", "key Enter\n"),
+    ("dialog", "key Esc\nkey Alt+s\n"),
+]
+
+
+def task_ns(pids):
+    """Nanoseconds on a processor of every thread of the processes."""
+    total = 0
+    for pid in pids:
+        for path in glob.glob(f"/proc/{pid}/task/*/schedstat"):
+            try:
+                with open(path) as f:
+                    total += int(f.read().split()[0])
+            except (OSError, ValueError, IndexError):
+                pass  # a thread that ended meanwhile
+    return total
+
+
+def share(pids, seconds):
+    """Percent of one core the processes took over the next seconds."""
+    t0, n0 = time.monotonic(), task_ns(pids())
+    time.sleep(seconds)
+    t1, n1 = time.monotonic(), task_ns(pids())
+    return 100 * (n1 - n0) / ((t1 - t0) * 1e9)
+
+
+def report(where, state, pct, extra=""):
+    print(f"idle CPU {where:6} {state:12} {pct:7.3f}% of one core{extra}", flush=True)
+
+
+def window(build, seconds):
+    glyphed = os.path.join(build, "glyphed")
+    for tool in ("Xvfb", "xdotool"):
+        if not shutil.which(tool):
+            sys.exit(f"needs {tool}")
+    r, w = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1600x1200x24", "-nolisten", "tcp"],
+                            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(w)
+    display = ":" + os.read(r, 64).decode().split()[0]
+    os.close(r)
+    state = tempfile.mkdtemp(prefix="glyphed-idle-")
+    env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", XDG_STATE_HOME=state)
+    app = None
+    try:
+        for _ in range(100):
+            if subprocess.run(["xdotool", "getdisplaygeometry"], env=env, capture_output=True).returncode == 0:
+                break
+            time.sleep(0.1)
+        app = subprocess.Popen([glyphed], env=env, cwd=state, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+        wid = ""
+        for _ in range(100):
+            wid = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "glyphed"], env=env,
+                                 capture_output=True, text=True).stdout.split()
+            if wid:
+                break
+            time.sleep(0.1)
+        if not wid:
+            sys.exit("no window")
+        subprocess.run(["xdotool", "windowfocus", "--sync", wid[0]], env=env)
+        for name, keys in STATES:
+            for line in keys.splitlines():
+                kind, arg = line.split(" ", 1)
+                xkeys = {"type": list(arg), "key": [arg.replace("Alt+", "alt+").replace("Esc", "Escape")
+                                                    .replace("Enter", "Return")]}[kind]
+                subprocess.run(["xdotool", "key", "--delay", "40", *xkeys], env=env)
+            time.sleep(2)
+            x0 = task_ns([xvfb.pid])
+            pct = share(lambda: [app.pid], seconds)
+            x = 100 * (task_ns([xvfb.pid]) - x0) / (seconds * 1e9)
+            report("window", name, pct, f" over {seconds:g} s (X server {x:.3f}%)")
+    finally:
+        if app:
+            app.terminate()
+            app.wait(10)
+        xvfb.terminate()
+        xvfb.wait(10)
+        shutil.rmtree(state, ignore_errors=True)
+
+
+def renderers(browser_pid):
+    """Chromium's renderer processes under the browser."""
+    found = []
+    for d in glob.glob("/proc/[0-9]*"):
+        try:
+            with open(f"{d}/cmdline", "rb") as f:
+                cmd = f.read()
+            with open(f"{d}/stat") as f:
+                ppid = int(f.read().rsplit(")", 1)[1].split()[1])
+        except (OSError, ValueError, IndexError):
+            continue
+        if b"--type=renderer" in cmd and ppid in descendants(browser_pid):
+            found.append(int(d.rsplit("/", 1)[1]))
+    return found
+
+
+@functools.lru_cache(maxsize=None)
+def _children():
+    kids = {}
+    for d in glob.glob("/proc/[0-9]*"):
+        try:
+            with open(f"{d}/stat") as f:
+                ppid = int(f.read().rsplit(")", 1)[1].split()[1])
+        except (OSError, ValueError, IndexError):
+            continue
+        kids.setdefault(ppid, []).append(int(d.rsplit("/", 1)[1]))
+    return kids
+
+
+def descendants(pid):
+    kids, out, todo = _children(), {pid}, [pid]
+    while todo:
+        for k in kids.get(todo.pop(), []):
+            if k not in out:
+                out.add(k)
+                todo.append(k)
+    return out
+
+
+def page(build, seconds):
+    web = os.path.join(ROOT, "build-web")
+    script_keys = os.path.join(build, "script_keys")
+    if not shutil.which("chromium") or not os.path.exists(os.path.join(web, "glyphed.wasm")):
+        sys.exit("needs chromium and make web")
+    import cdp
+
+    class Quiet(http.server.SimpleHTTPRequestHandler):
+        def log_message(self, *args):
+            pass
+
+    httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=web))
+    threading.Thread(target=httpd.serve_forever, daemon=True).start()
+    b = cdp.Browser("about:blank")
+    folder = tempfile.mkdtemp(prefix="glyphed-idle-")
+    try:
+        def pids():
+            _children.cache_clear()
+            return renderers(b.proc.pid)
+
+        time.sleep(2)
+        report("page", "blank page", share(pids, seconds), f" over {seconds:g} s (the floor)")
+        b.call("Page.navigate", url=f"http://127.0.0.1:{httpd.server_port}/index.html")
+        b.wait_for("!!Module.glyphedDrawn")
+        b.eval("document.getElementById('screen').focus()")
+        for name, keys in STATES:
+            script = os.path.join(folder, "keys.txt")
+            with open(script, "w") as f:
+                f.write(keys)
+            events = subprocess.run([script_keys, script], check=True, capture_output=True,
+                                    text=True).stdout.splitlines()
+            for ev in events:
+                kind, arg = ev.split(" ", 1)
+                if kind in ("down", "up"):
+                    b.key(arg, kind == "down")
+                    b.wait_for("Module.glyphedKeys.length === 0 && Module._web_keys_pending() === 0")
+            time.sleep(2)
+            report("page", name, share(pids, seconds), f" over {seconds:g} s")
+    finally:
+        b.close()
+        httpd.shutdown()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--seconds", type=float, default=10)
+    ap.add_argument("--window", action="store_true", help="the window only")
+    ap.add_argument("--page", action="store_true", help="the page only")
+    ap.add_argument("--build", default=os.path.join(ROOT, "build"))
+    a = ap.parse_args()
+    if not a.page:
+        window(a.build, a.seconds)
+    if not a.window:
+        page(a.build, a.seconds)
+
+
+if __name__ == "__main__":
+    main()
