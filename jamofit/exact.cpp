@@ -8,7 +8,7 @@
 // small integer programme of its own that places the ink so that the missed
 // syllables differ in as few pixels as possible. The bound comes from the
 // same rows: disjoint sets of syllables that cannot all be exact, then one
-// integer programme over all pixels (glpk) while the time lasts.
+// integer programme over all pixels (glpk) where it is small enough to finish.
 #include <glpk.h>
 
 #include <algorithm>
