@@ -12,6 +12,8 @@ DEPS += libsdl2-dev libpng-dev
 # Xlib: the window hears of a lost display through its error handlers.
 DEPS += libx11-dev
 DEPS += zlib1g-dev
+# The exact jamo fit and its bound: integer programmes.
+DEPS += libglpk-dev
 # OpenType: FreeType reads fonts and renders back what we write; WOFF2 for the web.
 DEPS += libfreetype-dev libwoff-dev
 # TEST_DEPS: what the tests, the fuzzers, the benchmarks, the browser build

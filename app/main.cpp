@@ -28,7 +28,7 @@ const char* const msg_nomoreundo = "메모리가 모자라 더 되돌릴 수 없
 alignas(16) static uint8_t dialogreserve[8192];
 static int16_t reserveused;
 
-static void redraw(void) {
+void mainscreen(void) {
     screen1();
     imagelist();
     if (head != nullptr) imagewindow(0);
@@ -51,7 +51,7 @@ uint8_t* savedialog(void) {
 
 void putdialog(uint8_t* block) {
     if (block == nullptr) {
-        redraw();
+        mainscreen();
         return;
     }
     hputimage(DIALOG_AREA.x1, DIALOG_AREA.y1, block);
@@ -61,16 +61,20 @@ void putdialog(uint8_t* block) {
         farfree(block);
 }
 
+DIALOG::DIALOG() : block(savedialog()), hooked(kbdinstalled) {
+    if (hooked) setoldkbdint();
+}
+
+DIALOG::~DIALOG() {
+    if (hooked) setnewkbdint();
+    putdialog(block);
+}
+
 int16_t notice(const char* text) {
-    int16_t hooked = kbdinstalled;
-    if (hooked) setoldkbdint();  // hgetch reads through the BIOS
-    uint8_t* block = savedialog();
+    DIALOG d;
     massagewindow(MESSAGE_AREA.x1, MESSAGE_AREA.y1, MESSAGE_AREA.x2, MESSAGE_AREA.y2, text, 1);
     hgotopxy(115 + 8 * (int16_t)strlen(text), 115);
-    int16_t key = waitkey();
-    putdialog(block);
-    if (hooked) setnewkbdint();
-    return key;
+    return waitkey();
 }
 
 int16_t askline(const char* prompt, char* text) {
@@ -129,11 +133,11 @@ int16_t newset(int16_t x, int16_t y, int16_t n) {
 void keyalt_n(void) {
     int16_t x, y, n;
     if (!letgo()) return;
-    setoldkbdint();
-    uint8_t* block = savedialog();
-    int16_t ok = newvalue(&x, &y, &n);
-    putdialog(block);
-    setnewkbdint();
+    int16_t ok;
+    {
+        DIALOG d;
+        ok = newvalue(&x, &y, &n);
+    }
     if (ok) newset(x, y, n);
 }
 
@@ -159,10 +163,7 @@ static void cmd_right(void) {
 
 static void cmd_edit(void) {
     ImageEdit();
-    screen1();
-    imagelist();
-    imagewindow(0);
-    status();
+    mainscreen();
 }
 
 static void cmd_insert(void) {
@@ -324,11 +325,11 @@ int32_t askedcode(const char* text, const char* registry, const char* encoding, 
 static void cmd_goto(void) {
     char text[31];
     int16_t coded = codereg[0] != 0 && codedglyphs() > 0;
-    uint8_t* block = savedialog();
-    setoldkbdint();
-    int16_t ok = askline(coded ? "찾아갈 글자 코드는 ? "_jh : "찾아갈 글자 번호는 ? "_jh, text);
-    setnewkbdint();
-    putdialog(block);
+    int16_t ok;
+    {
+        DIALOG d;
+        ok = askline(coded ? "찾아갈 글자 코드는 ? "_jh : "찾아갈 글자 번호는 ? "_jh, text);
+    }
     if (!ok || !text[0]) return;
     int16_t number = -1;
     int32_t code = coded ? askedcode(text, codereg, codeenc, &number) : -1;

@@ -130,6 +130,16 @@ int16_t newset(int16_t x, int16_t y, int16_t n);
 // or redraws the main screen for null.
 uint8_t* savedialog(void);
 void putdialog(uint8_t* block);
+// A dialog's time: the key-state hook out, so that the library's key reader
+// and line editor read through the BIOS, and the screen under the dialog
+// saved; both put back when the scope ends, however it ends.
+struct DIALOG {
+    uint8_t* block;
+    int16_t hooked;
+    DIALOG();
+    ~DIALOG();
+};
+void mainscreen(void);  // the main screen drawn whole: frame, list, cursor, status
 // A message window over the dialog area that waits for one key, and gives it.
 int16_t notice(const char* text);
 // Puts the cursor on glyph n, with cx, cy and page to match.

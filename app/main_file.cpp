@@ -59,11 +59,11 @@ int32_t codedglyphs(void) {
 
 void save(void) {
     char name[FILE_NAME];
-    uint8_t* block = savedialog();
-    setoldkbdint();
-    int16_t asked = askfile(prompt_save, name);
-    setnewkbdint();
-    putdialog(block);  // the prompt goes before any message comes
+    int16_t asked;
+    {
+        DIALOG d;  // the prompt goes before any message comes
+        asked = askfile(prompt_save, name);
+    }
     if (!asked) return;
     // A name that asks for another program's format would get a glyph-set
     // file that no such program reads: that is Alt+W's work.
@@ -261,8 +261,7 @@ int16_t loadset(const char* name) { return loadfrom(name, 0); }
 
 int16_t load(void) {
     char name[FILE_NAME];
-    uint8_t* block = savedialog();
-    setoldkbdint();
+    DIALOG d;
     loadpixels = 0;
     int16_t code = askfile(prompt_load, name) ? loadfrom(name, 1) : (int16_t)LOAD_CANCEL;
     while (code == LOAD_SIZE) {
@@ -275,8 +274,6 @@ int16_t load(void) {
     }
     loadpixels = 0;
     if (code == LOAD_OK) setclean(name);
-    setnewkbdint();
-    putdialog(block);
     return code;
 }
 
@@ -344,11 +341,11 @@ static int16_t exportto(const char* name) {
 
 void exportset(void) {
     char name[FILE_NAME];
-    uint8_t* block = savedialog();
-    setoldkbdint();
-    int16_t asked = askfile(prompt_export, name);
-    setnewkbdint();
-    putdialog(block);  // the prompt goes before the messages come
+    int16_t asked;
+    {
+        DIALOG d;  // the prompt goes before the messages come
+        asked = askfile(prompt_export, name);
+    }
     if (asked && !exportto(name)) notice(msg_nosave);
     fontout_end();
 }

@@ -271,10 +271,7 @@ void keyalt_j(void) {
             // To the edit room on the piece, through the list view it
             // takes the glyph from; then back here with the pieces anew.
             setcursor(pieceunder() + 1);
-            screen1();
-            imagelist();
-            imagewindow(0);
-            status();
+            mainscreen();
             ImageEdit();
             makejamofont();
             jamoscreen();
@@ -283,10 +280,7 @@ void keyalt_j(void) {
     }
     _KS[SC_ESC] = 0;
     freejamofont();
-    screen1();
-    imagelist();
-    imagewindow(0);
-    status();
+    mainscreen();
 }
 
 // ---- Alt+W of a syllable font to HANKOP.FNT -------------------------------------
@@ -297,10 +291,7 @@ int16_t fitreport(const char* name) {
     jamofit::Report r;
     int16_t fitted = (int16_t)jamofit::fit_export(name, layout, &r);
     if (!fitted) {
-        screen1();
-        imagelist();
-        imagewindow(0);
-        status();
+        mainscreen();
         return 1;
     }
     long mean = r.known ? (r.differing * 100 + r.known / 2) / r.known : 0;
@@ -322,9 +313,6 @@ int16_t fitreport(const char* name) {
     if (hooked) setoldkbdint();
     int16_t key = waitkey();
     if (hooked) setnewkbdint();
-    screen1();
-    imagelist();
-    imagewindow(0);
-    status();
+    mainscreen();
     return key != 27;
 }

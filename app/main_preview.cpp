@@ -270,8 +270,5 @@ void keyalt_p(void) {
             notice(msg_nomem);
     }
     setnewkbdint();
-    screen1();
-    imagelist();
-    imagewindow(0);
-    status();
+    mainscreen();
 }

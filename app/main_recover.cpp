@@ -200,16 +200,13 @@ int16_t quitkept(void) {
     // Not lost yet: the user can still save it somewhere.
     quitting = 2;
     kept = 0;
-    uint8_t* block = savedialog();
-    setoldkbdint();
+    DIALOG d;
     massagewindow(MESSAGE_AREA.x1, MESSAGE_AREA.y1, MESSAGE_AREA.x2, MESSAGE_AREA.y2,
                   "바뀐 글꼴을 남길 곳이 없습니다. "_jh, 2);
     const char* what = "저장하거나 ALT_X 를 다시 누르십시오. "_jh;
     hprintfpxy(120, 160, "%s", what);
     hgotopxy(120 + 8 * (int16_t)strlen(what), 160);
     waitkey();
-    setnewkbdint();
-    putdialog(block);
     return 0;
 }
 

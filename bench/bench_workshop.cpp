@@ -1,14 +1,21 @@
 // The font workshop: all of GNU Unifont's syllables fitted into the
 // library's Hangul font through the converter's whole path (read, fit,
-// write, read back), budget 2 s; and Alt+J's first page for the piece
-// with the most syllables (the medial ㅏ of set 3: 459), budget 20 ms.
+// write, read back), budget 2 s; the exact fit of the same syllables
+// without its bound (as fontgen makes our HANKOP.FNT), reported only; and
+// Alt+J's first page for the piece with the most syllables (the medial ㅏ
+// of set 3: 459), budget 20 ms.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
 #include "convert.h"
+#include "formats.h"
+#include "hanout.h"
+#include "jamofit.h"
 #include "library_start.h"
 #include "machine.h"
 #include "main.h"
@@ -26,6 +33,24 @@ void workshop_fit_unifont(benchmark::State& state) {
     remove(out.c_str());
 }
 BENCHMARK(workshop_fit_unifont)->Unit(benchmark::kMillisecond);
+
+void workshop_fit_unifont_exact(benchmark::State& state) {
+    std::ifstream in("/usr/share/unifont/unifont.hex", std::ios::binary);
+    std::vector<uint8_t> hex((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string why = "no Unifont";
+    formats::GlyphSet set;
+    std::vector<jamofit::Cell> target;
+    std::vector<uint8_t> known;
+    if (hex.empty() || !formats::read_any(hex.data(), hex.size(), {}, &set, &why) ||
+        !jamofit::syllables_of(set, &target, &known, &why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    const jamofit::Layout layout{_hinfo10x4x4.initial, _hinfo10x4x4.medial, _hinfo10x4x4.final,
+                                 _hinfo10x4x4.fontindex};
+    for (auto _ : state) benchmark::DoNotOptimize(jamofit::fit_exact(layout, target, known, 0, nullptr));
+}
+BENCHMARK(workshop_fit_unifont_exact)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void workshop_altj_first_page(benchmark::State& state) {
     libstart::boot();

@@ -21,9 +21,10 @@ namespace {
 std::map<std::string, std::vector<double>> ratios;  // every pair of every repetition
 std::map<std::string, double> values;
 
-double thread_seconds() {
+// All its threads: a reader that parses in parts counts all of its work.
+double cpu_seconds() {
     timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
@@ -82,15 +83,15 @@ Side call(std::function<void()> run, std::function<void()> prep) {
     if (prep)
         return [run, prep] {
             prep();
-            double t0 = thread_seconds();
+            double t0 = cpu_seconds();
             run();
-            return thread_seconds() - t0;
+            return cpu_seconds() - t0;
         };
     return [run, batch = size_t(0)]() mutable {
         auto timed = [&run](size_t n) {
-            double t0 = thread_seconds();
+            double t0 = cpu_seconds();
             for (size_t i = 0; i < n; i++) run();
-            return thread_seconds() - t0;
+            return cpu_seconds() - t0;
         };
         // The first turn finds a batch that lasts 0.2 ms or more.
         if (batch == 0)

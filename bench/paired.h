@@ -2,7 +2,7 @@
 // figure is the median of the pairs' ratios, so a machine whose speed
 // drifts under other work moves both halves of a pair alike and one
 // disturbed pair cannot move the median. Each side is timed in processor
-// time (this thread's, or a child process's user + system), which other
+// time (this process's, all its threads, or a child process's user + system), which other
 // processes' load does not stretch as it stretches wall time.
 //
 // A comparison is one benchmark that prints, at the end of the run,
@@ -23,7 +23,7 @@ namespace paired {
 // when it failed.
 using Side = std::function<double()>;
 
-// A call in this process, timed by this thread's processor clock. Short
+// A call in this process, timed by this process's processor clock. Short
 // calls are repeated in a batch of at least 0.2 ms and the time is
 // per call; prep, when given, runs untimed before each timed call (which
 // then goes alone).

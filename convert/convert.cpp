@@ -67,6 +67,9 @@ const char* const usage =
     "  --range A-B    keep only the glyphs whose code is from A to B (codes as for --first;\n"
     "                 Unicode where the font's charset has it)\n"
     "  --chars FILE   keep only the glyphs of the characters in FILE (UTF-8 text)\n"
+    "  --exact        hankop: as many syllables exact as the layout allows, then the fewest\n"
+    "                 differing pixels (a few seconds), with a bound: a number of exact\n"
+    "                 syllables that no fit can pass\n"
     "\n"
     "limits: a font of at most 1114112 glyphs and 512 MiB (each glyph's pixels and 128\n"
     "bytes besides), glyphs of at most 1024x1024; a .gz file unpacking to at most\n"
@@ -217,6 +220,7 @@ struct Request {
     formats::WriteOptions wo;
     std::vector<std::string> names;
     Subset keep;
+    bool exact = false;
     bool help = false;
 };
 
@@ -285,6 +289,10 @@ bool parse(const std::vector<std::string>& args, Request* r, std::string* why) {
             r->help = true;
             return true;
         }
+        if (a == "--exact") {
+            r->exact = true;
+            continue;
+        }
         if (takes) {
             if (!take_option(a, v, r, why)) return false;
         } else if (a.size() > 1 && a[0] == '-' && a != "-") {
@@ -317,13 +325,13 @@ bool read_input(Request& r, formats::GlyphSet* set, std::string* why) {
 }
 
 // A syllable font fitted into the library's Hangul pieces; the fit's report to out.
-bool fit_hankop(formats::GlyphSet* set, std::ostream& out, std::string* why) {
+bool fit_hankop(formats::GlyphSet* set, bool exact, std::ostream& out, std::string* why) {
     const jamofit::Layout layout{_hinfo10x4x4.initial, _hinfo10x4x4.medial, _hinfo10x4x4.final,
                                  _hinfo10x4x4.fontindex};
     jamofit::Report report;
     formats::GlyphSet fitted;
     syllable_cell(set);
-    if (!jamofit::fit_set(layout, *set, jamofit::default_steps, &fitted, &report, why)) return false;
+    if (!jamofit::fit_set(layout, *set, exact, &fitted, &report, why)) return false;
     out << jamofit::report_text(report);
     *set = std::move(fitted);
     return true;
@@ -413,7 +421,7 @@ static int run_convert(const std::vector<std::string>& args, std::ostream& out, 
                     set.registry.empty()))
         hankop = true;
     if (hankop) {
-        if (!fit_hankop(&set, out, &why)) {
+        if (!fit_hankop(&set, r.exact, out, &why)) {
             err << "glyphed convert: " << r.names[0] << ": " << why << "\n";
             return 1;
         }

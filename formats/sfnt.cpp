@@ -1000,15 +1000,26 @@ bool check(const GlyphSet& meant, bool outlines, const std::vector<uint8_t>& fil
             return fail(error, "the written file does not read back: " + why);
         return same_set(meant, back, readback_by(), error);
     }
-    if (!freetype_read(file.data(), file.size(), ppem, false, &back, &why))
-        return fail(error, "the written file does not read back through FreeType: " + why);
-    if (!same_set(meant, back, "FreeType's bitmaps", error)) return false;
     // FreeType takes a font whose glyphs but .notdef have no outline for
     // a bitmap font: there is nothing to draw then.
     bool inked = false;
     for (size_t i = 0; i < meant.glyphs.size() && !inked; i++)
         for (uint8_t b : meant.glyphs[i].bits) inked |= b != 0;
-    if (!outlines || !inked) return true;
+    if (!outlines || !inked) {
+        // The strike's pixels come back through FreeType in the read-back
+        // that follows every write, placed on the cell of head's box: that
+        // box is the set's cell, on its baseline.
+        Tables t;
+        const uint8_t* head;
+        size_t head_n;
+        if (!parse(file.data(), file.size(), &t, error) || !t.find(tag("head"), &head, &head_n) || head_n < 54)
+            return fail(error, "the written file has no head");
+        int k = be16(head + 18) / ppem;
+        if (k <= 0 || bes16(head + 36) != meant.xoff * k || bes16(head + 38) != -meant.descent * k ||
+            bes16(head + 40) != (meant.xoff + meant.width) * k || bes16(head + 42) != (meant.height - meant.descent) * k)
+            return fail(error, "the written file's box is not the set's cell on its baseline");
+        return true;
+    }
     if (!freetype_read(file.data(), file.size(), ppem, true, &back, &why))
         return fail(error, "the written file's outlines do not render through FreeType: " + why);
     return same_set(meant, back, "FreeType's outlines", error);

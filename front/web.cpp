@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "changed.h"
 #include "idle.h"
 #include "keymap.h"
 #include "machine.h"
@@ -41,8 +42,9 @@ EM_ASYNC_JS(void, page_wait, (int ms), {
     });
     Module.glyphedWake = null;
 });
-EM_JS(void, page_present, (const uint8_t* bits, int w, int h), {
-    Module.glyphedPresent(HEAPU8.subarray(bits, bits + w * h), w, h);
+// The whole screen, and the rectangle of it that changed.
+EM_JS(void, page_present, (const uint8_t* bits, int x, int y, int w, int h), {
+    Module.glyphedPresent(HEAPU8.subarray(bits, bits + 640 * 400), x, y, w, h);
 });
 EM_JS(void, page_screenshot, (), { Module.glyphedScreenshot(); });
 EM_JS(void, page_ended, (int code), { Module.glyphedEnded(code); });
@@ -123,9 +125,10 @@ class Page : public pc::Frontend {
         if (gen == shown_gen_) return;
         shown_gen_ = gen;
         pc::screen_bitmap(bitmap_.data());
-        if (bitmap_ == shown_) return;
-        shown_ = bitmap_;
-        page_present(shown_.data(), pc::screen_w, pc::screen_h);
+        front::Changed c;
+        if (!front::changed_rect(bitmap_.data(), shown_.data(), &c)) return;
+        shown_.swap(bitmap_);
+        page_present(shown_.data(), c.x, c.y, c.w, c.h);
     }
 
     front::HostKeys keys_;

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "changed.h"
 #include "keymap.h"
 
 namespace front {
@@ -175,21 +176,9 @@ class Window : public pc::Frontend {
         if (gen == shown_gen_) return;
         shown_gen_ = gen;
         pc::screen_bitmap(bitmap_.data());
-        int x0 = pc::screen_w, x1 = -1, y0 = pc::screen_h, y1 = -1;
-        for (int y = 0; y < pc::screen_h; ++y) {
-            const uint8_t* now = &bitmap_[size_t(y) * pc::screen_w];
-            const uint8_t* was = &shown_[size_t(y) * pc::screen_w];
-            if (std::memcmp(now, was, pc::screen_w) == 0) continue;
-            int l = 0, r = pc::screen_w - 1;
-            while (now[l] == was[l]) ++l;
-            while (now[r] == was[r]) --r;
-            x0 = std::min(x0, l);
-            x1 = std::max(x1, r);
-            y0 = std::min(y0, y);
-            y1 = y;
-        }
-        if (y1 < 0) return;
-        SDL_Rect dirty{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+        Changed c;
+        if (!changed_rect(bitmap_.data(), shown_.data(), &c)) return;
+        SDL_Rect dirty{c.x, c.y, c.w, c.h};
         shown_.swap(bitmap_);
         SDL_LockSurface(frame_);
         for (int y = dirty.y; y < dirty.y + dirty.h; ++y) {

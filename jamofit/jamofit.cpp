@@ -15,34 +15,10 @@
 #include "charset.h"
 #include "fontfile.h"
 #include "formats.h"
+#include "problem.h"
 #include "johab.h"
 
 namespace jamofit {
-
-int medial_base(const Layout& l) { return l.initial * n_initial; }
-int final_base(const Layout& l) { return medial_base(l) + l.medial * n_medial; }
-int piece_count(const Layout& l) { return final_base(l) + l.final * n_final; }
-
-void pieces_of(const Layout& l, int s, int out[3]) {
-    // Unicode's jamo order is the order of the jamo indices.
-    syllable::parts p = syllable::split(s);
-    int i = p.initial + 1, m = p.medial + 1, f = p.final;
-    int r = f ? 1 : 0;
-    out[0] = l.fontindex[0][r][m] * n_initial + i - 1;
-    out[1] = medial_base(l) + l.fontindex[1][r][i] * n_medial + m - 1;
-    out[2] = f ? final_base(l) + l.fontindex[2][r][m] * n_final + f - 1 : none;
-}
-
-namespace {
-
-// The known syllables only, in code order.
-struct Problem {
-    std::vector<int> code;                  // per syllable: 0 .. 11171
-    std::vector<std::array<int, 3>> piece;  // per syllable: its pieces
-    std::vector<std::vector<int>> users;    // per piece: the syllables that use it
-    std::vector<Cell> target;
-    int n_pieces;
-};
 
 Problem problem(const Layout& l, const std::vector<Cell>& target, const std::vector<uint8_t>& known) {
     Problem h;
@@ -61,6 +37,28 @@ Problem problem(const Layout& l, const std::vector<Cell>& target, const std::vec
     }
     return h;
 }
+
+bool vote_of(const Problem& h, int g, const std::vector<uint8_t>& want) {
+    bool all = !h.users[size_t(g)].empty();
+    for (int s : h.users[size_t(g)]) all = all && want[size_t(s)];
+    return all;
+}
+
+int medial_base(const Layout& l) { return l.initial * n_initial; }
+int final_base(const Layout& l) { return medial_base(l) + l.medial * n_medial; }
+int piece_count(const Layout& l) { return final_base(l) + l.final * n_final; }
+
+void pieces_of(const Layout& l, int s, int out[3]) {
+    // Unicode's jamo order is the order of the jamo indices.
+    syllable::parts p = syllable::split(s);
+    int i = p.initial + 1, m = p.medial + 1, f = p.final;
+    int r = f ? 1 : 0;
+    out[0] = l.fontindex[0][r][m] * n_initial + i - 1;
+    out[1] = medial_base(l) + l.fontindex[1][r][i] * n_medial + m - 1;
+    out[2] = f ? final_base(l) + l.fontindex[2][r][m] * n_final + f - 1 : none;
+}
+
+namespace {
 
 // One pixel position. Cost = wrong syllables x `weight` + pieces that differ
 // from `prior` (the vote): among equally good answers the one nearest the
@@ -81,14 +79,8 @@ struct Plane {
           ink(size_t(n_pieces)),
           prior(size_t(n_pieces)),
           lit(size_t(n_syl)) {
-        uint16_t bit = uint16_t(0x8000 >> (pixel % 16));
-        for (int s = 0; s < n_syl; ++s)
-            want[size_t(s)] = (h.target[size_t(s)][size_t(pixel / 16)] & bit) != 0;
-        for (int g = 0; g < n_pieces; ++g) {
-            bool all = !h.users[size_t(g)].empty();
-            for (int s : h.users[size_t(g)]) all = all && want[size_t(s)];
-            prior[size_t(g)] = ink[size_t(g)] = all;
-        }
+        for (int s = 0; s < n_syl; ++s) want[size_t(s)] = wants(h, s, pixel);
+        for (int g = 0; g < n_pieces; ++g) prior[size_t(g)] = ink[size_t(g)] = vote_of(h, g, want);
         for (int s = 0; s < n_syl; ++s)
             for (int g : h.piece[size_t(s)])
                 if (g != none) lit[size_t(s)] += ink[size_t(g)];
@@ -230,6 +222,27 @@ std::string report_text(const Report& r) {
     std::snprintf(line, sizeof line, "syllables identical: %d / %d, mean differing pixels: %.2f\n",
                   r.identical, r.known, r.mean());
     out += line;
+    if (r.bound >= 0) {
+        std::snprintf(line, sizeof line, "bound: no fit makes more than %d / %d exact (%s)\n", r.bound, r.known,
+                      r.proven ? "the best possible" : "not shown to be reachable");
+        out += line;
+    }
+    if (!r.groups.empty()) {
+        // Jamo letters, three bytes each in UTF-8, in jamo index order.
+        static const char medials[] = "ㅏㅐㅑㅒㅓㅔㅕㅖㅗㅘㅙㅚㅛㅜㅝㅞㅟㅠㅡㅢㅣ";
+        static const char finals[] = "ㄱㄲㄳㄴㄵㄶㄷㄹㄺㄻㄼㄽㄾㄿㅀㅁㅂㅄㅅㅆㅇㅈㅊㅋㅌㅍㅎ";
+        out += "missed whole (medial+final):";
+        int part = 0;
+        for (const Group& g : r.groups) {
+            if (g.missed < g.known) {
+                part++;
+                continue;
+            }
+            out += " " + std::string(medials + 3 * (g.medial - 1), 3) + "+";
+            out += g.final ? std::string(finals + 3 * (g.final - 1), 3) : std::string("-");
+        }
+        out += part ? ", and " + std::to_string(part) + " groups in part\n" : std::string("\n");
+    }
     if (r.worst.empty()) return out;
     out += "worst:";
     for (const Worst& w : r.worst) {
@@ -341,12 +354,16 @@ formats::GlyphSet piece_set(const std::vector<Cell>& pieces) {
 
 }  // namespace
 
-bool fit_set(const Layout& l, const formats::GlyphSet& in, long steps, formats::GlyphSet* out, Report* report,
+bool fit_set(const Layout& l, const formats::GlyphSet& in, bool exact, formats::GlyphSet* out, Report* report,
              std::string* error) {
-    std::vector<Cell> target;
+    std::vector<Cell> target, pieces;
     std::vector<uint8_t> known;
     if (!syllables_of(in, &target, &known, error)) return false;
-    *out = piece_set(fit(l, target, known, steps, report));
+    if (!exact)
+        pieces = fit(l, target, known, default_steps, report);
+    else if (!exact_pieces(l, target, known, report, &pieces, error))
+        return false;
+    *out = piece_set(pieces);
     return true;
 }
 

@@ -22,6 +22,7 @@ constexpr int n_syllables = syllable::count;  // U+AC00 .. U+D7A3
 constexpr int n_initial = 19, n_medial = 21, n_final = 27;
 constexpr int none = -1;
 constexpr long default_steps = 20000;
+constexpr double bound_seconds = 30;  // the exact fit's solver for the bound
 
 // 16 rows of 16 pixels, bit 15 leftmost.
 using Cell = std::array<uint16_t, 16>;
@@ -46,11 +47,24 @@ struct Worst {
     int pixels;
 };
 
+// The syllables of one medial and one final (0: none) that a fit misses.
+struct Group {
+    int medial;  // 1 .. 21
+    int final;   // 0 .. 27
+    int missed, known;
+};
+
 struct Report {
     int known = 0;             // syllables the source font has
     int identical = 0;         // of those, composed exactly as the font draws them
     long differing = 0;        // pixels wrong in all
     std::vector<Worst> worst;  // the twenty worst, most pixels first
+    // The exact fit's only: at most this many syllables can any fit make
+    // exact (-1: not worked out), whether the solver proved it the best
+    // (then this fit reaches it), and the groups with missed syllables.
+    int bound = -1;
+    bool proven = false;
+    std::vector<Group> groups;
     double mean() const { return known ? double(differing) / known : 0; }
 };
 
@@ -58,6 +72,12 @@ struct Report {
 // Deterministic: the same targets give the same pieces everywhere.
 std::vector<Cell> fit(const Layout& l, const std::vector<Cell>& target, const std::vector<uint8_t>& known,
                       long steps, Report* report);
+
+// As many syllables exact as the layout allows, then the fewest differing
+// pixels on the rest, with the bound in the report (the bound's solver
+// stops after `seconds`; none for 0). Takes seconds where fit() takes one.
+std::vector<Cell> fit_exact(const Layout& l, const std::vector<Cell>& target, const std::vector<uint8_t>& known,
+                            double seconds, Report* report);
 
 // How the pieces compose the known syllables.
 Report measure(const Layout& l, const std::vector<Cell>& pieces, const std::vector<Cell>& target,
@@ -76,9 +96,9 @@ bool syllables_of(const formats::GlyphSet& s, std::vector<Cell>* target, std::ve
                   std::string* error);
 
 // The whole way from a syllable font to the library's Hangul font: the
-// syllables found, the pieces fitted (steps of annealing a pixel) and
+// syllables found, the pieces fitted (fast, or exact with the bound) and
 // handed back as a set of the layout's glyphs, 16 x 16, for the writer.
-bool fit_set(const Layout& l, const formats::GlyphSet& in, long steps, formats::GlyphSet* out, Report* report,
+bool fit_set(const Layout& l, const formats::GlyphSet& in, bool exact, formats::GlyphSet* out, Report* report,
              std::string* error);
 
 // Writing `set` under `name` means fitting: the name is the library's

@@ -143,7 +143,7 @@ std::vector<uint8_t> make_hgr(const std::vector<Glyph>& font) {
 
 // ---- HANKOP: jamo sets fitted to Unifont's precomposed syllables -------------
 // The layout and the set selection are the library's own (_hinfo10x4x4).
-std::vector<uint8_t> make_han(const std::vector<Glyph>& font, long steps) {
+std::vector<uint8_t> make_han(const std::vector<Glyph>& font) {
     const jamofit::Layout layout{_hinfo10x4x4.initial, _hinfo10x4x4.medial, _hinfo10x4x4.final,
                                  _hinfo10x4x4.fontindex};
     std::vector<jamofit::Cell> target(jamofit::n_syllables);
@@ -152,7 +152,8 @@ std::vector<uint8_t> make_han(const std::vector<Glyph>& font, long steps) {
     for (int s = 0; s < jamofit::n_syllables; ++s)
         cell16(unifont::find(font, uint32_t(0xAC00 + s)), target[size_t(s)].data());
     jamofit::Report r;
-    std::vector<jamofit::Cell> pieces = jamofit::fit(layout, target, known, steps, &r);
+    // The exact fit; the bound is the converter's to report (no time for it here).
+    std::vector<jamofit::Cell> pieces = jamofit::fit_exact(layout, target, known, 0, &r);
     std::printf("HANKOP.FNT: %d of %d syllables as Unifont draws them, %ld pixels differ in all\n",
                 r.identical, r.known, r.differing);
     return jamofit::font_bytes(pieces);
@@ -191,6 +192,6 @@ int main(int argc, char** argv) {
     std::string dir = argv[2];
     bool ok = write_file(dir, libfonts::ENG, make_eng(font)) && write_file(dir, libfonts::EGR, make_egr(font)) &&
               write_file(dir, libfonts::KSS, make_kss(font)) && write_file(dir, libfonts::HGR, make_hgr(font)) &&
-              write_file(dir, libfonts::HAN, make_han(font, jamofit::default_steps));
+              write_file(dir, libfonts::HAN, make_han(font));
     return ok ? 0 : 1;
 }

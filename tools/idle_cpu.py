@@ -78,8 +78,8 @@ def window(build, seconds):
             if subprocess.run(["xdotool", "getdisplaygeometry"], env=env, capture_output=True).returncode == 0:
                 break
             time.sleep(0.1)
-        app = subprocess.Popen([glyphed], env=env, cwd=state, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL)
+        log = open(os.path.join(state, "log"), "w+")
+        app = subprocess.Popen([glyphed], env=env, cwd=state, stdout=log, stderr=log)
         wid = ""
         for _ in range(100):
             wid = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "glyphed"], env=env,
@@ -88,7 +88,8 @@ def window(build, seconds):
                 break
             time.sleep(0.1)
         if not wid:
-            sys.exit("no window")
+            log.seek(0)
+            sys.exit(f"no window on {display}: {log.read()}")
         subprocess.run(["xdotool", "windowfocus", "--sync", wid[0]], env=env)
         for name, keys in STATES:
             for line in keys.splitlines():

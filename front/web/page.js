@@ -29,15 +29,19 @@ function ink() {
   return [(rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255];
 }
 
-function draw() {
+// The rectangle given (all of the screen without one): a blinking cursor
+// repaints a cell, not the canvas.
+function draw(x = 0, y = 0, w = 640, h = 400) {
   if (!lastBits) return;
   const [r, g, b] = ink();
   const px = image.data;
-  for (let i = 0, j = 0; i < lastBits.length; ++i, j += 4) {
-    const on = lastBits[i];
-    px[j] = on ? r : 0; px[j + 1] = on ? g : 0; px[j + 2] = on ? b : 0; px[j + 3] = 255;
+  for (let row = y; row < y + h; ++row) {
+    for (let i = row * 640 + x, j = 4 * i, end = i + w; i < end; ++i, j += 4) {
+      const on = lastBits[i];
+      px[j] = on ? r : 0; px[j + 1] = on ? g : 0; px[j + 2] = on ? b : 0; px[j + 3] = 255;
+    }
   }
-  ctx.putImageData(image, 0, 0);
+  ctx.putImageData(image, 0, 0, x, y, w, h);
 }
 
 // The largest integer scale at which the screen and the line under it fit
@@ -209,7 +213,7 @@ canvas.addEventListener("touchcancel", touchEnd, { passive: false });
 
 // ---- Files -------------------------------------------------------------------------
 // `then` runs once everything written so far is in the browser's storage.
-let syncing = false, dirtyAgain = false, afterSync = [];
+let syncing = false, dirtyAgain = false, afterSync = [], filesChanged = true;
 function persist(then) {
   if (then) afterSync.push(then);
   if (syncing) { dirtyAgain = true; return; }
@@ -300,10 +304,10 @@ var Module = {
   glyphedFrames: 0,
   glyphedLastBits: () => lastBits,
   glyphedDownload(name) { chosen = name; relist(); document.getElementById("download").click(); },
-  glyphedPresent(bits) {
+  glyphedPresent(bits, x, y, w, h) {
     lastBits = bits.slice();
     Module.glyphedFrames++;
-    draw();
+    draw(x, y, w, h);
     if (!Module.glyphedDrawn) {
       Module.glyphedDrawn = performance.now();
       say("");
@@ -322,6 +326,11 @@ var Module = {
   print: (t) => console.log(t),
   printErr: (t) => console.warn(t),
   preRun: [() => {
+    // Every change to the files goes through these.
+    for (const f of ["write", "mknod", "rename", "unlink", "rmdir", "truncate", "ftruncate", "symlink", "chmod"]) {
+      const was = FS[f];
+      FS[f] = function (...args) { filesChanged = true; return was.apply(this, args); };
+    }
     FS.mkdir(HOME);
     FS.mount(IDBFS, {}, HOME);
     FS.chdir(HOME);
@@ -343,8 +352,14 @@ var Module = {
   onRuntimeInitialized() {
     fit();
     canvas.focus();
-    // What the program writes reaches the browser's storage soon after.
-    setInterval(() => { if (!ended) { persist(); listFiles(); } }, 1000);
+    // What the program writes reaches the browser's storage soon after;
+    // while it writes nothing, the page does nothing.
+    setInterval(() => {
+      if (ended || !filesChanged) return;
+      filesChanged = false;
+      persist();
+      listFiles();
+    }, 1000);
     listFiles();
   },
 };

@@ -23,6 +23,7 @@ file(GLOB_RECURSE WEB_HANGUL_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/hangul/de
      ${CMAKE_SOURCE_DIR}/hangul/output/*.cpp ${CMAKE_SOURCE_DIR}/hangul/input/*.cpp)
 file(GLOB WEB_APP_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/*.cpp)
 wasm_sources(WEB_FORMATS_SRC ${CMAKE_SOURCE_DIR}/formats/*.cpp)
+wasm_sources(WEB_JAMOFIT_SRC ${CMAKE_SOURCE_DIR}/jamofit/*.cpp)
 
 # Each layer compiled on its own with the include folders the native build
 # gives it, so a wasm build fails as the native one does on a header from
@@ -40,7 +41,7 @@ function(web_layers flavour)
   web_layer(${flavour} hangul "${WEB_HANGUL_SRC}" "${S}/hangul/include;${S}/platform/include;${S}/codec")
   web_layer(${flavour} formats "${WEB_FORMATS_SRC};${S}/codec/charset.cpp"
             "${S}/formats/include;${S}/formats;${S}/codec")
-  web_layer(${flavour} jamofit "${S}/jamofit/jamofit.cpp" "${S}/jamofit;${S}/formats/include;${S}/formats;${S}/codec")
+  web_layer(${flavour} jamofit "${WEB_JAMOFIT_SRC}" "${S}/jamofit;${S}/formats/include;${S}/formats;${S}/codec")
   web_layer(${flavour} app "${WEB_APP_SRC}"
             "${S}/app;${S}/hangul/include;${S}/platform/include;${S}/codec;${S}/formats/include;${S}/jamofit")
 endfunction()

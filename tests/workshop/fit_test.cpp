@@ -1,6 +1,7 @@
-// The jamo fit: exact on a font that the pieces can compose, our own
-// HANKOP.FNT again from Unifont through the converter, and a KS X 1001 font
-// from Debian (Baekmuk Gulim) read by row and cell.
+// The jamo fit: exact on a font that the pieces can compose, the exact
+// mode against every choice of exact syllables on a small font, our own
+// HANKOP.FNT again from Unifont, and a KS X 1001 font from Debian (Baekmuk
+// Gulim) read by row and cell.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -42,27 +43,106 @@ TEST(Fit, ComposableFontComesOutExact) {
             if (k >= 0)
                 for (int y = 0; y < 16; ++y) target[size_t(s)][size_t(y)] |= pieces[size_t(k)][size_t(y)];
     }
-    // All syllables, and only every third one known: the others must not count.
-    for (int every : {1, 3}) {
+    // All syllables, and only every third one known: the others must not
+    // count. The exact mode proves that all can be exact.
+    for (bool exact : {false, true})
+        for (int every : {1, 3}) {
+            std::vector<uint8_t> known(jamofit::n_syllables);
+            for (int s = 0; s < jamofit::n_syllables; ++s) known[size_t(s)] = s % every == 0;
+            std::vector<jamofit::Cell> other = target;
+            for (int s = 0; s < jamofit::n_syllables; ++s)
+                if (!known[size_t(s)]) other[size_t(s)].fill(0xFFFF);
+            jamofit::Report r;
+            if (exact)
+                jamofit::fit_exact(layout, other, known, 30, &r);
+            else
+                jamofit::fit(layout, other, known, 2000, &r);
+            EXPECT_EQ(r.known, (jamofit::n_syllables + every - 1) / every);
+            EXPECT_EQ(r.identical, r.known) << "every " << every;
+            EXPECT_EQ(r.differing, 0);
+            EXPECT_TRUE(r.worst.empty());
+            if (exact) {
+                EXPECT_EQ(r.bound, r.known);
+                EXPECT_TRUE(r.proven);
+            }
+        }
+}
+
+// A small font (16 syllables that share pieces, drawn from random pieces
+// with some pixels changed so that not all can be exact) against every
+// choice of exact syllables. A choice can be exact when giving each piece
+// the ink that all its chosen syllables share composes them all.
+TEST(Fit, ExactModeAgainstEveryChoice) {
+    std::vector<int> syllables;
+    for (int i : {0, 2, 3, 15})      // ㄱ ㄴ ㄷ ㅋ: ㄱ and ㅋ take their own medial sets
+        for (int m : {0, 4})         // ㅏ ㅓ: one initial set
+            for (int f : {0, 1})     // none, ㄱ
+                syllables.push_back((i * 21 + m) * 28 + f);
+    const int n = int(syllables.size());
+    int short_of_all = 0;
+    for (uint32_t seed : {1u, 2u, 3u, 4u, 5u}) {
+        std::mt19937 rng(seed);
+        std::vector<jamofit::Cell> pieces(382), target(jamofit::n_syllables);
+        for (auto& p : pieces)
+            for (auto& row : p) row = uint16_t(rng() & 0x0FF0);
         std::vector<uint8_t> known(jamofit::n_syllables);
-        for (int s = 0; s < jamofit::n_syllables; ++s) known[size_t(s)] = s % every == 0;
-        std::vector<jamofit::Cell> other = target;
-        for (int s = 0; s < jamofit::n_syllables; ++s)
-            if (!known[size_t(s)]) other[size_t(s)].fill(0xFFFF);
+        std::vector<std::array<int, 3>> of(syllables.size());
+        for (int k = 0; k < n; ++k) {
+            int s = syllables[size_t(k)];
+            known[size_t(s)] = 1;
+            jamofit::pieces_of(layout, s, of[size_t(k)].data());
+            for (int g : of[size_t(k)])
+                if (g != jamofit::none)
+                    for (int y = 0; y < 16; ++y) target[size_t(s)][size_t(y)] |= pieces[size_t(g)][size_t(y)];
+            if (rng() % 3 == 0) target[size_t(s)][4 + rng() % 8] = 0;  // a row its pieces cannot all lose
+        }
+        int most = 0;
+        for (uint32_t choice = 0; choice < (1u << n); ++choice) {
+            std::vector<jamofit::Cell> ink(382);
+            for (auto& p : ink) p.fill(0xFFFF);
+            for (int k = 0; k < n; ++k)
+                if (choice >> k & 1)
+                    for (int g : of[size_t(k)])
+                        if (g != jamofit::none)
+                            for (int y = 0; y < 16; ++y)
+                                ink[size_t(g)][size_t(y)] &= target[size_t(syllables[size_t(k)])][size_t(y)];
+            bool ok = true;
+            for (int k = 0; k < n && ok; ++k) {
+                if (!(choice >> k & 1)) continue;
+                for (int y = 0; y < 16; ++y) {
+                    uint16_t row = 0;
+                    for (int g : of[size_t(k)])
+                        if (g != jamofit::none) row |= ink[size_t(g)][size_t(y)];
+                    ok = ok && row == target[size_t(syllables[size_t(k)])][size_t(y)];
+                }
+            }
+            if (ok) most = std::max(most, __builtin_popcount(choice));
+        }
         jamofit::Report r;
-        jamofit::fit(layout, other, known, 2000, &r);
-        EXPECT_EQ(r.known, (jamofit::n_syllables + every - 1) / every);
-        EXPECT_EQ(r.identical, r.known) << "every " << every;
-        EXPECT_EQ(r.differing, 0);
-        EXPECT_TRUE(r.worst.empty());
+        jamofit::fit_exact(layout, target, known, 30, &r);
+        EXPECT_EQ(r.identical, most) << "seed " << seed;
+        EXPECT_TRUE(r.proven) << "seed " << seed;
+        EXPECT_EQ(r.bound, most) << "seed " << seed;
+        short_of_all += most < n;
     }
+    EXPECT_GT(short_of_all, 0);  // the changed pixels do make conflicts
 }
 
 TEST(Fit, UnifontThroughTheConverterIsOurHangulFont) {
     std::string dir = fmttest::tempdir("fit-unifont"), out, err;
-    // By the name alone, and asked for with --to under another name.
+    // The exact fit is our own font (as fontgen makes it, without the bound).
+    formats::GlyphSet hex = fmttest::read(fmttest::slurp("/usr/share/unifont/unifont.hex"));
+    std::vector<jamofit::Cell> target;
+    std::vector<uint8_t> known;
+    std::string why;
+    ASSERT_TRUE(jamofit::syllables_of(hex, &target, &known, &why)) << why;
+    jamofit::Report r;
+    EXPECT_EQ(jamofit::font_bytes(jamofit::fit_exact(layout, target, known, 0, &r)),
+              fmttest::slurp(GLYPHED_SOURCE_DIR "/fonts/HANKOP.FNT"));
+    EXPECT_EQ(r.identical, 10167);
+    EXPECT_EQ(r.bound, -1);
+    // The fast fit by the name alone, and asked for with --to under another name.
     ASSERT_EQ(convert({"/usr/share/unifont/unifont.hex", dir + "/HANKOP.FNT"}, &out, &err), 0) << err;
-    EXPECT_EQ(fmttest::slurp(dir + "/HANKOP.FNT"), fmttest::slurp(GLYPHED_SOURCE_DIR "/fonts/HANKOP.FNT"));
     EXPECT_TRUE(std::regex_search(out, std::regex("^syllables identical: 10127 / 11172, mean differing "
                                                   "pixels: 1\\.54\nworst:( \\S+ [0-9]+){20}\n$")))
         << out;
@@ -121,6 +201,19 @@ TEST(Fit, KsFontByRowAndCell) {
         << out;
     EXPECT_EQ(fmttest::slurp(fnt).size(), 12224u);
     std::cout << "Baekmuk Gulim 16: " << out;
+    // The exact mode: more syllables exact, and a bound at or above them
+    // (the quick one: the solver has no time here).
+    int fast = std::stoi(out.substr(out.find(": ") + 2));
+    jamofit::Report r;
+    jamofit::fit_exact(layout, target, known, 0.5, &r);
+    EXPECT_GT(r.identical, fast);
+    EXPECT_GE(r.bound, r.identical);
+    EXPECT_LT(r.bound, 2350);
+    std::string said = jamofit::report_text(r);
+    EXPECT_TRUE(std::regex_search(said, std::regex("\nbound: no fit makes more than [0-9]+ / 2350 exact \\(not "
+                                                   "shown to be reachable\\)\nmissed whole \\(medial\\+final\\):")))
+        << said;
+    std::cout << "Baekmuk Gulim 16, exact: " << said;
     fmttest::sh("rm -rf " + dir);
 }
 

@@ -1,0 +1,468 @@
+// The fit at the layout's limit. Which syllables come out exact is settled
+// first: a syllable that wants ink at a pixel can have it only through a
+// piece that serves no exact syllable wanting the pixel off. Such a conflict
+// is a row here: the syllable, and for each of its pieces the option "this
+// piece has ink at this pixel", open while every syllable that uses the
+// piece and wants the pixel off is missed. A local search over the missed
+// set starts from the fast fit; once the exact set is fixed, each pixel is a
+// small integer programme of its own that places the ink so that the missed
+// syllables differ in as few pixels as possible. The bound comes from the
+// same rows: disjoint sets of syllables that cannot all be exact, then one
+// integer programme over all pixels (glpk) where it is small enough to finish.
+#include <glpk.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "jamofit.h"
+#include "problem.h"
+
+namespace jamofit {
+
+namespace {
+
+struct Rows {
+    std::vector<std::vector<int>> off;        // per option: its killers, the syllables wanting the pixel off
+    std::vector<int> syl;                     // per row: the syllable wanting ink
+    std::vector<std::array<int, 3>> opt;      // per row: its pieces' options (none past the pieces)
+    std::vector<std::vector<int>> opt_rows;   // per option: the rows it opens
+    std::vector<std::vector<int>> syl_rows;   // per syllable: its rows
+    std::vector<std::vector<int>> syl_kills;  // per syllable: the options it closes while exact
+};
+
+Rows rows_of(const Problem& h) {
+    Rows c;
+    int n = int(h.code.size());
+    c.syl_rows.resize(size_t(n));
+    c.syl_kills.resize(size_t(n));
+    std::vector<int> option(size_t(h.n_pieces));
+    std::vector<uint8_t> want(h.code.size());
+    std::vector<int> offs(size_t(h.n_pieces));
+    for (int pixel = 0; pixel < 256; ++pixel) {
+        for (int s = 0; s < n; ++s) want[size_t(s)] = wants(h, s, pixel);
+        for (int g = 0; g < h.n_pieces; ++g) {
+            offs[size_t(g)] = 0;
+            option[size_t(g)] = none;
+            for (int s : h.users[size_t(g)]) offs[size_t(g)] += !want[size_t(s)];
+        }
+        for (int s = 0; s < n; ++s) {
+            if (!want[size_t(s)]) continue;
+            const std::array<int, 3>& p = h.piece[size_t(s)];
+            bool free = false;
+            for (int g : p) free = free || (g != none && offs[size_t(g)] == 0);
+            if (free) continue;
+            std::array<int, 3> row{none, none, none};
+            for (int k = 0; k < 3; ++k) {
+                int g = p[size_t(k)];
+                if (g == none) continue;
+                if (option[size_t(g)] == none) {
+                    option[size_t(g)] = int(c.off.size());
+                    std::vector<int> killers;
+                    for (int u : h.users[size_t(g)])
+                        if (!want[size_t(u)]) {
+                            killers.push_back(u);
+                            c.syl_kills[size_t(u)].push_back(option[size_t(g)]);
+                        }
+                    c.off.push_back(std::move(killers));
+                }
+                row[size_t(k)] = option[size_t(g)];
+            }
+            c.syl_rows[size_t(s)].push_back(int(c.syl.size()));
+            c.syl.push_back(s);
+            c.opt.push_back(row);
+        }
+    }
+    c.opt_rows.resize(c.off.size());
+    for (size_t r = 0; r < c.syl.size(); ++r)
+        for (int o : c.opt[r])
+            if (o != none) c.opt_rows[size_t(o)].push_back(int(r));
+    return c;
+}
+
+// The missed set and what it opens: an option is open when none of its
+// killers is exact, a row is met when its syllable is missed or one of its
+// options is open.
+struct Search {
+    const Rows& c;
+    std::vector<uint8_t> missed;
+    std::vector<int> exact_killers;  // per option
+    std::vector<int> open;           // per row: its open options
+
+    Search(const Rows& rows, const std::vector<uint8_t>& start)
+        : c(rows), missed(start.size()), exact_killers(rows.off.size()), open(rows.syl.size()) {
+        for (size_t o = 0; o < c.off.size(); ++o) exact_killers[o] = int(c.off[o].size());
+        for (size_t r = 0; r < c.syl.size(); ++r)
+            for (int o : c.opt[r])
+                if (o != none && c.off[size_t(o)].empty()) open[r]++;
+        for (size_t s = 0; s < start.size(); ++s)
+            if (start[s]) miss(int(s));
+    }
+    void miss(int s) {
+        missed[size_t(s)] = 1;
+        for (int o : c.syl_kills[size_t(s)])
+            if (--exact_killers[size_t(o)] == 0)
+                for (int r : c.opt_rows[size_t(o)]) open[size_t(r)]++;
+    }
+    void hit(int s) {
+        missed[size_t(s)] = 0;
+        for (int o : c.syl_kills[size_t(s)])
+            if (exact_killers[size_t(o)]++ == 0)
+                for (int r : c.opt_rows[size_t(o)]) open[size_t(r)]--;
+    }
+    bool unmet(int r) const { return !missed[size_t(c.syl[size_t(r)])] && open[size_t(r)] == 0; }
+    // Whether missed syllable s can be exact with nothing else changed (a
+    // row may lose two options to it: it can share two pieces).
+    std::vector<int> losing;  // per row, while can_hit counts
+    bool can_hit(int s) {
+        for (int r : c.syl_rows[size_t(s)])
+            if (open[size_t(r)] == 0) return false;
+        losing.resize(c.syl.size());
+        std::vector<int> seen;
+        bool ok = true;
+        for (int o : c.syl_kills[size_t(s)])
+            if (exact_killers[size_t(o)] == 0)
+                for (int r : c.opt_rows[size_t(o)]) {
+                    if (!losing[size_t(r)]++) seen.push_back(r);
+                    ok = ok && (missed[size_t(c.syl[size_t(r)])] || open[size_t(r)] > losing[size_t(r)]);
+                }
+        for (int r : seen) losing[size_t(r)] = 0;
+        return ok;
+    }
+    int count() const {
+        int n = 0;
+        for (uint8_t m : missed) n += m;
+        return n;
+    }
+    // Every missed syllable that can be exact becomes so, in code order.
+    void settle() {
+        for (bool again = true; again;) {
+            again = false;
+            for (size_t s = 0; s < missed.size(); ++s)
+                if (missed[s] && can_hit(int(s))) {
+                    hit(int(s));
+                    again = true;
+                }
+        }
+    }
+    // One missed syllable made exact by missing the syllables it would
+    // break (or the killers of its cheapest option where it lacks one);
+    // kept when fewer are missed after settling, else undone.
+    bool improve(int s) {
+        std::vector<uint8_t> before = missed;
+        int was = count();
+        hit(s);
+        for (int r : c.syl_rows[size_t(s)]) {
+            if (open[size_t(r)]) continue;
+            int best = none;
+            size_t cost = SIZE_MAX;
+            for (int o : c.opt[size_t(r)]) {
+                if (o == none) continue;
+                size_t k = size_t(exact_killers[size_t(o)]);
+                if (k < cost) cost = k, best = o;
+            }
+            for (int u : c.off[size_t(best)])
+                if (!missed[size_t(u)]) miss(u);
+        }
+        for (int o : c.syl_kills[size_t(s)])
+            for (int r : c.opt_rows[size_t(o)])
+                if (unmet(r)) miss(c.syl[size_t(r)]);
+        settle();
+        if (count() < was) return true;
+        for (size_t u = 0; u < missed.size(); ++u)
+            if (missed[u] != before[u]) before[u] ? miss(int(u)) : hit(int(u));
+        return false;
+    }
+};
+
+// Given the exact syllables, the ink of one pixel: the exact ones right,
+// then the fewest missed ones wrong, then the fewest pieces away from the
+// vote.
+void place(const Problem& h, int pixel, const std::vector<uint8_t>& exact, std::vector<Cell>& glyph) {
+    int n = int(h.code.size());
+    std::vector<uint8_t> want(h.code.size()), closed(size_t(h.n_pieces)), touched(size_t(h.n_pieces));
+    for (int s = 0; s < n; ++s) want[size_t(s)] = wants(h, s, pixel);
+    for (int s = 0; s < n; ++s)
+        for (int g : h.piece[size_t(s)])
+            if (g != none) {
+                if (exact[size_t(s)] && !want[size_t(s)]) closed[size_t(g)] = 1;
+                if (!exact[size_t(s)]) touched[size_t(g)] = 1;
+            }
+    std::vector<uint8_t> ink(size_t(h.n_pieces));
+    std::vector<int> col(size_t(h.n_pieces), 0);
+    glp_prob* lp = glp_create_prob();
+    glp_set_obj_dir(lp, GLP_MIN);
+    std::vector<int> ia{0}, ja{0};
+    std::vector<double> ar{0};
+    constexpr double weight = 1024;  // a wrong syllable outweighs any vote term
+    for (int g = 0; g < h.n_pieces; ++g) {
+        bool vote = vote_of(h, g, want);
+        if (closed[size_t(g)]) continue;
+        // Ink serves every syllable of a piece that only exact ones use.
+        if (!touched[size_t(g)]) {
+            ink[size_t(g)] = !h.users[size_t(g)].empty();
+            continue;
+        }
+        col[size_t(g)] = glp_add_cols(lp, 1);
+        glp_set_col_kind(lp, col[size_t(g)], GLP_BV);
+        glp_set_obj_coef(lp, col[size_t(g)], vote ? -1 : 1);
+    }
+    auto add_row = [&](const std::vector<std::pair<int, double>>& terms, int type, double bound) {
+        int r = glp_add_rows(lp, 1);
+        glp_set_row_bnds(lp, r, type, bound, bound);
+        for (auto [j, v] : terms) {
+            ia.push_back(r);
+            ja.push_back(j);
+            ar.push_back(v);
+        }
+    };
+    for (int s = 0; s < n; ++s) {
+        bool lit = false;
+        std::vector<int> vars;
+        for (int g : h.piece[size_t(s)])
+            if (g != none) {
+                lit = lit || ink[size_t(g)];
+                if (col[size_t(g)]) vars.push_back(col[size_t(g)]);
+            }
+        if (exact[size_t(s)]) {
+            if (!want[size_t(s)] || lit) continue;
+            std::vector<std::pair<int, double>> t;
+            for (int j : vars) t.push_back({j, 1});
+            add_row(t, GLP_LO, 1);  // the search made sure this can be met
+            continue;
+        }
+        // A missed syllable's open pieces are all variables.
+        if (vars.empty()) continue;
+        int w = glp_add_cols(lp, 1);
+        glp_set_col_kind(lp, w, GLP_BV);
+        glp_set_obj_coef(lp, w, weight);
+        if (want[size_t(s)]) {
+            std::vector<std::pair<int, double>> t{{w, 1}};
+            for (int j : vars) t.push_back({j, 1});
+            add_row(t, GLP_LO, 1);  // wrong unless a piece has ink
+        } else {
+            for (int j : vars) add_row({{w, 1}, {j, -1}}, GLP_LO, 0);  // wrong if any has
+        }
+    }
+    if (glp_get_num_cols(lp)) {
+        glp_load_matrix(lp, int(ia.size()) - 1, ia.data(), ja.data(), ar.data());
+        glp_iocp parm;
+        glp_init_iocp(&parm);
+        parm.presolve = GLP_ON;
+        parm.msg_lev = GLP_MSG_OFF;
+        glp_intopt(lp, &parm);
+        for (int g = 0; g < h.n_pieces; ++g)
+            if (col[size_t(g)]) ink[size_t(g)] = glp_mip_col_val(lp, col[size_t(g)]) > 0.5;
+    }
+    glp_delete_prob(lp);
+    for (int g = 0; g < h.n_pieces; ++g)
+        if (ink[size_t(g)]) glyph[size_t(g)][size_t(pixel / 16)] |= uint16_t(0x8000 >> (pixel % 16));
+}
+
+// A quick bound: sets of syllables that cannot all be exact (a row's
+// syllable with one exact killer for each of its options), no two sharing
+// a syllable, so that each costs a miss of its own. Rows with the fewest
+// killers first: their sets are the likeliest to fit beside each other.
+int disjoint_conflicts(const Rows& c) {
+    std::vector<int> order(c.syl.size());
+    std::vector<size_t> weight(c.syl.size());
+    for (size_t r = 0; r < c.syl.size(); ++r) {
+        order[r] = int(r);
+        for (int o : c.opt[r])
+            if (o != none) weight[r] += c.off[size_t(o)].size();
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return weight[size_t(a)] < weight[size_t(b)]; });
+    std::vector<uint8_t> used(c.syl_rows.size());
+    int count = 0;
+    for (int r : order) {
+        std::vector<int> set{c.syl[size_t(r)]};
+        if (used[size_t(set[0])]) continue;
+        bool whole = true;
+        for (int o : c.opt[size_t(r)]) {
+            if (o == none) continue;
+            int pick = none;
+            for (int k : c.off[size_t(o)]) {
+                if (std::find(set.begin(), set.end(), k) != set.end()) {
+                    pick = k;  // one syllable closing two of its pieces
+                    break;
+                }
+                if (pick == none && !used[size_t(k)]) pick = k;
+            }
+            if (pick == none) {
+                whole = false;
+                break;
+            }
+            if (std::find(set.begin(), set.end(), pick) == set.end()) set.push_back(pick);
+        }
+        if (!whole) continue;
+        for (int s : set) used[size_t(s)] = 1;
+        count++;
+    }
+    return count;
+}
+
+// The fewest syllables any fit must miss, or at least a lower bound on
+// them: the rows of the syllables in `rows_of_these` (all rows when it is
+// empty) as one integer programme; dropping rows only lowers the answer, so
+// what comes out is a true bound. *proven says whether the search finished
+// (else the relaxation's bound; -1 when not even that, or the programme is
+// too large for it), and
+// then *solution is its missed set.
+constexpr size_t few_killers = 4;
+constexpr int solver_rows = 5000;
+
+int fewest_missed(const Rows& c, int n, const std::vector<uint8_t>& rows_of_these, double seconds,
+                  bool* proven, std::vector<uint8_t>* solution) {
+    glp_prob* lp = glp_create_prob();
+    glp_set_obj_dir(lp, GLP_MIN);
+    glp_add_cols(lp, n);
+    for (int s = 1; s <= n; ++s) {
+        glp_set_col_kind(lp, s, GLP_BV);
+        glp_set_obj_coef(lp, s, 1);
+    }
+    std::vector<int> col(c.off.size(), 0), ia{0}, ja{0};
+    std::vector<double> ar{0};
+    auto put = [&](int r, int j, double v) {
+        ia.push_back(r);
+        ja.push_back(j);
+        ar.push_back(v);
+    };
+    for (size_t r = 0; r < c.syl.size(); ++r) {
+        int s = c.syl[r];
+        if (!rows_of_these.empty() && !rows_of_these[size_t(s)]) continue;
+        int row = glp_add_rows(lp, 1);
+        glp_set_row_bnds(lp, row, GLP_LO, 1, 0);  // missed, or an option open
+        put(row, s + 1, 1);
+        for (int o : c.opt[r]) {
+            if (o == none) continue;
+            if (!col[size_t(o)]) {
+                col[size_t(o)] = glp_add_cols(lp, 1);
+                glp_set_col_kind(lp, col[size_t(o)], GLP_BV);
+                // Open only with every killer missed: a row for each of a
+                // few, one row for many (the same for whole numbers, and
+                // far fewer rows).
+                const std::vector<int>& killers = c.off[size_t(o)];
+                if (killers.size() <= few_killers) {
+                    for (int k : killers) {
+                        int b = glp_add_rows(lp, 1);
+                        glp_set_row_bnds(lp, b, GLP_UP, 0, 0);
+                        put(b, col[size_t(o)], 1);
+                        put(b, k + 1, -1);
+                    }
+                } else {
+                    int b = glp_add_rows(lp, 1);
+                    glp_set_row_bnds(lp, b, GLP_UP, 0, 0);
+                    put(b, col[size_t(o)], double(killers.size()));
+                    for (int k : killers) put(b, k + 1, -1);
+                }
+            }
+            put(row, col[size_t(o)], 1);
+        }
+    }
+    *proven = false;
+    // glpk's branch and cut may overrun its time by minutes on a large
+    // programme: the quick bound has to do there.
+    if (glp_get_num_rows(lp) > solver_rows) {
+        glp_delete_prob(lp);
+        return -1;
+    }
+    glp_load_matrix(lp, int(ia.size()) - 1, ia.data(), ja.data(), ar.data());
+    auto start = std::chrono::steady_clock::now();
+    auto left_ms = [&] {
+        double used = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return int(std::max(1.0, (seconds - used) * 1000));
+    };
+    glp_smcp sp;
+    glp_init_smcp(&sp);
+    sp.msg_lev = GLP_MSG_OFF;
+    sp.meth = GLP_DUALP;
+    sp.tm_lim = left_ms();
+    int lower = -1;
+    if (glp_simplex(lp, &sp) == 0 && glp_get_status(lp) == GLP_OPT) {
+        lower = int(std::ceil(glp_get_obj_val(lp) - 1e-6));
+        glp_iocp ip;
+        glp_init_iocp(&ip);
+        ip.msg_lev = GLP_MSG_OFF;
+        ip.tm_lim = left_ms();
+        int rc = glp_intopt(lp, &ip);
+        int status = glp_mip_status(lp);
+        if (rc == 0 && status == GLP_OPT) {
+            lower = int(std::lround(glp_mip_obj_val(lp)));
+            *proven = true;
+            solution->assign(size_t(n), 0);
+            for (int s = 0; s < n; ++s) (*solution)[size_t(s)] = glp_mip_col_val(lp, s + 1) > 0.5;
+        }
+    }
+    glp_delete_prob(lp);
+    return lower;
+}
+
+}  // namespace
+
+std::vector<Cell> fit_exact(const Layout& l, const std::vector<Cell>& target, const std::vector<uint8_t>& known,
+                            double seconds, Report* report) {
+    Problem h = problem(l, target, known);
+    int n = int(h.code.size());
+    std::vector<Cell> fast = fit(l, target, known, default_steps, nullptr);
+    std::vector<uint8_t> missed(h.code.size());
+    for (int s = 0; s < n; ++s) {
+        Cell got{};
+        for (int g : h.piece[size_t(s)])
+            if (g != none)
+                for (int r = 0; r < 16; ++r) got[size_t(r)] |= fast[size_t(g)][size_t(r)];
+        missed[size_t(s)] = got != h.target[size_t(s)];
+    }
+    Rows c = rows_of(h);
+    Search search(c, missed);
+    search.settle();
+    for (int s = 0; s < n; ++s)
+        if (search.missed[size_t(s)]) search.improve(s);
+    // The bound: the rows of the missed syllables first; while the answer
+    // breaks rows of others, theirs join. An answer that breaks none is the
+    // optimum, and its missed set is the one to fit.
+    std::vector<uint8_t> best = search.missed, rows_of_these = search.missed, solution;
+    int lower = seconds > 0 ? disjoint_conflicts(c) : -1;
+    bool proven = false;
+    auto start = std::chrono::steady_clock::now();
+    for (double left = seconds; left > 0;) {
+        // More rows only raise the bound: the best so far stands.
+        lower = std::max(lower, fewest_missed(c, n, rows_of_these, left, &proven, &solution));
+        if (!proven) break;
+        Search check(c, solution);
+        bool grew = false;
+        for (size_t r = 0; r < c.syl.size(); ++r)
+            if (check.unmet(int(r)) && !rows_of_these[size_t(c.syl[r])]) rows_of_these[size_t(c.syl[r])] = grew = true;
+        if (!grew) {
+            if (check.count() < search.count()) best = solution;
+            break;
+        }
+        proven = false;  // only a lower bound so far
+        left = seconds - std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    std::vector<uint8_t> exact(h.code.size());
+    for (int s = 0; s < n; ++s) exact[size_t(s)] = !best[size_t(s)];
+    std::vector<Cell> glyph(size_t(h.n_pieces), Cell{});
+    for (int pixel = 0; pixel < 256; ++pixel) place(h, pixel, exact, glyph);
+    if (report) {
+        *report = measure(l, glyph, target, known);
+        report->bound = lower < 0 ? -1 : n - lower;
+        report->proven = proven;
+        std::vector<int> count(21 * 28), of(21 * 28);
+        for (int s = 0; s < n; ++s) {
+            size_t k = size_t(h.code[size_t(s)] % 588);
+            of[k]++;
+            count[k] += !exact[size_t(s)];
+        }
+        for (int k = 0; k < 21 * 28; ++k)
+            if (count[size_t(k)]) report->groups.push_back({k / 28 + 1, k % 28, count[size_t(k)], of[size_t(k)]});
+    }
+    return glyph;
+}
+
+bool exact_pieces(const Layout& l, const std::vector<Cell>& target, const std::vector<uint8_t>& known,
+                  Report* report, std::vector<Cell>* pieces, std::string*) {
+    *pieces = fit_exact(l, target, known, bound_seconds, report);
+    return true;
+}
+
+}  // namespace jamofit
