@@ -13,6 +13,7 @@
 #include <string>
 
 #include "convert.h"
+#include "editor_steps.h"
 #include "formats.h"
 #include "hanout.h"
 #include "jamofit.h"
@@ -52,19 +53,17 @@ void workshop_fit_unifont_exact(benchmark::State& state) {
 }
 BENCHMARK(workshop_fit_unifont_exact)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// From the editor's own start, so that no undo step of another benchmark's
+// machine is left for newset to walk.
 void workshop_altj_first_page(benchmark::State& state) {
-    libstart::boot();
-    libstart::register_host_fonts();
-    head = refer = nullptr;
-    total = 0;
-    pnum = 1;
+    editor_start();
     if (!newset(16, 16, 382) || !makejamofont()) {
         state.SkipWithError("no memory");
         return;
     }
     for (auto _ : state) jamoview(190 + 3 * 21);
     freejamofont();
-    eraseallnode();
+    editor_drop();
 }
 BENCHMARK(workshop_altj_first_page)->Unit(benchmark::kMillisecond);
 
