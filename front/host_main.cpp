@@ -42,11 +42,18 @@ void start_watchdog(double timeout_s) {
 #endif
 }
 
+// The machine the options ask for, headless or in a window.
+pc::Config machine(const front::Options& o) {
+    pc::Config c;
+    c.adapter = o.adapter;
+    c.heap_bytes = o.heap_bytes;
+    c.state_dir = pc::default_state_dir();
+    return c;
+}
+
 int headless(const front::Options& o) {
     front::PlayOptions p;
-    p.config.adapter = o.adapter;
-    p.config.heap_bytes = o.heap_bytes;
-    p.config.state_dir = pc::default_state_dir();
+    p.config = machine(o);
     p.timeout_s = o.timeout_s;
     p.phosphor = o.phosphor;
     start_watchdog(o.timeout_s);
@@ -78,9 +85,7 @@ int main(int argc, char** argv) {
     pc::clean_temporary_files(".");
     if (o.headless) return headless(o);
     front::WindowOptions w;
-    w.config.adapter = o.adapter;
-    w.config.heap_bytes = o.heap_bytes;
-    w.config.state_dir = pc::default_state_dir();
+    w.config = machine(o);
     w.scale = o.scale;
     w.phosphor = o.phosphor;
     return front::window_main(w, pcmain, std::cerr);
