@@ -457,6 +457,7 @@ void keycheck(void) {
 // Everything a run starts from; a process may run the editor more than once.
 static void resetstate(void) {
     theset = SET{};
+    theset.descent = NOBASE;
     pnum = 1;
     page = cx = cy = 0;
     refer = nullptr;

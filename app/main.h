@@ -11,7 +11,13 @@ typedef struct node {
     struct node* next;
     uint8_t* image;
     int32_t code;  // the character code the glyph came with from a font file, -1 none
+    // What else a font file gave the glyph: the pixels the pen moves past it
+    // (NOADVANCE: the cell's width), and the rest as the formats' block
+    // (fontfile.h: its name, box, further codes), null for none.
+    int16_t advance;
+    uint8_t* details;
 } NODE;
+enum { NOADVANCE = -32768, NOBASE = -32768 };  // fontfile.h's FONT_NOADVANCE and FONT_NOBASE
 
 typedef struct Size {
     int16_t fontx;
@@ -30,6 +36,12 @@ typedef struct {
     char codereg[24], codeenc[16];  // the charset of the glyphs' codes ("" none)
     char name[31];
     uint32_t clean;
+    // What its font file said of the font: the baseline (rows of the cell
+    // below it; NOBASE none), the cell's left edge from the glyph origin,
+    // and the rest as the formats' block (name, size, properties), null none.
+    int16_t descent;
+    int16_t xoff;
+    uint8_t* details;
 } SET;
 extern SET theset;
 extern NODE*& head;
@@ -109,6 +121,8 @@ int16_t undo_giveup(void);  // 1 when a step of history went to give its memory 
 void undo_put(
     int16_t num,
     uint8_t* block);  // glyph num takes block (a fresh one) as its bytes; a step if it looks different
+// The same with the glyph's advance and the set's baseline; a step if any changed.
+void undo_putall(int16_t num, uint8_t* block, int16_t advance, int16_t descent);
 void undo_insert(int16_t num);  // after a node went in as glyph num
 void undo_erase(int16_t num);   // takes glyph num out of the set
 void undo_set(SET* old);       // after a whole new set replaced `old`
@@ -169,6 +183,7 @@ const char* losstext(int16_t kind);    // a FONTLOSS_ kind's message, a printf f
 extern int32_t loadleft;               // glyphs the last load left out past 32767
 void nocodes(void);                    // a new set: no charset
 int32_t codedglyphs(void);             // the glyphs that carry a code
+int16_t giveset(void);                 // the set handed to fontout_ whole; 0 when memory ran out
 
 // List view (main_list.cpp).
 void imagelist(void);

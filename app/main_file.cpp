@@ -50,6 +50,45 @@ int16_t saveset(const char* name) {
 }
 
 
+static_assert(int(NOADVANCE) == int(FONT_NOADVANCE) && int(NOBASE) == int(FONT_NOBASE), "the same values as the formats'");
+
+int16_t giveset(void) {
+    fontout_begin(fontx, fonty, codereg[0] == '?' ? "" : codereg, codeenc);
+    fontout_font(theset.descent, theset.xoff, theset.details);
+    refer = head;
+    for (int32_t i = 1; i <= total; i++) {
+        refer = refer->next;
+        if (!fontout_glyph(refer->image, refer->code, refer->advance, refer->details)) return 0;
+    }
+    return 1;
+}
+
+// Each loss shown, the last one given first; 0 when Esc at one of them abandons.
+static int16_t showlosses(int16_t losses) {
+    for (int16_t i = 0; i < losses; i++) {
+        FONTLOSS l = fontout_loss(i);
+        char text[64];
+        snprintf(text, sizeof text, losstext(l.kind), (long)l.count);
+        if (notice(text) == 27) return 0;
+    }
+    return 1;
+}
+
+// What a glyph-set file cannot hold of the set (codes, widths, names, the
+// font's details), said before it is written; 0 when Esc there abandons.
+static int16_t setlosses(void) {
+    int16_t more = theset.details != nullptr || theset.descent != NOBASE;
+    refer = head;
+    for (int32_t i = 1; i <= total && !more; i++) {
+        refer = refer->next;
+        more = refer->code >= 0 || refer->advance != NOADVANCE || refer->details != nullptr;
+    }
+    if (!more) return 1;
+    int16_t ok = giveset() ? showlosses(fontout_glyphsetlosses()) : notice(msg_nomem) != 27;
+    fontout_end();
+    return ok;
+}
+
 int32_t codedglyphs(void) {
     int32_t n = 0;
     NODE* p = head;
@@ -71,13 +110,7 @@ void save(void) {
         notice(msg_useexport);
         return;
     }
-    int32_t coded = codedglyphs();
-    if (coded > 0) {
-        // Said before the file is written; Esc there abandons the save.
-        char text[64];
-        snprintf(text, sizeof text, losstext(FONTLOSS_CODES), (long)coded);
-        if (notice(text) == 27) return;
-    }
+    if (!setlosses()) return;
     asking = 1;
     abandoned = 0;
     int16_t ok = saveset(name);
@@ -198,6 +231,31 @@ static int32_t loadfirst(const FONTINFO* info) {
     return -1;
 }
 
+// Glyph i of the font being read into node p, whose block is `rec`: its
+// pixels, code, advance and details. 0 when memory ran out.
+static int16_t takeglyph(NODE* p, int32_t i, uint8_t* rec) {
+    p->code = fontin_glyph(i, rec);
+    p->advance = fontin_advance(i);
+    uint16_t n = fontin_details(i, nullptr);
+    if (n == 0) return 1;
+    p->details = (uint8_t*)setalloc(n);
+    if (p->details == nullptr) return 0;
+    fontin_details(i, p->details);
+    return 1;
+}
+
+// The font's own details onto the set being built.
+static int16_t takefont(const FONTINFO* info) {
+    theset.descent = info->descent;
+    theset.xoff = info->xoff;
+    uint32_t n = fontin_fontdetails(nullptr);
+    if (n == 0) return 1;
+    theset.details = (uint8_t*)setalloc(n);
+    if (theset.details == nullptr) return 0;
+    fontin_fontdetails(theset.details);
+    return 1;
+}
+
 // ask: of a font past the editor's count, ask from which glyph to load.
 static int16_t loadfrom(const char* name, int16_t ask) {
     FONTINFO info;
@@ -226,11 +284,9 @@ static int16_t loadfrom(const char* name, int16_t ask) {
         fonty = info.height;
         for (int32_t i = 0; i < count && code == LOAD_OK; i++) {
             uint8_t* rec = appendnode();
-            if (rec == nullptr)
-                code = LOAD_NOMEM;
-            else
-                head->prev->code = fontin_glyph(first + i, rec);
+            if (rec == nullptr || !takeglyph(head->prev, first + i, rec)) code = LOAD_NOMEM;
         }
+        if (code == LOAD_OK && !takefont(&info)) code = LOAD_NOMEM;
         fontin_end();
     }
     if (code == LOAD_OK) {
@@ -301,12 +357,7 @@ const char* losstext(int16_t kind) {
 // The set as the name asks: each loss shown first, Esc there abandons;
 // then the file through the same safe save as Alt+S.
 static int16_t exportto(const char* name) {
-    fontout_begin(fontx, fonty, codereg[0] == '?' ? "" : codereg, codeenc);
-    refer = head;
-    for (int32_t i = 1; i <= total; i++) {
-        refer = refer->next;
-        if (!fontout_add(refer->image, refer->code)) return 0;
-    }
+    if (!giveset()) return 0;
     if (!fitreport(name)) return 1;  // a syllable font to HANKOP.FNT: the fit, Esc there ends it
     if (!fontout_format(name)) {
         notice(msg_noformat);
@@ -320,13 +371,7 @@ static int16_t exportto(const char* name) {
         if (key == 27) return 1;
         fontout_layout(key == '2' ? C_GFX : key == '3' ? C_LVGL : C_PLAIN);
     }
-    int16_t losses = fontout_losses(name);
-    for (int16_t i = 0; i < losses; i++) {
-        FONTLOSS l = fontout_loss(i);
-        char text[64];
-        snprintf(text, sizeof text, losstext(l.kind), (long)l.count);
-        if (notice(text) == 27) return 1;  // Esc
-    }
+    if (!showlosses(fontout_losses(name))) return 1;  // Esc
     // Where FreeType is missing (the browser), an OpenType file is checked by our own reader.
     if (fontout_ownreader(name) && notice(msg_ownreader) == 27) return 1;
     const uint8_t* bytes;

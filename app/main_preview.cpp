@@ -194,14 +194,9 @@ static int16_t setcoded(const char* text, int16_t y, int16_t mag, int16_t lines)
 }
 
 static int16_t showcoded(const char* text) {
-    fontout_begin(fontx, fonty, codereg[0] == '?' ? "" : codereg, codeenc);
-    refer = head;
-    for (int16_t k = 0; k < total; k++) {
-        refer = refer->next;
-        if (!fontout_add(refer->image, refer->code)) {
-            fontout_end();
-            return 0;
-        }
+    if (!giveset()) {
+        fontout_end();
+        return 0;
     }
     int16_t y = setcoded(text, PREVIEW_Y, 1, 1);
     y = setcoded(text, y + 8, 2, 2);

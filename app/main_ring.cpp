@@ -117,7 +117,9 @@ static NODE* linknode(NODE* at) {
         return nullptr;
     }
     p->image = block;
-    p->code = -1;  // a new glyph has no code; a loader gives it one
+    p->code = -1;  // a new glyph has no code and the cell's width; a loader gives it its own
+    p->advance = NOADVANCE;
+    p->details = nullptr;
     link(p, at);
     return p;
 }
@@ -162,6 +164,7 @@ static void unlink(NODE* p) {
 }
 
 void freenode(NODE* p) {
+    farfree(p->details);
     farfree(p->image);
     farfree(p);
 }
@@ -224,11 +227,15 @@ void setaside(SET* kept) {
     head = nullptr;
     setname[0] = 0;
     cleanstate = 0;
+    theset.descent = NOBASE;
+    theset.xoff = 0;
+    theset.details = nullptr;
     forget();
 }
 
 void putback(SET* kept) {
     dropring();
+    farfree(theset.details);
     theset = *kept;
     forget();
 }
@@ -257,4 +264,6 @@ void freeset(SET* kept) {
         p = next;
     }
     kept->head = nullptr;
+    farfree(kept->details);
+    kept->details = nullptr;
 }
