@@ -88,10 +88,14 @@ def bdf_in_edit_export_bdf_psf_hex():
     # Glyph 1 is K+2121 (blank): a pixel set at (2, 3); as PSF the set is
     # more than the console takes (two messages, each gone with a key). kbd
     # takes console-size fonts only: the Latin one goes to PSF.
+    # Glyph names and the font's details have no place in .hex, PSF or the glyph-set file: a
+    # message each (and, but for .hex, the baseline among the details).
     lines = [*load("gulim.bdf"), *paint([(2, 3)]), "dump loaded.bin",
-             *export("out.bdf"), *export("out.hex"), *export("big.psf", "dump loss.bin", "key Enter", "key Enter"),
-             *save("dropped.gly"), "dump codes.bin", "key Esc", *save("set.gly"), "key Enter",
-             *load("latin.bdf"), *paint([(0, 0)]), *export("out.psf"), "key Alt+x"]
+             *export("out.bdf"), *export("out.hex", "key Enter", "key Enter"),
+             *export("big.psf", "key Enter", "key Enter", "dump loss.bin", "key Enter", "key Enter"),
+             *save("dropped.gly"), "dump codes.bin", "key Esc", *save("set.gly"), "key Enter", "key Enter",
+             "key Enter", *load("latin.bdf"), *paint([(0, 0)]), *export("out.psf", "key Enter", "key Enter"),
+             "key Alt+x"]
     r = session(lines, folder=folder)
     assert r.rc == 1, r.stderr
     message_shown(r.dump("loss.bin"), r.dump("loaded.bin"))
@@ -170,8 +174,9 @@ def a_set_past_32767_glyphs_loads_its_first():
     folder = tempfile.mkdtemp(prefix="glyphed-formats-")
     shutil.copy(UNIFONT, os.path.join(folder, "u.hex"))
     # An empty answer to "from which code" takes the first glyphs.
-    lines = [*load("u.hex"), "key Enter", "dump msg.bin", "key Enter", "dump after.bin", *save("u.gly"),
-             "key Enter", "key Alt+x"]
+    # Saved, the set loses its codes, its half widths and its baseline: three messages.
+    lines = [*load("u.hex"), "key Enter", "dump msg.bin", "key Enter", "dump after.bin", *save("u.gly", 3),
+             "key Alt+x"]
     r = session(lines, folder=folder, timeout=300)
     assert r.rc == 1, r.stderr
     message_shown(r.dump("msg.bin"), r.dump("after.bin"))
@@ -192,7 +197,7 @@ def outline_font_asks_its_size_and_goes_out_as_otb():
                    check=True, capture_output=True)
     # Esc at the size abandons the load; 0 asks again; 16 loads the outlines drawn at 16 pixels.
     lines = [*newset(8, 8, 1), "dump before.bin", *load("n.ttf"), "dump ask.bin", "key Esc", "dump kept.bin",
-             *load("n.ttf"), *answer("0"), "dump again.bin", *answer("16"), "wait 100", *save("n.gly"), "key Enter",
+             *load("n.ttf"), *answer("0"), "dump again.bin", *answer("16"), "wait 100", *save("n.gly", 3),
              *export("n.otb"), "key Alt+x"]
     r = session(lines, folder=folder, timeout=300)
     assert r.rc == 1, r.stderr
@@ -200,10 +205,13 @@ def outline_font_asks_its_size_and_goes_out_as_otb():
     assert r.dump("kept.bin").area(0, 0, 639, 399) == r.dump("before.bin").area(0, 0, 639, 399)
     assert r.dump("again.bin").area(*e2e.DIALOG_AREA) == r.dump("ask.bin").area(*e2e.DIALOG_AREA)
     assert r.file("n.gly") == r.file("want.gly")
-    # The export: a bitmap font of the set's cell (the editor keeps no font name), the same glyphs again.
-    scan = subprocess.run(["fc-scan", "--format", "%{pixelsize}|%{outline}", r.path("n.otb")],
-                          check=True, capture_output=True, text=True).stdout
-    assert scan == "17|False", scan
+    # The export: a bitmap font of the size and name the font was loaded with, as the
+    # converter makes it, the same glyphs again.
+    subprocess.run([e2e.GLYPHED, "convert", "--size", "16", "n.ttf", "want.otb"], cwd=folder, check=True,
+                   capture_output=True)
+    scan = lambda f: subprocess.run(["fc-scan", "--format", "%{pixelsize}|%{outline}|%{family}", r.path(f)],
+                                    check=True, capture_output=True, text=True).stdout
+    assert scan("n.otb") == scan("want.otb") and scan("n.otb").startswith("16|False|"), scan("n.otb")
     subprocess.run([e2e.GLYPHED, "convert", "--to", "glyphset", "n.otb", "back.gly"], cwd=folder, check=True,
                    capture_output=True)
     assert r.file("back.gly") == r.file("n.gly")
