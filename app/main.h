@@ -184,6 +184,7 @@ extern int32_t loadleft;               // glyphs the last load left out past 327
 void nocodes(void);                    // a new set: no charset
 int32_t codedglyphs(void);             // the glyphs that carry a code
 int16_t giveset(void);                 // the set handed to fontout_ whole; 0 when memory ran out
+extern int32_t lastfirst;              // the first code the last export of a set without codes took
 
 // List view (main_list.cpp).
 void imagelist(void);
@@ -209,6 +210,8 @@ int16_t askfile(const char* prompt, char* name);
 // Prompt window with an input line; 0 when Esc (or a failed line editor)
 // ended it. text gets 31 bytes: the answer, without the field's blanks after it.
 int16_t askline(const char* prompt, char* text);
+// The same with text (up to 30 bytes) offered as the answer: a first key typed replaces it.
+int16_t askanswer(const char* prompt, char* text);
 // An answer naming a glyph: digits a glyph number (*number; 0 for none
 // such); U+XXXX a code point and a typed character (Hangul or Latin) its
 // own, through the charset; 0x... the font's own code. The code in the

@@ -2,6 +2,7 @@
 // first), and the font files of other programs, read and written through
 // the font formats.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "fontfile.h"
@@ -13,6 +14,7 @@ static const char* const prompt_save = "저장할 화일 이름은 ? "_jh;
 static const char* const prompt_load = "불러올 화일 이름은 ? "_jh;
 static const char* const prompt_export = "내보낼 화일 이름은 ? "_jh;
 static const char* const prompt_from = "불러올 첫 글자 코드는 ? "_jh;
+static const char* const prompt_first = "내보낼 첫 글자 코드는 ? "_jh;
 static const char* const prompt_layout = "C 형식은 ? 1 C  2 GFX  3 LVGL "_jh;
 static const char* const prompt_outline = "외곽선 폰트의 크기는 ? "_jh;
 static const char* const msg_ownreader = "FreeType 없이 자체 판독기로 확인합니다. "_jh;
@@ -354,6 +356,29 @@ const char* losstext(int16_t kind) {
     }
 }
 
+int32_t lastfirst = 0x20;
+
+// A set without codes going where glyphs are found by code is numbered
+// from a first code asked for (Unicode: a character, U+XXXX, 0x... or
+// decimal), the last one taken offered; an answer that leaves no room for
+// every glyph is asked again. -1 when Esc abandons it.
+static int32_t askfirst(void) {
+    for (;;) {
+        char text[31];
+        snprintf(text, sizeof text, "0x%02lX", (long)lastfirst);
+        int16_t ok;
+        {
+            DIALOG d;
+            ok = askanswer(prompt_first, text);
+        }
+        if (!ok) return -1;
+        int16_t number;
+        int32_t code = askedcode(text, "", "", &number);
+        if (number >= 0) code = (int32_t)strtol(text, nullptr, 10);
+        if (code >= 0 && code <= 0x10FFFF - (total - 1)) return lastfirst = code;
+    }
+}
+
 // The set as the name asks: each loss shown first, Esc there abandons;
 // then the file through the same safe save as Alt+S.
 static int16_t exportto(const char* name) {
@@ -370,6 +395,11 @@ static int16_t exportto(const char* name) {
         while (key != 27 && key != '\r' && (key < '1' || key > '3'));
         if (key == 27) return 1;
         fontout_layout(key == '2' ? C_GFX : key == '3' ? C_LVGL : C_PLAIN);
+    }
+    if (codedglyphs() == 0 && fontout_wantscodes(name)) {
+        int32_t first = askfirst();
+        if (first < 0) return 1;
+        fontout_number(first);
     }
     if (!showlosses(fontout_losses(name))) return 1;  // Esc
     // Where FreeType is missing (the browser), an OpenType file is checked by our own reader.

@@ -370,9 +370,9 @@ def hangul_export_name():
     # The same kept blank line behind an export's name: its format still
     # comes from the extension, and the file loads back by that name.
     r = session([*newset(8, 8, 2), "key Right", *paint([(1, 1)]),
-                 "key Alt+w", "key F11", "type gksrmf", "key F11", "type .bdf", "key Enter",
+                 "key Alt+w", "key F11", "type gksrmf", "key F11", "type .bdf", "key Enter", "key Enter",
                  *newset(4, 4, 1, drop=True), "key Alt+l", "key F11", "type gksrmf", "key F11", "type .bdf", "key Enter",
-                 *save("back.gly", 2), "key Alt+x"])  # the names and font details the BDF gave go
+                 *save("back.gly", 3), "key Alt+x"])  # the codes, names and font details the BDF gave go
     assert r.rc == 1, r.rc
     assert "한글.bdf" in os.listdir(r.folder), os.listdir(r.folder)
     assert r.file("한글.bdf").startswith(b"STARTFONT 2.1\n")
@@ -897,7 +897,8 @@ def host_out_of_memory_is_a_message():
     files = {"huge.psf.gz": gzip.compress(psf, 1), "junk.psf": b"not a font"}
     lines = [*newset(300, 300, 8000), *paint([(1, 1)]), "dump before.bin", *load("huge.psf.gz", drop=True),
              "dump nomem.bin", "key Space", *load("junk.psf", drop=True), "dump bad.bin", "key Space",
-             "key Alt+w", "type big.bdf", "key Enter", "dump nosave.bin", "key Space", "dump after.bin",
+             "key Alt+w", "type big.bdf", "key Enter", "key Enter", "dump nosave.bin", "key Space",
+             "dump after.bin",  # (Enter: the first code offered)
              *save("kept.gly"), "key Alt+x"]
     # Room for the program and its 100 MB heap, not for the set a second time over.
     r = session(lines, files=files, args=("--heap", str(100 << 20)), preexec=address_limit(300 << 20), timeout=60)

@@ -129,6 +129,118 @@ def bdf_in_edit_export_bdf_psf_hex():
     assert len(records(r.file("set.gly"), 16, 18, 8226)) == 8226
 
 
+def bdf_meaning(text):
+    """What a BDF says, read plainly: its head words and properties by name,
+    and each glyph's name, code, SWIDTH, DWIDTH and ink from its origin (y up)."""
+    head, props, glyphs, g, rows = {}, {}, [], None, None
+    for line in text.splitlines():
+        key, _, rest = line.partition(" ")
+        if rows is not None:
+            if key == "ENDCHAR":
+                bw, bh, bx, by = g.pop("BBX")
+                g["ink"] = {(bx + c, by + bh - 1 - r) for r, row in enumerate(rows) for c in range(bw)
+                            if int(row, 16) >> (len(row) * 4 - 1 - c) & 1}
+                glyphs.append(g)
+                rows = None
+            else:
+                rows.append(line.strip())
+        elif g is not None:
+            if key == "BBX":
+                g["BBX"] = list(map(int, rest.split()))
+            elif key == "BITMAP":
+                rows = []
+            else:
+                g[key] = rest.strip()
+        elif key == "STARTCHAR":
+            g = {"name": rest.strip()}
+        elif key in ("FONT", "SIZE", "FONTBOUNDINGBOX"):
+            head[key] = rest.strip()
+        elif key not in ("STARTFONT", "STARTPROPERTIES", "ENDPROPERTIES", "CHARS", "COMMENT", "ENDFONT", ""):
+            props[key] = rest.strip()
+    return head, props, glyphs
+
+
+def unifont_bdf(folder):
+    """Unifont's Latin and the first Hangul syllables as hex2bdf makes them:
+    glyphs 8 and 16 wide in a cell of 16, on a baseline 2 rows up."""
+    need("hex2bdf")
+    if not os.path.exists(UNIFONT):
+        raise Skip("unifont missing")
+    with open(UNIFONT) as f:
+        lines = [l for l in f if len(l.split(":")[0]) == 4 and (l < "0100" or "AC00" <= l < "AC20")]
+    with open(os.path.join(folder, "sub.hex"), "w") as f:
+        f.writelines(lines)
+    subprocess.run(f"hex2bdf < sub.hex > sub.bdf", shell=True, cwd=folder, check=True)
+    with open(os.path.join(folder, "sub.bdf")) as f:
+        return f.read()
+
+
+@case
+def metrics_go_with_the_glyph_and_the_font():
+    # Unifont's A (advance 8 in a cell of 16): a pixel set, its advance made
+    # 10 and the font's baseline moved a row up; the written BDF says so and
+    # nothing else changed. Undo takes the visit back whole, redo and the
+    # recovery file give the same font again.
+    folder = tempfile.mkdtemp(prefix="glyphed-formats-")
+    state = tempfile.mkdtemp(prefix="glyphed-state-")
+    src = bdf_meaning(unifont_bdf(folder))
+    room = ["key Alt+g", "type U+0041", "key Enter", "key Enter", "key d", "key ]", "key [", "key ]", "key ]",
+            "key PgUp", "dump room.bin", "key Enter", "dump main.bin"]
+    r = session([*load("sub.bdf"), *room, *export("out.bdf"), "key Alt+u", *export("undone.bdf"),
+                 "key Alt+r", *export("redone.bdf"), "key Alt+x"], folder=folder, state=state)
+    assert r.rc == 1, r.stderr
+    head, props, glyphs = bdf_meaning(r.file("out.bdf").decode())
+    assert head == {**src[0], "FONTBOUNDINGBOX": "16 16 0 -3"}, head
+    assert props == {**src[1], "FONT_ASCENT": "13", "FONT_DESCENT": "3"}
+    assert len(glyphs) == len(src[2]) == 288
+    for ours, theirs in zip(glyphs, src[2]):
+        lower = {(x, y - 1) for x, y in theirs["ink"]}  # the same rows, the baseline one higher
+        if ours["ENCODING"] != "65":
+            assert ours == {**theirs, "ink": lower}, ours["name"]
+        else:
+            assert ours == {**theirs, "DWIDTH": "10 0", "SWIDTH": "625 0", "ink": lower | {(0, 12)}}, ours
+    assert bdf_meaning(r.file("undone.bdf").decode()) == src
+    assert r.file("redone.bdf") == r.file("out.bdf")
+    # The guides: the advance on grid column 10's line, the baseline under row 12,
+    # each drawn thick with a tick past the grid, and ticks by the preview.
+    scr = r.dump("room.bin")
+    on = lambda *points: [scr.pixel(x, y) for x, y in points]
+    assert on((409, 45), (409, 203), (315, 169), (473, 169), (10, 109), (19, 103)) == [1] * 6
+    assert on((389, 45), (389, 203), (315, 179), (473, 179), (8, 109), (19, 104)) == [0] * 6  # where they were
+    assert on((359, 45), (315, 149)) == [0, 0]  # an ordinary grid line is thin
+    assert reversed_latin(r.dump("main.bin"), 226, 60, 2) == "10"
+    assert reversed_latin(r.dump("main.bin"), 242, 85, 2) == "13"
+    back = session(["key y", *export("recovered.bdf"), "key Alt+x"], folder=folder, state=state)
+    assert back.rc == 1, back.stderr
+    assert back.file("recovered.bdf") == r.file("out.bdf")
+
+
+@case
+def a_set_without_codes_asks_its_first_code():
+    # A new set's glyphs go to BDF and .hex numbered from the first code asked:
+    # 0x20 at first, then the last one given; an answer that leaves no room for
+    # every glyph is asked again, Esc abandons the export.
+    need("bdftopcf", "pcf2bdf")
+    lines = [*newset(8, 8, 3), "key Right", *paint([(1, 1)]), "dump before.bin",
+             *export("a.bdf"), "dump ask.bin", "key Enter",
+             *export("b.bdf", "type 0x10FFFF", "key Enter", "dump again.bin", "type U+AC00", "key Enter"),
+             *export("c.hex", "key Enter"), *export("d.bdf", "key Esc"), "key Alt+x"]
+    r = session(lines)
+    assert r.rc == 1, r.stderr
+    message_shown(r.dump("ask.bin"), r.dump("before.bin"))
+    # (the cursor stands on the answer's first cell)
+    assert e2e.latin_text(r.dump("ask.bin"), 128, 160, 4) == "x20 "
+    assert e2e.latin_text(r.dump("again.bin"), 128, 160, 4) == "x20 ", "a refused answer is not offered"
+    codes = lambda name: [int(l.split()[1]) for l in r.file(name).decode().splitlines() if l.startswith("ENCODING")]
+    assert codes("a.bdf") == [0x20, 0x21, 0x22] and codes("b.bdf") == [0xAC00, 0xAC01, 0xAC02]
+    assert [l.split(":")[0] for l in r.file("c.hex").decode().splitlines()] == ["AC00", "AC01", "AC02"]
+    assert not os.path.exists(r.path("d.bdf"))
+    p = subprocess.run(["bdftopcf", "-o", r.path("b.pcf"), r.path("b.bdf")], capture_output=True, check=True)
+    assert p.stderr == b"", p.stderr  # bdftopcf warns of ENCODING -1
+    back = subprocess.run(["pcf2bdf", r.path("b.pcf")], check=True, capture_output=True).stdout.decode()
+    assert bdf_glyphs(back) == bdf_glyphs(r.file("b.bdf").decode())
+
+
 @case
 def pcf_in_as_pcf2bdf_reads_it():
     # Alt+L takes Debian's .pcf.gz itself: Alt+W to BDF gives pcf2bdf's glyphs.

@@ -181,11 +181,16 @@ TEST(RoundTrip, FontsThroughTheEditor) {
     if (fonts.size() < 10 || consoles.size() < 10 || !tool("pcf2bdf") || !tool("bdftopcf") || !tool("psfxtable"))
         GTEST_SKIP() << "X11 or console fonts or their tools missing";
     std::string dir = tempdir("editor-roundtrip");
-    std::vector<std::string> bdfs;
-    for (size_t k = 0; k < fonts.size(); k++) {
-        bdfs.push_back(dir + "/src" + std::to_string(k) + ".bdf");
-        ASSERT_TRUE(sh("pcf2bdf -o " + bdfs.back() + " " + fonts[k]));
+    std::vector<std::string> bdfs, kept;
+    for (const std::string& f : fonts) {
+        std::string bdf = dir + "/src" + std::to_string(bdfs.size()) + ".bdf";
+        ASSERT_TRUE(sh("pcf2bdf -o " + bdf + " " + f));
+        // A font past the set's 32767 glyphs loads in parts, from a code asked for.
+        if (meaning(bdf).glyphs.size() > 32767) continue;
+        bdfs.push_back(bdf);
+        kept.push_back(f);
     }
+    fonts = kept;
     ASSERT_NO_FATAL_FAILURE(through_the_editor(dir, bdfs, ".bdf", ".bdf"));
     for (size_t k = 0; k < fonts.size(); k++) {
         SCOPED_TRACE(fonts[k]);
