@@ -65,7 +65,7 @@ int16_t giveset(void) {
     return 1;
 }
 
-// Each loss shown, the last one given first; 0 when Esc at one of them abandons.
+// Each loss the formats found shown in turn; 0 when Esc at one of them abandons.
 static int16_t showlosses(int16_t losses) {
     for (int16_t i = 0; i < losses; i++) {
         FONTLOSS l = fontout_loss(i);

@@ -210,9 +210,13 @@ def metrics_go_with_the_glyph_and_the_font():
     assert on((359, 45), (315, 149)) == [0, 0]  # an ordinary grid line is thin
     assert reversed_latin(r.dump("main.bin"), 226, 60, 2) == "10"
     assert reversed_latin(r.dump("main.bin"), 242, 85, 2) == "13"
-    back = session(["key y", *export("recovered.bdf"), "key Alt+x"], folder=folder, state=state)
+    # Alt+N's set is of no font: Alt+S has nothing to say of it (a message would
+    # keep the run from its Alt+X); Alt+U brings the font back whole.
+    back = session(["key y", *export("recovered.bdf"), *newset(8, 8, 1, drop=True), *save("blank.gly"),
+                    "key Alt+u", *export("again.bdf"), "key Alt+x"], folder=folder, state=state)
     assert back.rc == 1, back.stderr
-    assert back.file("recovered.bdf") == r.file("out.bdf")
+    assert back.file("recovered.bdf") == back.file("again.bdf") == r.file("out.bdf")
+    assert len(back.file("blank.gly")) == 8 + 8 * 2
 
 
 @case
