@@ -107,6 +107,13 @@ std::vector<uint8_t> font_block(const formats::GlyphSet& s) {
     return w.b;
 }
 
+// Numbers no reader gives (a block is only as sound as the file it came back from).
+bool plausible(std::initializer_list<int> values) {
+    for (int v : values)
+        if (v != formats::unset && (v < -999999999 || v > 999999999)) return false;
+    return true;
+}
+
 // A block back onto the set; false, the set as it was, for one that is not sound.
 bool take_font(const uint8_t* d, formats::GlyphSet* s, int* descent_read) {
     Reader r{d, fontdetails_size(d)};
@@ -120,7 +127,7 @@ bool take_font(const uint8_t* d, formats::GlyphSet* s, int* descent_read) {
         uint32_t count = r.n(4);
         for (uint32_t k = 0; r.ok && k < count; k++) list->push_back(r.text());
     }
-    if (!ok || !r.ok || r.left != 0) return false;
+    if (!ok || !r.ok || r.left != 0 || !plausible({t.point, t.xres, t.yres})) return false;
     s->font_name = std::move(t.font_name);
     s->point = t.point, s->xres = t.xres, s->yres = t.yres;
     s->properties = std::move(t.properties);
@@ -169,7 +176,10 @@ bool take_glyph(const uint8_t* d, formats::Glyph* g, int* advance_read) {
         for (uint32_t c = 0; r.ok && c < len; c++) u.push_back(char32_t(r.n(4)));
         t.unicode.push_back(std::move(u));
     }
-    if (!ok || !r.ok || r.left != 0) return false;
+    const formats::Box& b = t.box;
+    if (!ok || !r.ok || r.left != 0 || !plausible({t.swidth, b.x, b.y}) || b.w < 0 || b.h < 0 ||
+        b.w > formats::max_side || b.h > formats::max_side)
+        return false;
     g->name = std::move(t.name);
     g->alt_code = t.alt_code, g->swidth = t.swidth, g->box = t.box;
     g->unicode = std::move(t.unicode);
