@@ -5,10 +5,18 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "areas.h"
+#include "dialog.h"
 #include "fontfile.h"
-#include "keyboard.h"
-#include "main.h"
-#include "screen.h"
+#include "hangul.h"
+#include "main_file.h"
+#include "main_files.h"
+#include "main_jamo.h"
+#include "main_list.h"
+#include "main_ring.h"
+#include "main_size.h"
+#include "main_title.h"
+#include "main_undo.h"
 
 static const char* const prompt_save = "저장할 화일 이름은 ? "_jh;
 static const char* const prompt_load = "불러올 화일 이름은 ? "_jh;
@@ -51,19 +59,6 @@ int16_t saveset(const char* name) {
     return dos_fcommit(f, ok) == 0 && ok;
 }
 
-
-static_assert(int(NOADVANCE) == int(FONT_NOADVANCE) && int(NOBASE) == int(FONT_NOBASE), "the same values as the formats'");
-
-int16_t giveset(void) {
-    fontout_begin(fontx, fonty, codereg[0] == '?' ? "" : codereg, codeenc);
-    fontout_font(theset.descent, theset.xoff, theset.details);
-    refer = head;
-    for (int32_t i = 1; i <= total; i++) {
-        refer = refer->next;
-        if (!fontout_glyph(refer->image, refer->code, refer->advance, refer->details)) return 0;
-    }
-    return 1;
-}
 
 // Each loss the formats found shown in turn; 0 when Esc at one of them abandons.
 static int16_t showlosses(int16_t losses) {

@@ -3,8 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "main.h"
-#include "screen.h"
+#include "areas.h"
+#include "fontfile.h"
+#include "hangul.h"
+#include "main_ring.h"
+#include "main_undo.h"
 
 SET theset;
 NODE*& head = theset.head;
@@ -15,7 +18,7 @@ char (&codereg)[24] = theset.codereg;
 char (&codeenc)[16] = theset.codeenc;
 char (&setname)[31] = theset.name;
 uint32_t& cleanstate = theset.clean;
-int16_t pnum = 1, page, cx, cy;
+int16_t pnum = 1;
 NODE* refer;
 
 uint16_t blocksize(int16_t x, int16_t y) { return (uint16_t)himagesize(0, 0, -x, -y); }
@@ -266,4 +269,17 @@ void freeset(SET* kept) {
     kept->head = nullptr;
     farfree(kept->details);
     kept->details = nullptr;
+}
+
+static_assert(int(NOADVANCE) == int(FONT_NOADVANCE) && int(NOBASE) == int(FONT_NOBASE), "the formats' values");
+
+int16_t giveset(void) {
+    fontout_begin(fontx, fonty, codereg[0] == '?' ? "" : codereg, codeenc);
+    fontout_font(theset.descent, theset.xoff, theset.details);
+    refer = head;
+    for (int32_t i = 1; i <= total; i++) {
+        refer = refer->next;
+        if (!fontout_glyph(refer->image, refer->code, refer->advance, refer->details)) return 0;
+    }
+    return 1;
 }
