@@ -323,9 +323,20 @@ uint32_t fontin_fontdetails(uint8_t* to) {
 }
 
 uint16_t fontin_details(int32_t i, uint8_t* to) {
+    // Asked for its size and then its bytes: the block is made once.
+    static std::vector<uint8_t> made;
+    static int32_t of = -1;
     try {
-        return in.glyphset ? 0 : uint16_t(give(glyph_block(in.set.glyphs[size_t(i)]), to));
+        if (in.glyphset) return 0;
+        if (to == nullptr || of != i) {
+            made = glyph_block(in.set.glyphs[size_t(i)]);
+            of = i;
+        }
+        uint16_t n = uint16_t(give(made, to));
+        if (to != nullptr) of = -1;
+        return n;
     } catch (const std::bad_alloc&) {
+        of = -1;
         return 0;
     }
 }
