@@ -89,7 +89,7 @@ class Bits {
         if (n == n_) return;
         Bits b;
         b.own(n);
-        if (n) memcpy(b.p_, p_, std::min(n, n_));
+        if (std::min(n, n_)) memcpy(b.p_, p_, std::min(n, n_));
         if (n > n_) memset(b.p_ + n_, v, n - n_);
         *this = std::move(b);
     }
