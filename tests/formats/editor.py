@@ -141,7 +141,7 @@ def bdf_meaning(text):
                 g["ink"] = {(bx + c, by + bh - 1 - r) for r, row in enumerate(rows) for c in range(bw)
                             if int(row, 16) >> (len(row) * 4 - 1 - c) & 1}
                 glyphs.append(g)
-                rows = None
+                g = rows = None
             else:
                 rows.append(line.strip())
         elif g is not None:
@@ -198,7 +198,8 @@ def metrics_go_with_the_glyph_and_the_font():
         if ours["ENCODING"] != "65":
             assert ours == {**theirs, "ink": lower}, ours["name"]
         else:
-            assert ours == {**theirs, "DWIDTH": "10 0", "SWIDTH": "625 0", "ink": lower | {(0, 12)}}, ours
+            # SWIDTH worked out again from the new advance at SIZE 16 75 75: 10 * 72000 / (16 * 75)
+            assert ours == {**theirs, "DWIDTH": "10 0", "SWIDTH": "600 0", "ink": lower | {(0, 12)}}, ours
     assert bdf_meaning(r.file("undone.bdf").decode()) == src
     assert r.file("redone.bdf") == r.file("out.bdf")
     # The guides: the advance on grid column 10's line, the baseline under row 12,
@@ -217,6 +218,27 @@ def metrics_go_with_the_glyph_and_the_font():
     assert back.rc == 1, back.stderr
     assert back.file("recovered.bdf") == back.file("again.bdf") == r.file("out.bdf")
     assert len(back.file("blank.gly")) == 8 + 8 * 2
+
+
+@case
+def paste_insert_and_erase_keep_each_glyphs_own():
+    # Paste changes the pixels only: 가 keeps its name, code and width under A's
+    # ink. An inserted glyph has no code, no name of its own and the cell's
+    # width; an erased one comes back with all it had.
+    folder = tempfile.mkdtemp(prefix="glyphed-formats-")
+    src = {g["ENCODING"]: g for g in bdf_meaning(unifont_bdf(folder))[2]}
+    lines = [*load("sub.bdf"), "key Alt+g", "type U+0041", "key Enter", "key Alt+c",
+             "key Alt+g", "type U+AC00", "key Enter", "key Alt+v", "key Alt+i",
+             "key Alt+g", "type U+0042", "key Enter", "key Alt+e", "key Alt+u", *export("out.bdf"), "key Alt+x"]
+    r = session(lines, folder=folder)
+    assert r.rc == 1, r.stderr
+    glyphs = bdf_meaning(r.file("out.bdf").decode())[2]
+    ours = {g["ENCODING"]: g for g in glyphs}
+    assert len(glyphs) == len(src) + 1
+    assert ours["44032"] == {**src["44032"], "ink": src["65"]["ink"]}
+    assert ours["66"] == src["66"]
+    new = glyphs[[g["ENCODING"] for g in glyphs].index("44032") - 1]
+    assert new["ENCODING"] == "-1" and new["DWIDTH"] == "16 0" and not new["ink"], new
 
 
 @case
