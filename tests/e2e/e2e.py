@@ -357,7 +357,7 @@ def hangul_export_name():
     r = session([*newset(8, 8, 2), "key Right", *paint([(1, 1)]),
                  "key Alt+w", "key F11", "type gksrmf", "key F11", "type .bdf", "key Enter",
                  *newset(4, 4, 1, drop=True), "key Alt+l", "key F11", "type gksrmf", "key F11", "type .bdf", "key Enter",
-                 *save("back.gly"), "key Alt+x"])
+                 *save("back.gly"), "key Space", "key Alt+x"])  # the codes the export numbered go
     assert r.rc == 1, r.rc
     assert "한글.bdf" in os.listdir(r.folder), os.listdir(r.folder)
     assert r.file("한글.bdf").startswith(b"STARTFONT 2.1\n")
