@@ -185,7 +185,7 @@ def metrics_go_with_the_glyph_and_the_font():
     state = tempfile.mkdtemp(prefix="glyphed-state-")
     src = bdf_meaning(unifont_bdf(folder))
     room = ["key Alt+g", "type U+0041", "key Enter", "key Enter", "key d", "key ]", "key [", "key ]", "key ]",
-            "key PgUp", "dump room.bin", "key Enter", "dump main.bin"]
+            "key PgUp", "key PgUp", "key u", "key u", "key r", "dump room.bin", "key Enter", "dump main.bin"]
     r = session([*load("sub.bdf"), *room, *export("out.bdf"), "key Alt+u", *export("undone.bdf"),
                  "key Alt+r", *export("redone.bdf"), "key Alt+x"], folder=folder, state=state)
     assert r.rc == 1, r.stderr
@@ -218,6 +218,13 @@ def metrics_go_with_the_glyph_and_the_font():
     assert back.rc == 1, back.stderr
     assert back.file("recovered.bdf") == back.file("again.bdf") == r.file("out.bdf")
     assert len(back.file("blank.gly")) == 8 + 8 * 2
+    # A run that ends inside the room keeps the visit's advance too.
+    state = tempfile.mkdtemp(prefix="glyphed-state-")
+    cut = session([*load("sub.bdf"), "key Alt+g", "type U+0041", "key Enter", "key Enter", "key ]"],
+                  folder=folder, state=state, args=["--timeout", "1"])
+    assert cut.rc == 124, (cut.rc, cut.stderr)
+    again = session(["key y", *export("cut.bdf"), "key Alt+x"], folder=folder, state=state)
+    assert [g["DWIDTH"] for g in bdf_meaning(again.file("cut.bdf").decode())[2] if g["ENCODING"] == "65"] == ["9 0"]
 
 
 @case
