@@ -15,6 +15,7 @@
 #include "main_ring.h"
 #include "main_size.h"
 #include "main_title.h"
+#include "main_undo.h"
 
 static const char* const prompt_save = "저장할 화일 이름은 ? "_jh;
 static const char* const prompt_load = "불러올 화일 이름은 ? "_jh;

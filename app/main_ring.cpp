@@ -6,7 +6,6 @@
 #include "areas.h"
 #include "hangul.h"
 #include "main_ring.h"
-#include "main_undo.h"
 
 SET theset;
 NODE*& head = theset.head;
@@ -19,6 +18,14 @@ char (&setname)[31] = theset.name;
 uint32_t& cleanstate = theset.clean;
 int16_t pnum = 1;
 NODE* refer;
+
+int16_t (*giveup)(void);
+
+void* setalloc(unsigned long nbytes) {
+    void* p = farmalloc(nbytes);
+    while (p == nullptr && giveup != nullptr && giveup()) p = farmalloc(nbytes);
+    return p;
+}
 
 uint16_t blocksize(int16_t x, int16_t y) { return (uint16_t)himagesize(0, 0, -x, -y); }
 
@@ -233,13 +240,6 @@ void putback(SET* kept) {
     dropring();
     theset = *kept;
     forget();
-}
-
-// The kept set becomes the undo step of the change, which frees it when
-// the step goes.
-void discard(SET* kept) {
-    undo_set(kept);
-    forget();  // a builder may have turned the new ring (load makes its last node head)
 }
 
 void swapset(SET* kept) {

@@ -40,6 +40,12 @@ extern uint32_t& cleanstate;
 extern int16_t pnum;  // the current glyph, 1 to total
 extern NODE* refer;
 
+// farmalloc for the set: gives up what giveup gives back (the undo
+// history, oldest first) before it fails, so the history never costs the
+// set an allocation. giveup: 1 when it gave something back.
+void* setalloc(unsigned long nbytes);
+extern int16_t (*giveup)(void);
+
 // The ring. addnode returns 0 and changes nothing when
 // memory runs out; makeallnode returns 0 and leaves no ring behind.
 int16_t addnode(uint8_t* image, int16_t num);
@@ -67,6 +73,5 @@ void freenode(NODE* p);                                  // a node out of the ri
 // give it back whole.
 void setaside(SET* kept);  // no set afterwards; the caller builds one
 void putback(SET* kept);   // frees what was built, the kept set returns
-void discard(SET* kept);   // the new set stays, the kept one goes to the undo history
 void swapset(SET* kept);   // the kept set and the one in use change places
 void freeset(SET* kept);   // frees a kept set, touching no global
