@@ -49,19 +49,15 @@ int16_t saveset(const char* name) {
     if (asking && !goahead(f)) return !(abandoned = 1);
     uint16_t r = blocksize(fontx, fonty);
     int16_t ok = 1;
-    refer = head;
-    for (int32_t i = 1; i <= total && ok; i++) {  // 32767 glyphs: a 16-bit i would wrap
-        refer = refer->next;
-        if (fwrite(refer->image, r, 1, f) != 1) ok = 0;
-    }
+    for (NODE* p = firstglyph(); p != nullptr && ok; p = nextglyph(p))
+        if (fwrite(p->image, r, 1, f) != 1) ok = 0;
     return dos_fcommit(f, ok) == 0 && ok;
 }
 
 
 int32_t codedglyphs(void) {
     int32_t n = 0;
-    NODE* p = head;
-    for (int32_t i = 1; i <= total; i++) n += (p = p->next)->code >= 0;
+    for (NODE* p = firstglyph(); p != nullptr; p = nextglyph(p)) n += p->code >= 0;
     return n;
 }
 
@@ -310,11 +306,8 @@ const char* losstext(int16_t kind) {
 // then the file through the same safe save as Alt+S.
 static int16_t exportto(const char* name) {
     fontout_begin(fontx, fonty, codereg[0] == '?' ? "" : codereg, codeenc);
-    refer = head;
-    for (int32_t i = 1; i <= total; i++) {
-        refer = refer->next;
-        if (!fontout_add(refer->image, refer->code)) return 0;
-    }
+    for (NODE* p = firstglyph(); p != nullptr; p = nextglyph(p))
+        if (!fontout_add(p->image, p->code)) return 0;
     if (!fitreport(name)) return 1;  // a syllable font to HANKOP.FNT: the fit, Esc there ends it
     if (!fontout_format(name)) {
         notice(msg_noformat);

@@ -58,11 +58,9 @@ static int16_t keepinfo(const char* name) {
     int16_t ok = fwrite(infomagic, sizeof infomagic, 1, f) == 1 &&
                  fwrite(setname, sizeof setname, 1, f) == 1 && fwrite(cur, 2, 1, f) == 1 &&
                  fwrite(codereg, sizeof codereg, 1, f) == 1 && fwrite(codeenc, sizeof codeenc, 1, f) == 1;
-    refer = head;
-    for (int32_t i = 1; i <= total && ok && codereg[0]; i++) {
-        refer = refer->next;
+    for (NODE* p = firstglyph(); p != nullptr && ok && codereg[0]; p = nextglyph(p)) {
         uint8_t b[4];
-        putle(b, (uint32_t)refer->code, 4);
+        putle(b, (uint32_t)p->code, 4);
         ok = fwrite(b, 4, 1, f) == 1;
     }
     return dos_fcommit(f, ok) == 0 && ok;
@@ -85,18 +83,16 @@ static void takeinfo(const char* name) {
     if (ok && reg[0]) {
         long start = ftell(f);
         ok = fseek(f, 0, SEEK_END) == 0 && ftell(f) - start == 4L * total && fseek(f, start, SEEK_SET) == 0;
-        refer = head;
-        for (int32_t i = 1; i <= total && ok; i++) {
+        for (NODE* p = firstglyph(); p != nullptr && ok; p = nextglyph(p)) {
             uint8_t b[4];
             ok = fread(b, 4, 1, f) == 1;
-            refer = refer->next;
-            refer->code = (int32_t)getle(b, 4);
+            p->code = (int32_t)getle(b, 4);
         }
         if (ok) {
             memcpy(codereg, reg, sizeof reg);
             memcpy(codeenc, enc, sizeof enc);
         } else {
-            for (refer = head->next; refer != head; refer = refer->next) refer->code = -1;
+            for (NODE* p = firstglyph(); p != nullptr; p = nextglyph(p)) p->code = -1;
         }
     }
     if (f != nullptr) fclose(f);

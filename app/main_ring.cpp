@@ -93,6 +93,10 @@ NODE* walk(int16_t steps) {
     return refer;
 }
 
+NODE* firstglyph(void) { return head == nullptr || head->next == head ? nullptr : head->next; }
+
+NODE* nextglyph(const NODE* p) { return p->next == head ? nullptr : p->next; }
+
 // Links p in before `at` (at the end of the ring: before head), or as the
 // only node when there is no ring.
 static void link(NODE* p, NODE* at) {

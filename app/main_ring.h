@@ -64,10 +64,14 @@ int16_t glyphpixel(const uint8_t* block, int16_t x, int16_t y);
 void setglyphpixel(uint8_t* block, int16_t x, int16_t y, int16_t on);
 int16_t samepixels(const uint8_t* a, const uint8_t* b);  // of the current size
 NODE* walk(int16_t steps);                               // `steps` along next from head, through refer
-void dropring(void);                                     // frees every node, whatever total says
-void givenode(NODE* p, int16_t num);                     // links p in where addnode(.., num) would put a copy
-NODE* takenode(int16_t num);                             // unlinks glyph num and hands it over
-void freenode(NODE* p);                                  // a node out of the ring, and its block
+// The glyphs in order, the one way through them all:
+//     for (NODE* p = firstglyph(); p != nullptr; p = nextglyph(p))
+NODE* firstglyph(void);               // glyph 1, null when there is none
+NODE* nextglyph(const NODE* p);       // the glyph after p, null after the last
+void dropring(void);                  // frees every node, whatever total says
+void givenode(NODE* p, int16_t num);  // links p in where addnode(.., num) would put a copy
+NODE* takenode(int16_t num);          // unlinks glyph num and hands it over
+void freenode(NODE* p);               // a node out of the ring, and its block
 
 // A set put aside while a new one is built, so that a failed build can
 // give it back whole.

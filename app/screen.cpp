@@ -139,9 +139,7 @@ void status(void) {
     // charset's own code in hex and then its code point; and the character,
     // where the library draws it. The line stays blank for a set without.
     char code[28] = "";
-    NODE* kept = refer;  // the callers' place in the ring stays
     NODE* p = codereg[0] && head != nullptr && pnum >= 1 && pnum <= total ? walk(pnum) : nullptr;
-    refer = kept;
     if (p != nullptr && p->code >= 0) {
         int16_t unicode = strcmp(codereg, "ISO10646") == 0;
         int32_t cp = codereg[0] == '?' ? -1 : fontcode_unicode(codereg, codeenc, p->code);
