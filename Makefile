@@ -124,7 +124,9 @@ test-fuzz: deps-test
 	  [ -x "$$f" ] || continue; name=$$(basename $$f); \
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$name; \
 	  echo "fuzzing $$name for $(FUZZ_SECONDS)s"; \
+	  mkdir -p $(FUZZ_BUILD)/artifacts/$$name; \
 	  ASAN_OPTIONS=detect_leaks=0 $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=0 \
+	    -artifact_prefix=$(FUZZ_BUILD)/artifacts/$$name/ \
 	    $(FUZZ_BUILD)/corpus/$$name $$( [ -d fuzz/corpus/$$name ] && echo fuzz/corpus/$$name ) >$(FUZZ_BUILD)/$$name.log 2>&1 \
 	    || { tail -50 $(FUZZ_BUILD)/$$name.log; echo "$$name: FAILED"; exit 1; }; \
 	  echo "$$name: ok"; \
