@@ -40,7 +40,9 @@ TEST_DEPS += man-db groff-base
 BUILD      := build
 ASAN_BUILD := build-asan
 FUZZ_BUILD := build-fuzz
+# The wasm builds: the headless player for node, and the page.
 WASM_BUILD := build-wasm
+PAGE_BUILD := build-wasm-page
 WEB_OUT    := build-web
 # Debian's emscripten finds its JavaScript modules here.
 EMENV      := NODE_PATH=/usr/share/nodejs
@@ -97,8 +99,11 @@ test: test-plain test-asan test-fuzz
 # The page (build-web/, static) and the headless player for node, in wasm.
 web: deps-test
 	@[ -f $(WASM_BUILD)/build.ninja ] || $(EMENV) emcmake cmake -S . -B $(WASM_BUILD) -G Ninja \
-	  -DCMAKE_BUILD_TYPE=Release -DGLYPHED_WEB_OUT=$(CURDIR)/$(WEB_OUT) >/dev/null
+	  -DCMAKE_BUILD_TYPE=Release -DGLYPHED_WEB=node >/dev/null
+	@[ -f $(PAGE_BUILD)/build.ninja ] || $(EMENV) emcmake cmake -S . -B $(PAGE_BUILD) -G Ninja \
+	  -DCMAKE_BUILD_TYPE=Release -DGLYPHED_WEB=page -DGLYPHED_WEB_OUT=$(CURDIR)/$(WEB_OUT) >/dev/null
 	$(EMENV) cmake --build $(WASM_BUILD) -j $(JOBS)
+	$(EMENV) cmake --build $(PAGE_BUILD) -j $(JOBS)
 
 web-serve: web
 	@echo "glyphed in the browser: http://127.0.0.1:8000/"
@@ -169,4 +174,4 @@ deb: deps-test
 	@ls $(DEB_BUILD)/*.deb
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WASM_BUILD) $(WEB_OUT) $(DEB_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WASM_BUILD) $(PAGE_BUILD) $(WEB_OUT) $(DEB_BUILD)
