@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "areas.h"
+#include "fontfile.h"
 #include "hangul.h"
 #include "main_ring.h"
 
@@ -130,7 +131,9 @@ static NODE* linknode(NODE* at) {
         return nullptr;
     }
     p->image = block;
-    p->code = -1;  // a new glyph has no code; a loader gives it one
+    p->code = -1;  // a new glyph has no code and the cell's width; a loader gives it its own
+    p->advance = NOADVANCE;
+    p->details = nullptr;
     link(p, at);
     return p;
 }
@@ -175,6 +178,7 @@ static void unlink(NODE* p) {
 }
 
 void freenode(NODE* p) {
+    farfree(p->details);
     farfree(p->image);
     farfree(p);
 }
@@ -237,11 +241,15 @@ void setaside(SET* kept) {
     head = nullptr;
     setname[0] = 0;
     cleanstate = 0;
+    theset.descent = NOBASE;
+    theset.xoff = 0;
+    theset.details = nullptr;
     forget();
 }
 
 void putback(SET* kept) {
     dropring();
+    farfree(theset.details);
     theset = *kept;
     forget();
 }
@@ -263,4 +271,16 @@ void freeset(SET* kept) {
         p = next;
     }
     kept->head = nullptr;
+    farfree(kept->details);
+    kept->details = nullptr;
+}
+
+static_assert(int(NOADVANCE) == int(FONT_NOADVANCE) && int(NOBASE) == int(FONT_NOBASE), "the formats' values");
+
+int16_t giveset(void) {
+    fontout_begin(fontx, fonty, codereg[0] == '?' ? "" : codereg, codeenc);
+    fontout_font(theset.descent, theset.xoff, theset.details);
+    for (NODE* p = firstglyph(); p != nullptr; p = nextglyph(p))
+        if (!fontout_glyph(p->image, p->code, p->advance, p->details)) return 0;
+    return 1;
 }

@@ -185,10 +185,7 @@ void unicode_fit(Fit* f) {
     if (!m->unicode_codes()) {
         long coded = 0;
         for (Glyph& g : m->glyphs) coded += g.code >= 0, g.code = -1;
-        f->add(Loss::codes_dropped, coded,
-               "glyphs lose their codes (OpenType holds Unicode, " +
-                   (m->registry.empty() ? std::string("and the set's codes name no charset)")
-                                        : "which " + m->registry + " is not)"));
+        f->add(Loss::codes_dropped, coded, no_charset_loss(m->registry, f->who));
         for (Glyph& g : m->glyphs) g.unicode.clear();
     }
     std::vector<bool> taken(0x110000);
