@@ -1924,6 +1924,31 @@ def preview_uses_the_room_below():
 
 
 @case
+def preview_stops_a_glyph_at_the_screen_edge():
+    # A glyph whose cell (16) is wider than its advance (10), ink in the cell's
+    # last column: the last glyph of each line reaches past the edge, and what
+    # would be drawn there is cut, never wrapped into the next bytes of the
+    # card (rows 4 further down, at the left).
+    rows = "\n".join(["0001"] * 16)
+    font = ("STARTFONT 2.1\nFONT edge\nSIZE 16 75 75\nFONTBOUNDINGBOX 16 16 0 0\nSTARTPROPERTIES 2\n"
+            'CHARSET_REGISTRY "ISO10646"\nCHARSET_ENCODING "1"\nENDPROPERTIES\nCHARS 1\n'
+            f"STARTCHAR a\nENCODING 97\nSWIDTH 600 0\nDWIDTH 10 0\nBBX 16 16 0 0\nBITMAP\n{rows}\n"
+            "ENDCHAR\nENDFONT\n").encode()
+    r = session([*load("e.bdf"), "key Alt+p", "key Ctrl+y", "type " + "a" * 76, "key Enter", "dump p.bin",
+                 "key Space", "key Alt+x"], files={"e.bdf": font})
+    assert r.rc == 1, r.stderr
+    scr = r.dump("p.bin")
+    # 1x from 28 (one line), 2x from 52 (two), 4x from 124 (four), each band 8
+    # rows under the last line it shows, though the text goes on; 64 glyphs a
+    # line at 1x, 32 at 2x, 16 at 4x, each glyph's ink m pixels wide at 15 m.
+    for top, m, lines in ((28, 1, 1), (52, 2, 2), (124, 4, 4)):
+        ink = {x for k in range(64 // m) for x in range(10 * m * k + 15 * m, 10 * m * k + 16 * m) if x < 640}
+        for y in range(top, top + 16 * m * lines):
+            got = {x for x in range(640) if scr.pixel(x, y)}
+            assert got == ink, f"{m}x, row {y}: {sorted(got ^ ink)}"
+
+
+@case
 def save_to_another_format_is_for_export():
     # Alt+S writes glyph-set files only: a name that asks for a format of
     # other programs writes nothing and names Alt+W, which makes them.
