@@ -120,6 +120,43 @@ inline void or_row(uint8_t* dst, int x, const uint8_t* src, int w) {
     }
 }
 
+// A row of up to 8 bytes as one word, its first pixel the top bit, and back
+// (ORed in): most glyphs' rows are moved and measured whole.
+inline uint64_t row_word(const uint8_t* row, size_t bytes) {
+    uint64_t w = 0;
+    switch (bytes) {
+    default: w |= uint64_t(row[7]); [[fallthrough]];
+    case 7: w |= uint64_t(row[6]) << 8; [[fallthrough]];
+    case 6: w |= uint64_t(row[5]) << 16; [[fallthrough]];
+    case 5: w |= uint64_t(row[4]) << 24; [[fallthrough]];
+    case 4: w |= uint64_t(row[3]) << 32; [[fallthrough]];
+    case 3: w |= uint64_t(row[2]) << 40; [[fallthrough]];
+    case 2: w |= uint64_t(row[1]) << 48; [[fallthrough]];
+    case 1: w |= uint64_t(row[0]) << 56; [[fallthrough]];
+    case 0: break;
+    }
+    return w;
+}
+inline void or_row_word(uint8_t* row, size_t bytes, uint64_t w) {
+    switch (bytes) {
+    default: row[7] |= uint8_t(w); [[fallthrough]];
+    case 7: row[6] |= uint8_t(w >> 8); [[fallthrough]];
+    case 6: row[5] |= uint8_t(w >> 16); [[fallthrough]];
+    case 5: row[4] |= uint8_t(w >> 24); [[fallthrough]];
+    case 4: row[3] |= uint8_t(w >> 32); [[fallthrough]];
+    case 3: row[2] |= uint8_t(w >> 40); [[fallthrough]];
+    case 2: row[1] |= uint8_t(w >> 48); [[fallthrough]];
+    case 1: row[0] |= uint8_t(w >> 56); [[fallthrough]];
+    case 0: break;
+    }
+}
+// The top n bits of a word (n at most 64), and a word moved right by n
+// pixels (left for a negative n), what passes its ends dropped.
+inline uint64_t top_bits(long n) { return n <= 0 ? 0 : n >= 64 ? ~uint64_t(0) : ~(~uint64_t(0) >> n); }
+inline uint64_t moved(uint64_t w, long n) {
+    return n >= 64 || n <= -64 ? 0 : n >= 0 ? w >> n : w << -n;
+}
+
 // An image block's pixels (any bit phase) as rows of (width + 7) div 8 bytes.
 void block_to_bits(const uint8_t* rec, int width, int height, uint8_t* bits);
 
@@ -168,6 +205,14 @@ inline void put_le32(std::vector<uint8_t>* out, uint32_t v) {
 
 // Appends n as decimal to p, returns the end.
 inline char* put_dec(char* p, long n) {
+    if (n >= 0 && n < 10) {
+        *p = char('0' + n);
+        return p + 1;
+    }
+    if (n >= 10 && n < 100) {
+        p[0] = char('0' + n / 10), p[1] = char('0' + n % 10);
+        return p + 2;
+    }
     char tmp[24];
     int k = 0;
     unsigned long u = n < 0 ? 0ul - (unsigned long)n : (unsigned long)n;

@@ -56,9 +56,10 @@ struct Bdf {
     long bad_line = 0;  // the line of a bad digit put in, 0 for none
 };
 
-Bdf random_bdf(std::mt19937& r, bool fault) {
+// Cells and boxes up to `most` pixels wide.
+Bdf random_bdf(std::mt19937& r, bool fault, unsigned most) {
     Bdf f;
-    f.cw = 1 + int(r() % 40), f.ch = 1 + int(r() % 40);
+    f.cw = 1 + int(r() % most), f.ch = 1 + int(r() % 40);
     f.cx = int(r() % 11) - 5, f.cy = -int(r() % 8);
     std::vector<std::string> lines;
     std::string eol = r() % 4 ? "\n" : "\r\n";
@@ -80,8 +81,8 @@ Bdf random_bdf(std::mt19937& r, bool fault) {
         ModelGlyph g;
         g.code = int(r() % 70000);
         g.advance = int(r() % 50) - 5;
-        g.w = int(r() % 46), g.h = int(r() % 46);
-        g.x = int(r() % 49) - 8, g.y = int(r() % 41) - 10;
+        g.w = int(r() % (most + 6)), g.h = int(r() % 46);
+        g.x = int(r() % (most + 9)) - 8, g.y = int(r() % 41) - 10;
         line("STARTCHAR g" + std::to_string(k) + (r() % 5 ? "" : "  "));
         line("ENCODING " + std::to_string(g.code));
         if (r() % 2) line("SWIDTH 500 0");
@@ -123,7 +124,8 @@ TEST(ReaderModel, BdfAsTheModelPlacesIt) {
     std::mt19937 r(20261221);
     for (int round = 0; round < 300; round++) {
         bool fault = round % 5 == 4;
-        Bdf f = random_bdf(r, fault);
+        // Now and then wider than a row that fits a word.
+        Bdf f = random_bdf(r, fault, round % 3 ? 40 : 100);
         GlyphSet s;
         std::string error;
         bool ok = formats::read_bdf(reinterpret_cast<const uint8_t*>(f.text.data()), f.text.size(), &s, &error);
