@@ -29,10 +29,17 @@ struct Lines {
     const char* p;
     const char* end;
     long number = 0;
-    // The next line without its end; false at the end of the buffer.
+    bool last = true;      // end is the file's end; else more bytes follow
+    bool starved = false;  // a line went past what has come so far
+    // The next line without its end; false at the end of the buffer, or
+    // (starved) before a line whose end has not come yet.
     bool next(const char** b, const char** e) {
-        if (p >= end) return false;
+        if (p >= end) return starved = !last, false;
         const char* stop = line_end(p, end);
+        if (stop == end && !last) {
+            starved = true;
+            return false;
+        }
         *b = p;
         *e = stop > p && stop[-1] == '\r' ? stop - 1 : stop;
         p = stop < end ? stop + 1 : end;
@@ -354,78 +361,167 @@ bool read_glyph(Lines& l, const char* rest, const char* e, const Cell& c, uint8_
     return true;
 }
 
-using Each = std::function<void(size_t, const GlyphSet&, const Glyph&)>;
+}  // namespace
 
-// Every STARTCHAR from l on, up to ENDFONT (*ended); other lines between
-// glyphs are passed over. The glyphs' pixels share one allocation; with
-// each, every glyph goes to it in turn instead, in one glyph's room.
-bool read_glyphs(Lines& l, const Cell& c, const Each* each, GlyphSet* s, bool* ended, size_t* count,
-                 std::string* error) {
-    size_t most = most_glyphs(c.dims.glyph_bytes());
-    // A small file of many glyphs on a large cell is refused before any is read.
-    if (size_t(l.end - l.p) / 32 >= most) {
-        size_t glyphs = 1;
-        for (const char* p = l.p; glyphs <= most;) {
-            p = static_cast<const char*>(memmem(p + 1, size_t(l.end - p - 1), "\nSTARTCHAR", 10));
-            if (!p) break;
-            glyphs += p + 10 == l.end || space(p[10]) || p[10] == '\n' || p[10] == '\r';
-        }
-        if (glyphs > most) return too_large(error, "BDF font");
+// The reading of one file, as much of it at a time as has come: its lines
+// before the glyphs (read again from their start until they are all in),
+// then glyph after glyph.
+class BdfReader {
+  public:
+    // each: glyphs handed over one by one, none kept; size: the file's,
+    // 0 when it is not known.
+    BdfReader(const Each* each, size_t size) : each_(each), size_(size), store_(0) {}
+    // What [p, end) holds (the rest of the file when last): where to go on
+    // from once more bytes are after it, or null at a fault.
+    const char* take(const char* p, const char* end, bool last, std::string* error);
+    // The font after its last bytes were taken (each: without its glyphs).
+    bool finish(GlyphSet* out, std::string* error);
+
+  private:
+    void start_glyphs(const Lines& l);
+    bool few_enough(const Lines& l, std::string* error);
+    const char* glyphs(Lines& l, std::string* error);
+
+    enum { head, body, done } stage_ = head;
+    const Each* each_;
+    size_t size_, count_ = 0, most_ = 0;
+    bool whole_ = false;  // a large cell: read only once all of it is in
+    long number_ = 0;
+    GlyphSet s_;
+    Cell c_;
+    Glyph one_;
+    PixelStore store_;
+};
+
+const char* BdfReader::take(const char* p, const char* end, bool last, std::string* error) {
+    Lines l{p, end, number_, last};
+    if (stage_ == head) {
+        GlyphSet s;
+        Cell c;
+        bool ended = false;
+        bool ok = read_head(l, &s, &c, &ended, error);
+        if (l.starved) return p;
+        if (!ok) return nullptr;
+        s_ = std::move(s);
+        c_ = c;
+        number_ = l.number;
+        stage_ = ended || !c_.known ? done : body;
+        if (stage_ == done) return end;
+        start_glyphs(l);
     }
-    PixelStore store(c.dims.glyph_bytes());
-    Glyph one;
-    if (each) {
-        one = blank(c.dims);
+    if (stage_ == done) return end;
+    if (whole_) {
+        if (!last) return l.p;
+        if (!few_enough(l, error)) return nullptr;
+        whole_ = false;
+    }
+    return glyphs(l, error);
+}
+
+// A glyph takes 32 bytes at the least, so only a file of so many bytes on
+// so large a cell can hold more glyphs than a set: they are counted before
+// any is read.
+bool BdfReader::few_enough(const Lines& l, std::string* error) {
+    size_t glyphs = 1;
+    for (const char* p = l.p; glyphs <= most_;) {
+        p = static_cast<const char*>(memmem(p + 1, size_t(l.end - p - 1), "\nSTARTCHAR", 10));
+        if (!p) break;
+        glyphs += p + 10 == l.end || space(p[10]) || p[10] == '\n' || p[10] == '\r';
+    }
+    return glyphs <= most_ || too_large(error, "BDF font");
+}
+
+void BdfReader::start_glyphs(const Lines& l) {
+    s_.width = c_.dims.width = int(c_.fbb[0]);
+    s_.height = c_.dims.height = int(c_.fbb[1]);
+    s_.xoff = int(c_.fbb[2]);
+    s_.descent = int(-c_.fbb[3]);
+    size_t gb = c_.dims.glyph_bytes();
+    most_ = most_glyphs(gb);
+    store_ = PixelStore(gb);
+    // A small file of many glyphs on a large cell is refused before any is
+    // read, so such a file is read once all of it is in.
+    size_t rest = l.last ? size_t(l.end - l.p) : size_ ? size_ : SIZE_MAX;
+    whole_ = rest / 32 >= most_;
+    if (each_) {
+        one_ = blank(c_.dims);
     } else {
-        // A glyph takes 32 bytes at the least, whatever CHARS says.
-        size_t expected = std::min({c.chars, size_t(l.end - l.p) / 32 + 1, most});
-        s->glyphs.reserve(expected);
-        store.reserve(expected);
+        size_t expected = std::min({c_.chars, rest / 32 + 1, most_});
+        s_.glyphs.reserve(expected);
+        store_.reserve(expected);
     }
+}
+
+// Every STARTCHAR from l on, up to ENDFONT; other lines between glyphs are
+// passed over. Kept glyphs' pixels share one allocation; with each, every
+// glyph goes to it in turn instead, in one glyph's room.
+const char* BdfReader::glyphs(Lines& l, std::string* error) {
     const char *b, *e, *rest;
-    for (*count = 0; l.next(&b, &e);) {
+    for (;;) {
+        const char* at = l.p;
+        long number = l.number;
+        if (!l.next(&b, &e)) break;
         if (keyword(b, e, "STARTCHAR", &rest)) {
-            if (*count >= most) return too_large(error, "BDF font");
-            if (each) {
-                Bits bits = std::move(one.bits);
-                one = Glyph();
+            if (count_ >= most_) return too_large(error, "BDF font"), nullptr;
+            bool ok;
+            if (each_) {
+                Bits bits = std::move(one_.bits);
+                one_ = Glyph();
                 memset(bits.data(), 0, bits.size());
-                one.bits = std::move(bits);
-                if (!read_glyph(l, rest, e, c, one.bits.data(), &one, error)) return false;
-                (*each)(*count, *s, one);
+                one_.bits = std::move(bits);
+                ok = read_glyph(l, rest, e, c_, one_.bits.data(), &one_, error);
+                if (ok) (*each_)(count_, s_, one_);
             } else {
-                s->glyphs.emplace_back();
-                if (!read_glyph(l, rest, e, c, store.add(), &s->glyphs.back(), error)) return false;
+                s_.glyphs.emplace_back();
+                ok = read_glyph(l, rest, e, c_, store_.add(), &s_.glyphs.back(), error);
             }
-            ++*count;
+            if (!ok && l.starved) {
+                // Again from its STARTCHAR once the rest of it is in.
+                l.p = at;
+                l.number = number;
+                break;
+            }
+            if (!ok) return nullptr;
+            ++count_;
         } else if (keyword(b, e, "ENDFONT", &rest)) {
-            *ended = true;
-            break;
+            stage_ = done;
+            return l.end;
         }
     }
-    store.hand_out(s);
+    number_ = l.number;
+    return l.p;
+}
+
+bool BdfReader::finish(GlyphSet* out, std::string* error) {
+    if (stage_ != done) return fail(error, stage_ == head ? "not a BDF file" : "BDF file ends without ENDFONT");
+    if (!c_.known) return fail(error, "BDF file without FONTBOUNDINGBOX");
+    if (count_ == 0) return fail(error, "BDF file without glyphs");
+    store_.hand_out(&s_);
+    *out = std::move(s_);
     return true;
 }
 
-bool read_bdf_each(const uint8_t* d, size_t n, const Each* each, GlyphSet* out, std::string* error) {
-    Lines l{reinterpret_cast<const char*>(d), reinterpret_cast<const char*>(d) + n};
-    GlyphSet s;
-    Cell c;
-    bool ended = false;
-    if (!read_head(l, &s, &c, &ended, error)) return false;
-    if (c.known) {
-        s.width = c.dims.width = int(c.fbb[0]);
-        s.height = c.dims.height = int(c.fbb[1]);
-        s.xoff = int(c.fbb[2]);
-        s.descent = int(-c.fbb[3]);
-    }
-    size_t count = 0;
-    if (!ended && c.known && !read_glyphs(l, c, each, &s, &ended, &count, error)) return false;
-    if (!ended) return fail(error, "BDF file ends without ENDFONT");
-    if (!c.known) return fail(error, "BDF file without FONTBOUNDINGBOX");
-    if (count == 0) return fail(error, "BDF file without glyphs");
-    *out = std::move(s);
+BdfStream::BdfStream(const Each* each, size_t size) : reader_(new BdfReader(each, size)) {}
+BdfStream::~BdfStream() = default;
+
+bool BdfStream::add(const uint8_t* d, size_t n, std::string* error) {
+    carry_.insert(carry_.end(), d, d + n);
+    const char* from = reader_->take(carry_.data(), carry_.data() + carry_.size(), false, error);
+    if (!from) return false;
+    carry_.erase(carry_.begin(), carry_.begin() + (from - carry_.data()));
     return true;
+}
+
+bool BdfStream::finish(GlyphSet* out, std::string* error) {
+    return reader_->take(carry_.data(), carry_.data() + carry_.size(), true, error) && reader_->finish(out, error);
+}
+
+namespace {
+
+bool read_bdf_each(const uint8_t* d, size_t n, const Each* each, GlyphSet* out, std::string* error) {
+    const char* p = reinterpret_cast<const char*>(d);
+    BdfReader r(each, n);
+    return r.take(p, p + n, true, error) && r.finish(out, error);
 }
 
 }  // namespace

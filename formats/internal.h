@@ -89,7 +89,10 @@ class PixelStore {
   public:
     explicit PixelStore(size_t glyph_bytes) : each_(glyph_bytes) {}
     PixelStore(const PixelStore&) = delete;
-    PixelStore& operator=(const PixelStore&) = delete;
+    PixelStore& operator=(PixelStore&& o) noexcept {
+        std::swap(each_, o.each_), std::swap(count_, o.count_), std::swap(room_, o.room_), std::swap(p_, o.p_);
+        return *this;
+    }
     ~PixelStore();
     void reserve(size_t count);  // throws std::bad_alloc, as add does
     // A new glyph's bytes, all 0; good until the next add.
@@ -104,6 +107,26 @@ class PixelStore {
     size_t each_, count_ = 0, room_ = 0;
     uint8_t* p_ = nullptr;
 };
+// A reader's glyphs one by one (their number, the font as read so far).
+using Each = std::function<void(size_t, const GlyphSet&, const Glyph&)>;
+
+// A BDF file read as its bytes come, each glyph handed to each once all its
+// lines are in: what is kept of the bytes is a glyph or so. Its faults and
+// their lines are those of read_bdf.
+class BdfReader;
+class BdfStream {
+  public:
+    BdfStream(const Each* each, size_t size);  // size: the whole file's, 0 when not known
+    ~BdfStream();
+    bool add(const uint8_t* d, size_t n, std::string* error);  // false at a fault
+    // After the last bytes: the font without its glyphs.
+    bool finish(GlyphSet* out, std::string* error);
+
+  private:
+    std::unique_ptr<BdfReader> reader_;
+    std::vector<char> carry_;
+};
+
 // count blank glyphs of s's size for s, their pixels in one allocation.
 void blank_glyphs(GlyphSet* s, size_t count);
 
