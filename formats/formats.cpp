@@ -159,6 +159,12 @@ long to_unicode(GlyphSet* s) {
     return lost;
 }
 
+std::string no_charset_loss(const std::string& registry, const std::string& who) {
+    return (registry.empty() ? std::string("glyphs lose their codes, as the font names no charset for them")
+                             : "glyphs lose their " + registry + " codes, a charset with no known Unicode mapping") +
+           " (" + who + " holds Unicode only)";
+}
+
 long extra_unicode(const GlyphSet& s) {
     long n = 0;
     for (const Glyph& g : s.glyphs)

@@ -176,7 +176,7 @@ bool fit(Fit* f, std::string* error) {
     if (m.unicode_codes())
         f->add(Loss::sequences_dropped, one_a_code_point(&m),
                "glyphs lose their sequences (.hex holds a code point a line)");
-    plain_losses(f, false);
+    plain_losses(f, true);  // the glyphs go onto Unifont's baseline: ink it cuts is said below
     strip_extras(&m);
     if (coded == 0) {
         // A set without codes is numbered, from --first or 0.

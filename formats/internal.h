@@ -63,6 +63,9 @@ int advance_of(const GlyphSet& s, const Glyph& g);
 long own_widths(const GlyphSet& s);  // glyphs whose advance is not the cell's width
 std::string size_text(int w, int h);
 long to_unicode(GlyphSet* s);       // codes into Unicode where the charset has them; those lost
+// The loss line of codes that cannot become Unicode: their font names no
+// charset, or one we know no mapping of.
+std::string no_charset_loss(const std::string& registry, const std::string& who);
 long extra_unicode(const GlyphSet& s);  // glyphs whose table entry says more than their code
 void strip_extras(GlyphSet* s);     // what only BDF holds of a glyph, and Unicode tables
 // A glyph the Unicode table gives several code points becomes one glyph a
