@@ -374,6 +374,7 @@ class BdfReader {
     // What [p, end) holds (the rest of the file when last): where to go on
     // from once more bytes are after it, or null at a fault.
     const char* take(const char* p, const char* end, bool last, std::string* error);
+    size_t expected() const { return expected_; }
     // The font after its last bytes were taken (each: without its glyphs).
     bool finish(GlyphSet* out, std::string* error);
 
@@ -384,7 +385,7 @@ class BdfReader {
 
     enum { head, body, done } stage_ = head;
     const Each* each_;
-    size_t size_, count_ = 0, most_ = 0;
+    size_t size_, count_ = 0, most_ = 0, expected_ = 0;
     bool whole_ = false;  // a large cell: read only once all of it is in
     long number_ = 0;
     GlyphSet s_;
@@ -443,12 +444,12 @@ void BdfReader::start_glyphs(const Lines& l) {
     // read, so such a file is read once all of it is in.
     size_t rest = l.last ? size_t(l.end - l.p) : size_ ? size_ : SIZE_MAX;
     whole_ = rest / 32 >= most_;
+    expected_ = std::min({c_.chars, rest / 32 + 1, most_});
     if (each_) {
         one_ = blank(c_.dims);
     } else {
-        size_t expected = std::min({c_.chars, rest / 32 + 1, most_});
-        s_.glyphs.reserve(expected);
-        store_.reserve(expected);
+        s_.glyphs.reserve(expected_);
+        store_.reserve(expected_);
     }
 }
 
@@ -467,6 +468,7 @@ const char* BdfReader::glyphs(Lines& l, std::string* error) {
             if (each_) {
                 Bits bits = std::move(one_.bits);
                 one_ = Glyph();
+                if (bits.size() != c_.dims.glyph_bytes()) bits = blank(c_.dims).bits;
                 memset(bits.data(), 0, bits.size());
                 one_.bits = std::move(bits);
                 ok = read_glyph(l, rest, e, c_, one_.bits.data(), &one_, error);
@@ -505,12 +507,17 @@ BdfStream::BdfStream(const Each* each, size_t size) : reader_(new BdfReader(each
 BdfStream::~BdfStream() = default;
 
 bool BdfStream::add(const uint8_t* d, size_t n, std::string* error) {
-    carry_.insert(carry_.end(), d, d + n);
-    const char* from = reader_->take(carry_.data(), carry_.data() + carry_.size(), false, error);
-    if (!from) return false;
+    const char* c = reinterpret_cast<const char*>(d);
+    carry_.insert(carry_.end(), c, c + n);
+    // A glyph cut short where the bytes end leaves a reason that is none.
+    std::string why;
+    const char* from = reader_->take(carry_.data(), carry_.data() + carry_.size(), false, &why);
+    if (!from) return fail(error, why);
     carry_.erase(carry_.begin(), carry_.begin() + (from - carry_.data()));
     return true;
 }
+
+size_t BdfStream::expected() const { return reader_->expected(); }
 
 bool BdfStream::finish(GlyphSet* out, std::string* error) {
     return reader_->take(carry_.data(), carry_.data() + carry_.size(), true, error) && reader_->finish(out, error);

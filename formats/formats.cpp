@@ -344,8 +344,7 @@ bool verify(const Encoded& e, std::string* error) {
     // Each glyph is compared as it is read, where the reader can hand it over.
     size_t count = 0;
     long differs = -1;
-    std::function<void(size_t, const GlyphSet&, const Glyph&)> each = [&](size_t k, const GlyphSet& b,
-                                                                          const Glyph& y) {
+    Each each = [&](size_t k, const GlyphSet& b, const Glyph& y) {
         count = k + 1;
         if (differs < 0 && (k >= e.meant.glyphs.size() || !same_glyph(e.meant, e.meant.glyphs[k], b, y)))
             differs = long(k);

@@ -166,8 +166,10 @@ struct ReadOptions {
     int pixels = 0;             // OpenType: the strike, or the size outlines are drawn at; 0: the first strike
     // Set: a reader that can hands each glyph over as it reads it (its
     // number, the font as read so far, the glyph) and keeps none, so that a
-    // file is checked without a second set; out's glyphs then stay empty.
-    const std::function<void(size_t, const GlyphSet&, const Glyph&)>* each = nullptr;
+    // file is checked or kept elsewhere without a second set; out's glyphs
+    // then stay empty.
+    // It may take what it likes of the glyph but its bits.
+    const std::function<void(size_t, const GlyphSet&, Glyph&)>* each = nullptr;
 };
 
 // What a writer may need besides the set.

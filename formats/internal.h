@@ -111,7 +111,7 @@ class PixelStore {
     uint8_t* p_ = nullptr;
 };
 // A reader's glyphs one by one (their number, the font as read so far).
-using Each = std::function<void(size_t, const GlyphSet&, const Glyph&)>;
+using Each = std::function<void(size_t, const GlyphSet&, Glyph&)>;
 
 // A BDF file read as its bytes come, each glyph handed to each once all its
 // lines are in: what is kept of the bytes is a glyph or so. Its faults and
@@ -124,6 +124,8 @@ class BdfStream {
     bool add(const uint8_t* d, size_t n, std::string* error);  // false at a fault
     // After the last bytes: the font without its glyphs.
     bool finish(GlyphSet* out, std::string* error);
+    // The glyphs to make room for: what CHARS says, as many as the file can hold at the most.
+    size_t expected() const;
 
   private:
     std::unique_ptr<BdfReader> reader_;

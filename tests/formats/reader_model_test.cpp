@@ -175,14 +175,10 @@ TEST(ReaderModel, BdfInPiecesAsWhole) {
         for (size_t at = 0; ok && at < f.text.size();) {
             size_t n = std::min<size_t>(1 + r() % (r() % 4 ? 200 : 5000), f.text.size() - at);
             ok = stream.add(d + at, n, &why);
+            EXPECT_EQ(ok, why.empty()) << "round " << round << ": " << why;
             at += n;
         }
         ok = ok && stream.finish(&head, &why);
-        if (ok != ok_whole || why != why_whole) {
-            FILE* dump = fopen("/tmp/perfio/round.bdf", "wb");
-            fwrite(f.text.data(), 1, f.text.size(), dump);
-            fclose(dump);
-        }
         ASSERT_EQ(ok, ok_whole) << "round " << round << ": " << why << " / " << why_whole;
         if (!ok) {
             EXPECT_EQ(why, why_whole) << "round " << round;
