@@ -423,8 +423,7 @@ def whole_unifont_from_its_hangul_syllables():
     with open(UNIFONT) as f:
         source = [l.strip() for l in f if int(l.split(":")[0], 16) >= 0xAC00][:32767]
     ours = r.file("h.hex").decode().splitlines()
-    assert [l.split(":")[0] for l in ours] == [l.split(":")[0] for l in source]
-    assert ours[:11172] == source[:11172] and ours[0].startswith("AC00:") and ours[11171].startswith("D7A3:")
+    assert ours == source and ours[0].startswith("AC00:") and ours[11171].startswith("D7A3:")
 
 
 def reversed_latin(scr, x, y, cells):
