@@ -368,18 +368,7 @@ def outline_font_asks_its_size_and_goes_out_as_otb():
 
 CU12 = "/usr/share/fonts/X11/misc/cu12.pcf.gz"
 
-# Each code's advance in pixels as HarfBuzz takes it (hmtx) and as FreeType
-# does (the strike's metrics; the hmtx one for a glyph with no image).
-OTB_ADVANCES = """
-import sys
-from fontTools.ttLib import TTFont
-f = TTFont(sys.argv[1])
-k = f["head"].unitsPerEm / f["EBLC"].strikes[0].bitmapSizeTable.ppemY
-strike = f["EBDT"].strikeData[0]
-for code, name in sorted(f.getBestCmap().items()):
-    hmtx = f["hmtx"][name][0] / k
-    print(code, hmtx, strike[name].metrics.Advance if name in strike else hmtx)
-"""
+OTB_ADVANCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "otb_advances.py")
 
 
 @case
@@ -402,7 +391,7 @@ def combining_marks_keep_their_zero_advance_in_opentype():
             code = int(w[1])
         elif w and w[0] == "DWIDTH" and code >= 0:
             dwidth[code] = float(w[1])
-    out = subprocess.run(["/usr/bin/python3", "-c", OTB_ADVANCES, r.path("cu12.otb")], check=True,
+    out = subprocess.run(["/usr/bin/python3", OTB_ADVANCES, r.path("cu12.otb")], check=True,
                          capture_output=True, text=True).stdout
     seen = {int(c): (float(h), float(s)) for c, h, s in (l.split() for l in out.splitlines())}
     assert seen == {c: (w, w) for c, w in dwidth.items()}
