@@ -909,6 +909,41 @@ def host_out_of_memory_is_a_message():
 
 
 @case
+def out_of_memory_in_the_jamo_fit_is_a_message():
+    # Alt+W of a syllable font to HANKOP.FNT fits the pieces in the host's
+    # own memory. Just below the address limit where the file gets written,
+    # the fit (or the set's copy before it) runs out: a message, and the
+    # program goes on to its Alt+X, not an ending.
+    if "ASAN_OPTIONS" in os.environ:
+        raise Skip("an address-space limit does not go with the sanitizers")
+    unifont = "/usr/share/unifont/unifont.hex"
+    if not os.path.exists(unifont):
+        raise Skip(f"{unifont} missing")
+    with open(unifont, "rb") as f:
+        syllables = b"".join(l for l in f if 0xAC00 <= int(l.split(b":")[0], 16) <= 0xD7A3)
+    folder = tempfile.mkdtemp(prefix="glyphed-e2e-")
+    lines = [*load("h.hex"), *paint([(1, 1)]), "key Alt+w", "type HANKOP.FNT", "key Enter", "key Space",
+             "key Space", "key Alt+x"]
+
+    def run(limit):
+        if os.path.exists(os.path.join(folder, "HANKOP.FNT")):
+            os.remove(os.path.join(folder, "HANKOP.FNT"))
+        r = session(lines, files={"h.hex": syllables}, folder=folder, preexec=address_limit(limit), timeout=60)
+        return r, os.path.exists(r.path("HANKOP.FNT"))
+
+    low, high = 16 << 20, 96 << 20
+    assert run(high)[1], "no HANKOP.FNT with room to spare"
+    while high - low > 64 << 10:
+        mid = (low + high) // 2
+        if run(mid)[1]:
+            high = mid
+        else:
+            low = mid
+    r = run(low)[0]
+    assert r.rc == 1 and r.stderr == b"", (low, r.rc, r.stderr[-300:])
+
+
+@case
 def small_files_claiming_large_fonts_are_refused_at_once():
     # A 16 KB packed PSF of 16 million glyphs, a BDF of one-pixel glyphs on
     # 1024 x 1024 cells: refused with one line within a small address space,
