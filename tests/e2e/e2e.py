@@ -1782,6 +1782,20 @@ def edit_room_transforms():
 
 
 @case
+def edit_room_numbers_keep_their_places():
+    # The advance goes up to 1024: from four digits back to three, what
+    # follows it ("기준" and its number) stays where it was, with nothing
+    # left over from the longer line.
+    lines = [*newset(8, 8, 1), "key Enter", "dump at8.bin", "repeat ] 992", "dump at1000.bin", "key [",
+             "dump at999.bin", "key Esc", "key Alt+x"]
+    r = session(lines)
+    assert r.rc == 1, r.stderr
+    base = [r.dump(n).area(254, 60, 309, 75) for n in ("at8.bin", "at1000.bin", "at999.bin")]
+    assert base[0] == base[1] == base[2]
+    assert latin_text(r.dump("at999.bin"), 214, 60, 4) == " 999"
+
+
+@case
 def edit_room_scrolls_by_eight():
     # Shift with I, J, K, M moves the view 8 pixels, never past the glyph.
     lines = [*newset(48, 44, 1), "key Enter", "key Shift+k", "key Shift+k", "key Shift+k",
