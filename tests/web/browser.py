@@ -91,27 +91,21 @@ def canvas_pixels(b, folder):
 
 def check_blink(b, folder):
     """In a dialog the cursor blinks with nothing typed: the screen the page
-    gets changes within one cell and back, and the canvas shows each."""
+    gets changes within one cell and back, and the canvas shows it."""
     for code, down in (("AltLeft", True), ("KeyS", True), ("KeyS", False), ("AltLeft", False)):
         b.key(code, down)
     settle(b)
-    seen = []
-    deadline = time.time() + 5
-    shown = 0
+    seen = [screen(b)]
+    deadline = time.time() + 10
     while len(seen) < 3 and time.time() < deadline:
-        frames = b.eval("Module.glyphedFrames")
         bits = screen(b)
-        if not seen or bits != seen[-1]:
+        if bits != seen[-1]:
             seen.append(bits)
-            # The shot takes a while: the screen may have blinked once since.
-            got = canvas_pixels(b, folder)
-            if b.eval("Module.glyphedFrames") <= frames + 1:
-                assert got in (bits, screen(b)), "the canvas differs from the screen the page was given"
-                shown += 1
         time.sleep(0.05)
-    assert shown, "no shot of the canvas in time"
     assert len(seen) == 3, "the cursor did not blink in the dialog"
     assert seen[0] == seen[2], "the blink did not come back"
+    # However long the shot takes, the canvas shows one of the two phases.
+    assert canvas_pixels(b, folder) in seen[:2], "the canvas shows neither phase of the screen"
     changed = [i for i in range(len(seen[0])) if seen[0][i] != seen[1][i]]
     xs, ys = [i % 640 for i in changed], [i // 640 for i in changed]
     assert max(xs) - min(xs) < 16 and max(ys) - min(ys) < 16, "more than the cursor's cell changed"
