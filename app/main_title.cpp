@@ -14,8 +14,14 @@ static uint32_t blankstate;  // setversion when Alt+N made the set, still blank
 static char shown[64];       // the title last given
 
 void setclean(const char* name) {
-    size_t n = strlen(name);
-    if (n >= sizeof setname) n = sizeof setname - 1;
+    // cut before the character that does not fit whole: half a code
+    // would take the title's next byte with it
+    size_t n = 0;
+    while (name[n]) {
+        size_t next = n + ((uint8_t)name[n] >= 0x80 && name[n + 1] ? 2 : 1);
+        if (next >= sizeof setname) break;
+        n = next;
+    }
     memcpy(setname, name, n);
     setname[n] = 0;
     cleanstate = setversion;

@@ -69,6 +69,11 @@ TEST(Title, FollowsTheSetThroughUndo) {
     // back before the first set: no set, no name
     while (undo_back()) {}
     EXPECT_EQ(title(), "glyphed");
+    // a name longer than the set keeps is cut before a whole character,
+    // never between the two bytes of a Hangul one
+    ASSERT_TRUE(newset(8, 8, 1));
+    setclean("a한글한글한글한글한글한글한글한.gly"_jh);
+    EXPECT_EQ(title(), "a한글한글한글한글한글한글한글 - glyphed");
 
     pc::set_frontend(nullptr);
     fs::current_path(was);
