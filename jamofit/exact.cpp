@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 #include "jamofit.h"
 #include "problem.h"
@@ -301,6 +302,158 @@ int disjoint_conflicts(const Rows& c) {
     return count;
 }
 
+constexpr int price_rounds = 150;  // the priced bound's steps at most
+
+// A maximum flow (Dinic's) over a graph whose arcs stay while their
+// capacities change from one solve to the next. glpk's own takes whole
+// numbers only.
+class Flow {
+public:
+    explicit Flow(int nodes) : first_(size_t(nodes) + 1), level_(size_t(nodes)), next_(size_t(nodes)) {}
+    int arc(int from, int to) {
+        ends_.push_back({from, to});
+        return int(ends_.size()) - 1;
+    }
+    // Once every arc is in: the arcs of each node side by side.
+    void close() {
+        for (auto [a, b] : ends_) first_[size_t(a) + 1]++, first_[size_t(b) + 1]++;
+        for (size_t v = 1; v < first_.size(); ++v) first_[v] += first_[v - 1];
+        std::vector<int> at(first_.begin(), first_.end() - 1);
+        out_.resize(2 * ends_.size());
+        for (size_t i = 0; i < ends_.size(); ++i) {
+            out_[size_t(at[size_t(ends_[i][0])]++)] = int(2 * i);
+            out_[size_t(at[size_t(ends_[i][1])]++)] = int(2 * i + 1);
+        }
+        cap_.assign(2 * ends_.size(), 0);
+    }
+    void set(int a, double c) {
+        cap_[size_t(2 * a)] = c;
+        cap_[size_t(2 * a + 1)] = 0;
+    }
+    // The flow's value; every arc's flow stays within its capacity, so the
+    // value is at most the maximum even where rounding stops it short.
+    double run(int s, int t) {
+        double total = 0;
+        while (levels(s, t)) {
+            for (size_t v = 0; v < next_.size(); ++v) next_[v] = first_[v];
+            for (double f; (f = push(s, t, std::numeric_limits<double>::infinity())) > eps;) total += f;
+        }
+        return total;
+    }
+    // After run: whether the residual graph reaches v from s.
+    bool source_side(int v) const { return level_[size_t(v)] >= 0; }
+
+private:
+    static constexpr double eps = 1e-11;
+    std::vector<std::array<int, 2>> ends_;
+    std::vector<int> first_, out_, level_, next_;
+    std::vector<double> cap_;
+    int head(int e) const { return ends_[size_t(e >> 1)][size_t(~e & 1)]; }
+    bool levels(int s, int t) {
+        std::fill(level_.begin(), level_.end(), -1);
+        std::vector<int> queue{s};
+        level_[size_t(s)] = 0;
+        for (size_t k = 0; k < queue.size(); ++k)
+            for (int i = first_[size_t(queue[k])]; i < first_[size_t(queue[k]) + 1]; ++i) {
+                int e = out_[size_t(i)], w = head(e);
+                if (cap_[size_t(e)] > eps && level_[size_t(w)] < 0) {
+                    level_[size_t(w)] = level_[size_t(queue[k])] + 1;
+                    queue.push_back(w);
+                }
+            }
+        return level_[size_t(t)] >= 0;
+    }
+    double push(int v, int t, double f) {
+        if (v == t) return f;
+        for (int& i = next_[size_t(v)]; i < first_[size_t(v) + 1]; ++i) {
+            int e = out_[size_t(i)], w = head(e);
+            if (cap_[size_t(e)] <= eps || level_[size_t(w)] != level_[size_t(v)] + 1) continue;
+            double d = push(w, t, std::min(f, cap_[size_t(e)]));
+            if (d > eps) {
+                cap_[size_t(e)] -= d;
+                cap_[size_t(e ^ 1)] += d;
+                return d;
+            }
+        }
+        return 0;
+    }
+};
+
+// A bound near the rows' linear relaxation, in seconds where a solver takes
+// minutes: each row (missed, or an option open) gets a price u >= 0 and
+// leaves the constraints. What is left, an option open only with all its
+// killers missed, is a closure problem, solved exactly as a minimum cut,
+// and its value is at most the fewest misses for any prices. A deflected
+// subgradient step (aimed a little above `upper`, the misses of a known fit)
+// moves the prices; the best value, rounded up, is the bound. Stops once it
+// meets `upper` (then that fit is the best), after `rounds`, or when it has
+// not risen by a whole syllable for a while.
+int priced_misses(const Rows& c, int n, int upper, int rounds) {
+    int n_opt = int(c.off.size()), n_rows = int(c.syl.size());
+    if (!n_rows) return 0;
+    // Nodes: syllables (in the closure: missed), options (open), source, sink.
+    int src = n + n_opt, sink = src + 1;
+    Flow flow(sink + 1);
+    std::vector<int> from_src(size_t(n + n_opt)), to_sink(static_cast<size_t>(n));
+    for (int v = 0; v < n + n_opt; ++v) from_src[size_t(v)] = flow.arc(src, v);
+    for (int s = 0; s < n; ++s) to_sink[size_t(s)] = flow.arc(s, sink);
+    std::vector<int> needs;
+    for (int o = 0; o < n_opt; ++o)
+        for (int k : c.off[size_t(o)]) needs.push_back(flow.arc(n + o, k));
+    flow.close();
+    const double aim = upper + std::max(5.0, upper * 0.005), deflect = 0.7;
+    double best = 0, theta = 1;
+    int stale = 0, risen = 0;  // the round the rounded bound last rose
+    std::vector<double> price(static_cast<size_t>(n_rows)), dir(price), on_opt(static_cast<size_t>(n_opt)),
+        on_syl(static_cast<size_t>(n));
+    for (int round = 0; round < rounds && theta > 1e-4; ++round) {
+        std::fill(on_opt.begin(), on_opt.end(), 0);
+        std::fill(on_syl.begin(), on_syl.end(), 0);
+        double sum = 0, gain = 0;
+        for (int r = 0; r < n_rows; ++r) {
+            double u = price[size_t(r)];
+            sum += u;
+            on_syl[size_t(c.syl[size_t(r)])] += u;
+            for (int o : c.opt[size_t(r)])
+                if (o != none) on_opt[size_t(o)] += u;
+        }
+        // A missed syllable costs 1 less its rows' prices; an open option
+        // earns its rows' prices.
+        for (int s = 0; s < n; ++s) {
+            double p = on_syl[size_t(s)] - 1;
+            flow.set(from_src[size_t(s)], std::max(p, 0.0));
+            flow.set(to_sink[size_t(s)], std::max(-p, 0.0));
+            gain += std::max(p, 0.0);
+        }
+        for (int o = 0; o < n_opt; ++o) {
+            flow.set(from_src[size_t(n + o)], on_opt[size_t(o)]);
+            gain += on_opt[size_t(o)];
+        }
+        for (int a : needs) flow.set(a, std::numeric_limits<double>::infinity());
+        double value = sum - (gain - flow.run(src, sink));
+        if (std::ceil(value - 1e-6) > std::ceil(best - 1e-6)) risen = round;
+        if (value > best + 1e-9)
+            best = value, stale = 0;
+        else if (++stale >= 10)
+            theta /= 2, stale = 0;
+        if (std::ceil(best - 1e-6) >= upper || round - risen >= 25) break;
+        double norm = 0;
+        for (int r = 0; r < n_rows; ++r) {
+            double g = 1 - flow.source_side(c.syl[size_t(r)]);
+            for (int o : c.opt[size_t(r)])
+                if (o != none) g -= flow.source_side(n + o);
+            double d = g + deflect * dir[size_t(r)];
+            if (price[size_t(r)] <= 0 && d < 0) d = 0;
+            dir[size_t(r)] = d;
+            norm += d * d;
+        }
+        if (norm == 0) break;
+        double step = theta * (aim - value) / norm;
+        for (int r = 0; r < n_rows; ++r) price[size_t(r)] = std::max(0.0, price[size_t(r)] + step * dir[size_t(r)]);
+    }
+    return int(std::ceil(best - 1e-6));
+}
+
 // The fewest syllables any fit must miss, or at least a lower bound on
 // them: the rows of the syllables in `rows_of_these` (all rows when it is
 // empty) as one integer programme; dropping rows only lowers the answer, so
@@ -421,10 +574,10 @@ std::vector<Cell> fit_exact(const Layout& l, const std::vector<Cell>& target, co
     // breaks rows of others, theirs join. An answer that breaks none is the
     // optimum, and its missed set is the one to fit.
     std::vector<uint8_t> best = search.missed, rows_of_these = search.missed, solution;
-    int lower = seconds > 0 ? disjoint_conflicts(c) : -1;
-    bool proven = false;
+    int lower = seconds > 0 ? std::max(disjoint_conflicts(c), priced_misses(c, n, search.count(), price_rounds)) : -1;
+    bool proven = lower == search.count();
     auto start = std::chrono::steady_clock::now();
-    for (double left = seconds; left > 0;) {
+    for (double left = proven ? 0 : seconds; left > 0;) {
         // More rows only raise the bound: the best so far stands.
         lower = std::max(lower, fewest_missed(c, n, rows_of_these, left, &proven, &solution));
         if (!proven) break;
