@@ -386,9 +386,9 @@ private:
 // and its value is at most the fewest misses for any prices. A deflected
 // subgradient step (aimed a little above `upper`, the misses of a known fit)
 // moves the prices; the best value, rounded up, is the bound. Stops once it
-// meets `upper` (then that fit is the best), after `rounds`, or when it has
-// not risen by a whole syllable for a while.
-int priced_misses(const Rows& c, int n, int upper, int rounds) {
+// meets `upper` (then that fit is the best), after `rounds` or `seconds`,
+// or when it has not risen by a whole syllable for a while.
+int priced_misses(const Rows& c, int n, int upper, int rounds, double seconds) {
     int n_opt = int(c.off.size()), n_rows = int(c.syl.size());
     if (!n_rows) return 0;
     // Nodes: syllables (in the closure: missed), options (open), source, sink.
@@ -404,6 +404,7 @@ int priced_misses(const Rows& c, int n, int upper, int rounds) {
     const double aim = upper + std::max(5.0, upper * 0.005), deflect = 0.7;
     double best = 0, theta = 1;
     int stale = 0, risen = 0;  // the round the rounded bound last rose
+    auto start = std::chrono::steady_clock::now();
     std::vector<double> price(static_cast<size_t>(n_rows)), dir(price), on_opt(static_cast<size_t>(n_opt)),
         on_syl(static_cast<size_t>(n));
     for (int round = 0; round < rounds && theta > 1e-4; ++round) {
@@ -436,7 +437,9 @@ int priced_misses(const Rows& c, int n, int upper, int rounds) {
             best = value, stale = 0;
         else if (++stale >= 10)
             theta /= 2, stale = 0;
-        if (std::ceil(best - 1e-6) >= upper || round - risen >= 25) break;
+        if (std::ceil(best - 1e-6) >= upper || round - risen >= 25 ||
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > seconds)
+            break;
         double norm = 0;
         for (int r = 0; r < n_rows; ++r) {
             double g = 1 - flow.source_side(c.syl[size_t(r)]);
@@ -574,9 +577,10 @@ std::vector<Cell> fit_exact(const Layout& l, const std::vector<Cell>& target, co
     // breaks rows of others, theirs join. An answer that breaks none is the
     // optimum, and its missed set is the one to fit.
     std::vector<uint8_t> best = search.missed, rows_of_these = search.missed, solution;
-    int lower = seconds > 0 ? std::max(disjoint_conflicts(c), priced_misses(c, n, search.count(), price_rounds)) : -1;
-    bool proven = lower == search.count();
     auto start = std::chrono::steady_clock::now();
+    int lower = seconds > 0 ? std::max(disjoint_conflicts(c), priced_misses(c, n, search.count(), price_rounds, seconds))
+                            : -1;
+    bool proven = lower == search.count();
     for (double left = proven ? 0 : seconds; left > 0;) {
         // More rows only raise the bound: the best so far stands.
         lower = std::max(lower, fewest_missed(c, n, rows_of_these, left, &proven, &solution));

@@ -80,7 +80,7 @@ TEST(Fit, ExactModeAgainstEveryChoice) {
                 syllables.push_back((i * 21 + m) * 28 + f);
     const int n = int(syllables.size());
     int short_of_all = 0;
-    for (uint32_t seed : {1u, 2u, 3u, 4u, 5u}) {
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
         std::mt19937 rng(seed);
         std::vector<jamofit::Cell> pieces(382), target(jamofit::n_syllables);
         for (auto& p : pieces)
@@ -130,17 +130,26 @@ TEST(Fit, ExactModeAgainstEveryChoice) {
 
 TEST(Fit, UnifontThroughTheConverterIsOurHangulFont) {
     std::string dir = fmttest::tempdir("fit-unifont"), out, err;
-    // The exact fit is our own font (as fontgen makes it, without the bound).
+    // The exact fit is our own font (as fontgen makes it, without the
+    // bound), and its bound is one above it: the rows' relaxation allows
+    // 10168. Time enough here for every step of the bound; under the
+    // sanitizers the small fonts' bounds stand for it.
     formats::GlyphSet hex = fmttest::read(fmttest::slurp("/usr/share/unifont/unifont.hex"));
     std::vector<jamofit::Cell> target;
     std::vector<uint8_t> known;
     std::string why;
     ASSERT_TRUE(jamofit::syllables_of(hex, &target, &known, &why)) << why;
+#if defined(__SANITIZE_ADDRESS__)
+    const double seconds = 0;
+#else
+    const double seconds = 300;
+#endif
     jamofit::Report r;
-    EXPECT_EQ(jamofit::font_bytes(jamofit::fit_exact(layout, target, known, 0, &r)),
+    EXPECT_EQ(jamofit::font_bytes(jamofit::fit_exact(layout, target, known, seconds, &r)),
               fmttest::slurp(GLYPHED_SOURCE_DIR "/fonts/HANKOP.FNT"));
     EXPECT_EQ(r.identical, 10167);
-    EXPECT_EQ(r.bound, -1);
+    EXPECT_EQ(r.bound, seconds ? 10168 : -1);
+    EXPECT_FALSE(r.proven);
     // The fast fit by the name alone, and asked for with --to under another name.
     ASSERT_EQ(convert({"/usr/share/unifont/unifont.hex", dir + "/HANKOP.FNT"}, &out, &err), 0) << err;
     EXPECT_TRUE(std::regex_search(out, std::regex("^syllables identical: 10127 / 11172, mean differing "
