@@ -7,7 +7,8 @@
 // set starts from the fast fit; once the exact set is fixed, each pixel is a
 // small integer programme of its own that places the ink so that the missed
 // syllables differ in as few pixels as possible. The bound comes from the
-// same rows: disjoint sets of syllables that cannot all be exact, then one
+// same rows: the rows priced (near their linear relaxation, through minimum
+// cuts), disjoint sets of syllables that cannot all be exact, then one
 // integer programme over all pixels (glpk) where it is small enough to finish.
 #include <glpk.h>
 
