@@ -130,9 +130,10 @@ test-fuzz: deps-test
 	  echo "$$name: ok"; \
 	done
 
-# Every one of Debian's fonts through the converter and back (make test takes a sample).
+# Every one of Debian's fonts through the converter and back, and into
+# OpenType (make test takes a sample).
 check-fonts: build-test
-	GLYPHED_FONT_STRIDE=1 ./$(BUILD)/test_formats --gtest_filter='RoundTrip.*'
+	GLYPHED_FONT_STRIDE=1 ./$(BUILD)/test_formats --gtest_filter='RoundTrip.*:OpenType.RealFonts*'
 
 bench: build-test web
 	./$(BUILD)/glyphed_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true

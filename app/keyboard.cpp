@@ -1,4 +1,5 @@
 // The key-state hook on vector 9.
+#include "hangul.h"
 #include "keyboard.h"
 
 volatile uint8_t _KS[128];

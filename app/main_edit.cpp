@@ -2,8 +2,14 @@
 // preview, which is the working copy until Enter stores it.
 #include <cstring>
 
+#include "dialog.h"
+#include "hangul.h"
 #include "keyboard.h"
-#include "main.h"
+#include "main_edit.h"
+#include "main_list.h"
+#include "main_mouse.h"
+#include "main_ring.h"
+#include "main_undo.h"
 #include "screen.h"
 
 // Rows of 16 pixels, left byte first. shape2 is the arrow, shape1 its outline.
@@ -16,9 +22,6 @@ static const uint8_t shape2[32] = {
     0x3F, 0xC0, 0x3F, 0xE0, 0x3E, 0x00, 0x23, 0x00, 0x03, 0x00, 0x01, 0x80, 0x01, 0x80, 0x00, 0x00,
 };
 
-// Pixels a cell of the grid takes, its line included: the grid area is
-// 320 pixels square at every zoom, 10 being the first one.
-int16_t zoom = 10;
 static const int16_t zooms[] = {5, 10, 20, 40};
 
 static int16_t gridcells(void) { return GRID_SIZE / zoom; }

@@ -4,10 +4,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "areas.h"
+#include "dialog.h"
 #include "fontfile.h"
-#include "keyboard.h"
-#include "main.h"
-#include "screen.h"
+#include "hangul.h"
+#include "main_file.h"
+#include "main_files.h"
+#include "main_jamo.h"
+#include "main_list.h"
+#include "main_ring.h"
+#include "main_size.h"
+#include "main_title.h"
 
 static const char* const prompt_save = "저장할 화일 이름은 ? "_jh;
 static const char* const prompt_load = "불러올 화일 이름은 ? "_jh;

@@ -6,9 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dialog.h"
 #include "fontfile.h"
-#include "keyboard.h"
-#include "main.h"
+#include "hangul.h"
+#include "main_files.h"
+#include "main_mouse.h"
+#include "main_ring.h"
 #include "screen.h"
 
 enum {

@@ -5,10 +5,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "dialog.h"
 #include "fontfile.h"
+#include "hangul.h"
 #include "jamofit.h"
 #include "keyboard.h"
-#include "main.h"
+#include "main_edit.h"
+#include "main_jamo.h"
+#include "main_list.h"
+#include "main_ring.h"
 #include "screen.h"
 
 static const jamofit::Layout layout = {_hinfo10x4x4.initial, _hinfo10x4x4.medial, _hinfo10x4x4.final,

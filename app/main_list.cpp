@@ -1,6 +1,10 @@
 // The list view: pages of actual-size thumbnails and the highlight.
-#include "main.h"
+#include "hangul.h"
+#include "main_list.h"
+#include "main_ring.h"
 #include "screen.h"
+
+int16_t page, cx, cy;
 
 int16_t columns(void) {
     int16_t c = 300 / (fontx + 10);
@@ -89,4 +93,19 @@ void imagegoto(int16_t n) {
     if (page != shown) imagelist();
     highlight(15);
     status();
+}
+
+void mainscreen(void) {
+    screen1();
+    imagelist();
+    if (head != nullptr) imagewindow(0);
+    status();
+}
+
+void setcursor(int16_t n) {
+    int16_t cols = columns(), per = cols * rows();
+    pnum = n;
+    page = (n - 1) / per;
+    cy = ((n - 1) % per) / cols;
+    cx = (n - 1) % cols;
 }

@@ -1,7 +1,8 @@
 // The mouse as the editor reads it: once a pass, what the buttons did since
 // the last pass, where, and the wheel; a second left press soon after the
 // first, in about the same place, is a double click.
-#include "main.h"
+#include "hangul.h"
+#include "main_mouse.h"
 
 MOUSE mouse;
 

@@ -6,9 +6,14 @@
 // glyphs is its Latin font. A character with no glyph shows an empty box.
 #include <cstring>
 
+#include "dialog.h"
 #include "fontfile.h"
+#include "hangul.h"
 #include "keyboard.h"
-#include "main.h"
+#include "main_jamo.h"
+#include "main_list.h"
+#include "main_preview.h"
+#include "main_ring.h"
 #include "screen.h"
 
 // Every initial, medial and final jamo at least once.

@@ -2,30 +2,24 @@
 // signal, a fatal error) runs keeprecovery, which keeps the set in this
 // run's recovery file, or where the user is told when that cannot take it;
 // the next start offers it back. Alt+N and Alt+L ask before they replace
-// it. The window's title says whether the set is changed.
+// it.
 #include <cstdio>
 #include <cstring>
 
+#include "dialog.h"
+#include "hangul.h"
 #include "keyboard.h"
-#include "main.h"
+#include "main_edit.h"
+#include "main_file.h"
+#include "main_list.h"
+#include "main_recover.h"
+#include "main_ring.h"
+#include "main_title.h"
+#include "main_undo.h"
 #include "screen.h"
 
-// Each set has its own name and clean version (SET's), put aside and
-// brought back with it, so the title follows the set through undo.
-static uint32_t blankstate;  // setversion when Alt+N made the set, still blank
 static int16_t settled;      // the start-up question is answered (or there was none)
 static int16_t kept;         // keeprecovery has run
-static char shown[64];       // the title last given
-
-void setclean(const char* name) {
-    size_t n = strlen(name);
-    if (n >= sizeof setname) n = sizeof setname - 1;
-    memcpy(setname, name, n);
-    setname[n] = 0;
-    cleanstate = setversion;
-}
-
-static int16_t changed(void) { return head != nullptr && setversion != cleanstate; }
 
 // A recovered set keeps its file's name but counts as changed until it is
 // saved: its only copy is the kept one.
@@ -170,7 +164,7 @@ static int16_t quitting;  // 1: the first Alt+X, which goes back to a set no pla
 static int16_t unkept;    // the last end found no place for the changed set
 
 // The first Alt+X does not drop work (a blank set from Alt+N holds none).
-static int16_t holdsback(void) { return quitting == 1 && setversion != blankstate; }
+static int16_t holdsback(void) { return quitting == 1 && !stillblank(); }
 
 void keeprecovery(void) {
     const char* name = pc_recoveryname();
@@ -210,18 +204,6 @@ int16_t quitkept(void) {
     return 0;
 }
 
-void retitle(void) {
-    char title[sizeof shown];
-    const char* name = setname[0] ? setname : "새 글꼴"_jh;
-    if (head == nullptr)
-        snprintf(title, sizeof title, "glyphed");
-    else
-        snprintf(title, sizeof title, "%s%s - glyphed", name, changed() ? "*" : "");
-    if (strcmp(title, shown) == 0) return;
-    strcpy(shown, title);
-    pc_title(title);
-}
-
 // A question of two lines; Y answers 1, N 0, and Esc too when it may.
 static int16_t askyesno(const char* text, const char* question, int16_t escapes) {
     int16_t hooked = kbdinstalled;
@@ -238,11 +220,9 @@ static int16_t askyesno(const char* text, const char* question, int16_t escapes)
     return key == 'y' || key == 'Y';
 }
 
-void setblank(void) { blankstate = setversion; }
-
 // A blank set from Alt+N holds no work to lose.
 int16_t letgo(void) {
-    return !changed() || setversion == blankstate ||
+    return !changed() || stillblank() ||
            askyesno("바뀐 글꼴을 저장하지 않았습니다. "_jh, "버릴까요? (Y/N) "_jh, 1);
 }
 
@@ -273,8 +253,6 @@ void offerrecovery(void) {
 }
 
 void recoveryreset(void) {
-    setname[0] = adopted[0] = 0;
-    cleanstate = blankstate = 0;
+    adopted[0] = 0;
     settled = kept = quitting = unkept = 0;
-    shown[0] = 0;
 }

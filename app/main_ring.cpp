@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "main.h"
-#include "screen.h"
+#include "areas.h"
+#include "hangul.h"
+#include "main_ring.h"
+#include "main_undo.h"
 
 SET theset;
 NODE*& head = theset.head;
@@ -15,7 +17,7 @@ char (&codereg)[24] = theset.codereg;
 char (&codeenc)[16] = theset.codeenc;
 char (&setname)[31] = theset.name;
 uint32_t& cleanstate = theset.clean;
-int16_t pnum = 1, page, cx, cy;
+int16_t pnum = 1;
 NODE* refer;
 
 uint16_t blocksize(int16_t x, int16_t y) { return (uint16_t)himagesize(0, 0, -x, -y); }

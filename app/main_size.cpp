@@ -1,6 +1,7 @@
 // The size dialog of Alt+N: glyph width, glyph height, glyph count.
-#include "main.h"
-#include "screen.h"
+#include "dialog.h"
+#include "hangul.h"
+#include "main_size.h"
 
 int16_t answer(const char* text) {
     // Only the low 16 bits are kept, so the sum may wrap freely (unsigned:

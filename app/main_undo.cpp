@@ -5,7 +5,9 @@
 // go: the set's allocations drop the oldest steps until they succeed.
 #include <cstring>
 
-#include "main.h"
+#include "hangul.h"
+#include "main_ring.h"
+#include "main_undo.h"
 
 // ---- A history: steps oldest to newest, and how far they are undone ----------
 
@@ -192,10 +194,12 @@ static void toggle(STEP* s) {
     }
 }
 
+// The current glyph the step had, kept inside the set; the caller puts the
+// list view's cursor on it.
 static void putcursor(int16_t n) {
     if (head == nullptr || n < 1) n = 1;
     if (head != nullptr && n > total) n = total;
-    setcursor(n);
+    pnum = n;
 }
 
 int16_t undo_back(void) {

@@ -1,12 +1,18 @@
 // The main screen, the edit room's background, message windows, the
 // highlight box and the status panel.
+#include "fontfile.h"
+#include "hangul.h"
+#include "main_mouse.h"
+#include "main_ring.h"
 #include "screen.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "fontfile.h"
-#include "main.h"
+
+// Pixels a cell of the grid takes, its line included: the grid area is
+// 320 pixels square at every zoom, 10 being the first one.
+int16_t zoom = 10;
 
 struct label {
     int16_t y;
@@ -50,8 +56,6 @@ void screen1(void) {
     for (const label& l : sidelabels) hprintfpxy(130, l.y, "%s", l.text);
     hsetreverse(0);
 }
-
-void clearlist(void) { hsolidbarpxy(LIST_AREA.x1, LIST_AREA.y1, LIST_AREA.x2, LIST_AREA.y2, 0); }
 
 void screen2(int16_t x, int16_t y) {
     int16_t z = zoom, cells = GRID_SIZE / z;

@@ -20,9 +20,13 @@
 #include "editor_steps.h"
 #include "library_start.h"
 #include "machine.h"
-#include "main.h"
-#include "paired.h"
+#include "commands.h"
+#include "main_file.h"
+#include "main_list.h"
+#include "main_ring.h"
+#include "main_undo.h"
 #include "screen.h"
+#include "paired.h"
 
 namespace {
 

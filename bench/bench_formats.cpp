@@ -24,9 +24,10 @@
 #include "editor_steps.h"
 #include "formats.h"
 #include "library_start.h"
-#include "main.h"
-#include "paired.h"
+#include "main_file.h"
+#include "main_ring.h"
 #include "screen.h"
+#include "paired.h"
 
 namespace {
 

@@ -11,9 +11,12 @@
 #include "keyboard.h"
 #include "library_start.h"
 #include "machine.h"
-#include "main.h"
-#include "paired.h"
+#include "commands.h"
+#include "main_edit.h"
+#include "main_file.h"
+#include "main_undo.h"
 #include "screen.h"
+#include "paired.h"
 
 namespace {
 

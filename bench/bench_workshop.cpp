@@ -20,7 +20,9 @@
 #include "jamofit.h"
 #include "library_start.h"
 #include "machine.h"
-#include "main.h"
+#include "commands.h"
+#include "main_jamo.h"
+#include "screen.h"
 #include "paired.h"
 
 namespace {

@@ -3,7 +3,10 @@
 
 #include "library_start.h"
 #include "machine.h"
-#include "main.h"
+#include "main_file.h"
+#include "main_list.h"
+#include "main_ring.h"
+#include "main_undo.h"
 #include "screen.h"
 
 // Every editor benchmark's heap: room for 32767 glyphs of 300 x 300 (385 MB).

@@ -2,6 +2,8 @@
 
 #include <iconv.h>
 
+#include <memory>
+
 #include "ascii.h"
 
 namespace charset {
@@ -30,71 +32,93 @@ const Charset charsets[] = {
     {"MICROSOFT", "", 0},
 };
 
-// A converter between the charset and UTF-32LE, either way; null for a
-// charset that we or the C library do not know.
-void* open(const std::string& registry, const std::string& encoding, bool to_unicode, unsigned* add) {
+// The iconv name of a charset, and what its codes add to be that
+// charset's bytes; "" for a charset that we do not know.
+std::string iconv_name(const std::string& registry, const std::string& encoding, unsigned* add) {
     std::string reg = ascii::uppered(registry), enc = ascii::uppered(encoding);
-    const Charset* cs = nullptr;
     for (const Charset& c : charsets)
-        if (reg == c.registry) cs = &c;
-    if (!cs) return nullptr;
-    std::string name = cs->iconv_name;
-    if (name.empty())
-        name = enc;  // IBM-CP437, MICROSOFT-CP1251
-    else if (name.back() == '-')
-        name += enc;  // ISO-8859-n, KOI8-R
-    iconv_t cd = to_unicode ? iconv_open("UTF-32LE", name.c_str()) : iconv_open(name.c_str(), "UTF-32LE");
-    if (cd == (iconv_t)-1) return nullptr;
-    *add = cs->add;
-    return cd;
+        if (reg == c.registry) {
+            *add = c.add;
+            std::string name = c.iconv_name;
+            if (name.empty()) return enc;                  // IBM-CP437, MICROSOFT-CP1251
+            if (name.back() == '-') return name + enc;     // ISO-8859-n, KOI8-R
+            return name;
+        }
+    return "";
 }
 
 }  // namespace
 
-// (In the body: add_'s own initializer would run after cd_'s.)
-ToUnicode::ToUnicode(const std::string& registry, const std::string& encoding) {
-    cd_ = open(registry, encoding, true, &add_);
+Converter::Converter(const std::string& registry, const std::string& encoding, bool to_unicode)
+    : to_unicode_(to_unicode) {
+    std::string name = iconv_name(registry, encoding, &add_);
+    if (name.empty()) return;
+    iconv_t cd = to_unicode ? iconv_open("UTF-32LE", name.c_str()) : iconv_open(name.c_str(), "UTF-32LE");
+    if (cd != (iconv_t)-1) cd_ = cd;
 }
 
-ToUnicode::~ToUnicode() {
+Converter::~Converter() {
     if (cd_) iconv_close(iconv_t(cd_));
 }
 
-int32_t ToUnicode::operator()(int32_t code) const {
-    if (!cd_ || code < 0 || code > 0xFFFF) return -1;
-    unsigned v = unsigned(code) + (code > 0xFF ? add_ : 0);
-    char in[2], u[8];
+int32_t Converter::operator()(int32_t v) const {
+    if (!cd_) return -1;
+    auto at = cache_.find(v);
+    if (at != cache_.end()) return at->second;
+    return cache_[v] = convert(v);
+}
+
+int32_t Converter::convert(int32_t v) const {
+    char in[4], out[8];
     size_t n = 0;
-    if (v > 0xFF) in[n++] = char(v >> 8);
-    in[n++] = char(v);
-    char *ip = in, *op = u;
-    size_t il = n, ol = sizeof u;
+    if (to_unicode_) {
+        if (v < 0 || v > 0xFFFF) return -1;
+        unsigned b = unsigned(v) + (v > 0xFF ? add_ : 0);
+        if (b > 0xFF) in[n++] = char(b >> 8);
+        in[n++] = char(b);
+    } else {
+        if (v < 0) return -1;
+        for (int k = 0; k < 4; k++) in[n++] = char(unsigned(v) >> (8 * k));
+    }
+    char *ip = in, *op = out;
+    size_t il = n, ol = sizeof out;
     iconv(iconv_t(cd_), nullptr, nullptr, nullptr, nullptr);
     // One character in, exactly one out.
-    if (iconv(iconv_t(cd_), &ip, &il, &op, &ol) == (size_t)-1 || il != 0 || ol != 4) return -1;
-    return int32_t(uint8_t(u[0]) | uint8_t(u[1]) << 8 | uint8_t(u[2]) << 16 | uint8_t(u[3]) << 24);
-}
-
-FromUnicode::FromUnicode(const std::string& registry, const std::string& encoding) {
-    cd_ = open(registry, encoding, false, &add_);
-}
-
-FromUnicode::~FromUnicode() {
-    if (cd_) iconv_close(iconv_t(cd_));
-}
-
-int32_t FromUnicode::operator()(int32_t cp) const {
-    if (!cd_ || cp < 0) return -1;
-    char u[4] = {char(cp), char(cp >> 8), char(cp >> 16), char(cp >> 24)}, b[8];
-    char *ip = u, *op = b;
-    size_t il = 4, ol = sizeof b;
-    iconv(iconv_t(cd_), nullptr, nullptr, nullptr, nullptr);
     if (iconv(iconv_t(cd_), &ip, &il, &op, &ol) == (size_t)-1 || il != 0) return -1;
-    size_t n = sizeof b - ol;
-    if (n == 1) return uint8_t(b[0]);
-    if (n != 2) return -1;
-    unsigned v = unsigned(uint8_t(b[0])) << 8 | uint8_t(b[1]);
-    return v >= add_ ? int32_t(v - add_) : -1;
+    size_t made = sizeof out - ol;
+    if (to_unicode_) {
+        if (made != 4) return -1;
+        return int32_t(uint8_t(out[0]) | uint8_t(out[1]) << 8 | uint8_t(out[2]) << 16 | uint32_t(uint8_t(out[3])) << 24);
+    }
+    if (made == 1) return uint8_t(out[0]);
+    if (made != 2) return -1;
+    unsigned b = unsigned(uint8_t(out[0])) << 8 | uint8_t(out[1]);
+    return b >= add_ ? int32_t(b - add_) : -1;
+}
+
+namespace {
+
+// The converter of the charset asked for last, one each way.
+template <class Way>
+const Way& last(const std::string& registry, const std::string& encoding) {
+    thread_local std::string reg, enc;
+    thread_local std::unique_ptr<Way> way;
+    if (!way || reg != registry || enc != encoding) {
+        way = std::make_unique<Way>(registry, encoding);
+        reg = registry;
+        enc = encoding;
+    }
+    return *way;
+}
+
+}  // namespace
+
+int32_t unicode_of(const std::string& registry, const std::string& encoding, int32_t code) {
+    return last<ToUnicode>(registry, encoding)(code);
+}
+
+int32_t code_of(const std::string& registry, const std::string& encoding, int32_t cp) {
+    return last<FromUnicode>(registry, encoding)(cp);
 }
 
 }  // namespace charset

@@ -1,8 +1,6 @@
 // BDF 2.1 (and 2.2 read): text, one keyword a line. Every glyph is placed
 // on the font's bounding-box cell by its own BBX offsets.
 #include <algorithm>
-#include <atomic>
-#include <cstdio>
 #include <cstdlib>
 
 #include "internal.h"
@@ -98,35 +96,112 @@ std::string where(const Lines& l, const char* what) {
 
 }  // namespace
 
-void place_row(const GlyphSet& s, Glyph& g, int y, const uint8_t* src, size_t bytes, long x0) {
-    uint8_t* dst = g.bits.data() + size_t(y) * s.stride();
+void place_row(const GlyphSet& s, uint8_t* bits, int y, const uint8_t* src, size_t bytes, long x0) {
     long stride = long(s.stride());
+    uint8_t* dst = bits + size_t(y) * size_t(stride);
     if (x0 >= 0) {
         long at = x0 / 8;
         int shift = int(x0 % 8);
-        for (size_t k = 0; k < bytes && at + long(k) < stride; k++) {
-            dst[at + long(k)] |= uint8_t(src[k] >> shift);
-            if (shift && at + long(k) + 1 < stride) dst[at + long(k) + 1] |= uint8_t(src[k] << (8 - shift));
-        }
+        long n = std::min(long(bytes), stride - at);
+        if (shift == 0)
+            for (long k = 0; k < n; k++) dst[at + k] |= src[k];
+        else
+            for (long k = 0; k < n; k++) {
+                dst[at + k] |= uint8_t(src[k] >> shift);
+                if (at + k + 1 < stride) dst[at + k + 1] |= uint8_t(src[k] << (8 - shift));
+            }
     } else {
         for (long c = 0; c < long(bytes) * 8; c++)
             if (src[c / 8] >> (7 - c % 8) & 1 && x0 + c >= 0 && x0 + c < s.width)
-                set_ink(s, g, int(x0 + c), y);
+                dst[size_t(x0 + c) / 8] |= uint8_t(0x80 >> ((x0 + c) % 8));
     }
     if (s.width % 8) dst[stride - 1] &= uint8_t(0xFF << (8 - s.width % 8));
 }
 
-
 namespace {
 
-// The cell every glyph is placed on.
+// What the lines before the glyphs say of the cell every glyph is placed on.
 struct Cell {
     GlyphSet dims;  // width, height only
-    long fbb[4];
+    long fbb[4] = {0, 0, 0, 0};
+    bool known = false;
+    size_t chars;  // what CHARS says: room is made for them at once
 };
 
-// After STARTCHAR (rest is its name): one glyph, up to its ENDCHAR.
-bool read_glyph(Lines& l, const char* rest, const char* e, const Cell& c, std::vector<uint8_t>& row, Glyph* g,
+// The font's lines up to its first glyph, into s and c: l is left on the
+// STARTCHAR line, or past ENDFONT (*ended) or at the end.
+bool read_head(Lines& l, GlyphSet* s, Cell* c, bool* ended, std::string* error) {
+    const char *b, *e, *rest;
+    // The first line that is not a comment starts the font.
+    for (;;) {
+        if (!l.next(&b, &e)) return fail(error, "not a BDF file");
+        if (keyword(b, e, "COMMENT", &rest))
+            s->comments.emplace_back(rest, e);
+        else if (b != e)
+            break;
+    }
+    if (!keyword(b, e, "STARTFONT", &rest)) return fail(error, "not a BDF file");
+    long* fbb = c->fbb;
+    c->chars = 0;
+    for (;;) {
+        const char* line = l.p;
+        long number = l.number;
+        if (!l.next(&b, &e)) return true;
+        long v[4];
+        if (keyword(b, e, "FONT", &rest)) {
+            s->font_name = value(rest, e);
+        } else if (keyword(b, e, "SIZE", &rest)) {
+            if (numbers(rest, e, v, 3) != 3) return fail(error, where(l, "bad SIZE"));
+            s->point = int(v[0]), s->xres = int(v[1]), s->yres = int(v[2]);
+        } else if (keyword(b, e, "FONTBOUNDINGBOX", &rest)) {
+            if (numbers(rest, e, fbb, 4) != 4) return fail(error, where(l, "bad FONTBOUNDINGBOX"));
+            if (fbb[0] < 1 || fbb[1] < 1 || fbb[0] > max_side || fbb[1] > max_side)
+                return fail(error, where(l, "the font's cell is empty or too large"));
+            c->known = true;
+        } else if (keyword(b, e, "STARTPROPERTIES", &rest)) {
+            for (;;) {
+                if (!l.next(&b, &e)) return fail(error, "BDF file ends inside its properties");
+                if (keyword(b, e, "ENDPROPERTIES", &rest)) break;
+                if (keyword(b, e, "COMMENT", &rest)) {
+                    s->comments.emplace_back(rest, e);
+                    continue;
+                }
+                if (keyword(b, e, "CHARSET_REGISTRY", &rest))
+                    s->registry = value(rest, e);
+                else if (keyword(b, e, "CHARSET_ENCODING", &rest))
+                    s->encoding = value(rest, e);
+                if (b < e) s->properties.emplace_back(b, e);
+            }
+        } else if (keyword(b, e, "COMMENT", &rest)) {
+            s->comments.emplace_back(rest, e);
+        } else if (keyword(b, e, "CHARS", &rest)) {
+            if (numbers(rest, e, v, 1) == 1 && v[0] > 0) c->chars = size_t(v[0]);
+        } else if (keyword(b, e, "STARTCHAR", &rest)) {
+            if (!c->known) return fail(error, where(l, "a glyph before FONTBOUNDINGBOX"));
+            l.p = line;
+            l.number = number;
+            return true;
+        } else if (keyword(b, e, "ENDFONT", &rest)) {
+            *ended = true;
+            return true;
+        }
+    }
+}
+
+// A bitmap line's digits into bytes; false at one that is none.
+bool hex_row(const char* b, size_t bytes, uint8_t* row) {
+    int bad = 0;
+    for (size_t k = 0; k < bytes; k++) {
+        int hi = hexval(b[2 * k]), lo = hexval(b[2 * k + 1]);
+        bad |= hi | lo;
+        row[k] = uint8_t(hi << 4 | lo);
+    }
+    return bad >= 0;
+}
+
+// After STARTCHAR (rest is its name): one glyph, up to its ENDCHAR, its
+// pixels into bits (the cell's, all 0).
+bool read_glyph(Lines& l, const char* rest, const char* e, const Cell& c, uint8_t* bits, Glyph* g,
                 std::string* error) {
     const char* b;
     const GlyphSet& s = c.dims;
@@ -166,9 +241,9 @@ bool read_glyph(Lines& l, const char* rest, const char* e, const Cell& c, std::v
     if (!have_bbx) return fail(error, where(l, "a glyph without BBX"));
     g->box = Box{int(bbx[0]), int(bbx[1]), int(std::clamp(bbx[2], -100000L, 100000L)),
                  int(std::clamp(bbx[3], -100000L, 100000L)), true};
-    g->bits.assign(s.glyph_bytes(), 0);
     size_t bytes = size_t(bbx[0] + 7) / 8;
-    row.resize(bytes + 1);
+    uint8_t row[max_side / 8 + 1];
+    uint8_t last = uint8_t(0xFF << ((8 - bbx[0] % 8) % 8));
     // Cell column of the bitmap's column 0, cell row of its top row.
     long col0 = bbx[2] - fbb[2];
     long row0 = (fbb[3] + fbb[1] - 1) - (bbx[3] + bbx[1] - 1);
@@ -184,167 +259,68 @@ bool read_glyph(Lines& l, const char* rest, const char* e, const Cell& c, std::v
         }
         while (e > b && space(e[-1])) e--;
         if (size_t(e - b) < 2 * bytes) return fail(error, where(l, "bitmap line too short"));
-        for (size_t k = 0; k < bytes; k++) {
-            int hi = hexval(b[2 * k]), lo = hexval(b[2 * k + 1]);
-            if ((hi | lo) < 0) return fail(error, where(l, "bad bitmap digit"));
-            row[k] = uint8_t(hi << 4 | lo);
-        }
+        if (!hex_row(b, bytes, row)) return fail(error, where(l, "bad bitmap digit"));
         long y = row0 + r;
         if (y < 0 || y >= s.height) continue;
-        if (bbx[0] % 8) row[bytes - 1] &= uint8_t(0xFF << (8 - bbx[0] % 8));
-        place_row(s, *g, int(y), row.data(), bytes, col0);
+        if (bytes) row[bytes - 1] &= last;
+        place_row(s, bits, int(y), row, bytes, col0);
     }
     if (!l.next(&b, &e) || !keyword(b, e, "ENDCHAR", &rest)) return fail(error, where(l, "ENDCHAR missing"));
     return true;
 }
 
-// The glyphs of [l.p, l.end): every STARTCHAR up to ENDFONT; other lines
-// between glyphs are passed over.
-struct Section {
-    std::vector<Glyph> glyphs;
-    bool ended = false, ok = true;
-    std::string error;
-};
-
-// `left`: the glyphs all parts together may still take.
-void read_section(Lines l, const Cell& c, std::atomic<long>* left, Section* out) {
+// Every STARTCHAR from l on, up to ENDFONT (*ended); other lines between
+// glyphs are passed over. The glyphs' pixels share one allocation.
+bool read_glyphs(Lines& l, const Cell& c, GlyphSet* s, bool* ended, std::string* error) {
+    size_t most = most_glyphs(c.dims.glyph_bytes());
+    // A small file of many glyphs on a large cell is refused before any is read.
+    if (size_t(l.end - l.p) / 32 >= most) {
+        size_t glyphs = 1;
+        for (const char* p = l.p; glyphs <= most;) {
+            p = static_cast<const char*>(memmem(p + 1, size_t(l.end - p - 1), "\nSTARTCHAR", 10));
+            if (!p) break;
+            glyphs += p + 10 == l.end || space(p[10]) || p[10] == '\n' || p[10] == '\r';
+        }
+        if (glyphs > most) return too_large(error, "BDF font");
+    }
+    PixelStore store(c.dims.glyph_bytes());
+    // A glyph takes 32 bytes at the least, whatever CHARS says.
+    size_t expected = std::min({c.chars, size_t(l.end - l.p) / 32 + 1, most});
+    s->glyphs.reserve(expected);
+    store.reserve(expected);
     const char *b, *e, *rest;
-    std::vector<uint8_t> row;
     while (l.next(&b, &e)) {
         if (keyword(b, e, "STARTCHAR", &rest)) {
-            if (left->fetch_sub(1) <= 0) {
-                out->ok = too_large(&out->error, "BDF font");
-                return;
-            }
-            out->glyphs.emplace_back();
-            if (!read_glyph(l, rest, e, c, row, &out->glyphs.back(), &out->error)) {
-                out->ok = false;
-                return;
-            }
+            if (store.count() >= most) return too_large(error, "BDF font");
+            s->glyphs.emplace_back();
+            if (!read_glyph(l, rest, e, c, store.add(), &s->glyphs.back(), error)) return false;
         } else if (keyword(b, e, "ENDFONT", &rest)) {
-            out->ended = true;
-            return;
+            *ended = true;
+            break;
         }
     }
-}
-
-// A large font's glyph section is read in a few parts at once, each from a
-// STARTCHAR line on; the parts join in order, as one pass would give them.
-void read_sections(Lines l, const Cell& c, size_t most, std::vector<Section>* parts) {
-    std::vector<const char*> cuts = cut_lines(l.p, l.end, parts_for(size_t(l.end - l.p)), "\nSTARTCHAR");
-    parts->assign(cuts.size() - 1, Section());
-    std::atomic<long> left{long(most)};
-    in_parts(parts->size(), [&](size_t i) {
-        read_section(Lines{cuts[i], cuts[i + 1], l.number}, c, &left, &(*parts)[i]);
-    });
-    // Line numbers of a later part count from its own start.
-    for (size_t i = 1; i < parts->size(); i++)
-        if (!(*parts)[i].ok) {
-            long before = long(std::count(l.p, cuts[i], '\n'));
-            std::string& m = (*parts)[i].error;
-            if (m.compare(0, 9, "BDF line ") == 0) {
-                size_t colon = m.find(':');
-                m = "BDF line " + std::to_string(std::stol(m.substr(9, colon - 9)) + before) +
-                    m.substr(colon);
-            }
-        }
+    store.hand_out(s);
+    return true;
 }
 
 }  // namespace
 
 bool read_bdf(const uint8_t* d, size_t n, GlyphSet* out, std::string* error) {
     Lines l{reinterpret_cast<const char*>(d), reinterpret_cast<const char*>(d) + n};
-    const char *b, *e, *rest;
     GlyphSet s;
-    // The first line that is not a comment starts the font.
-    for (;;) {
-        if (!l.next(&b, &e)) return fail(error, "not a BDF file");
-        if (keyword(b, e, "COMMENT", &rest))
-            s.comments.emplace_back(rest, e);
-        else if (b != e)
-            break;
+    Cell c;
+    bool ended = false;
+    if (!read_head(l, &s, &c, &ended, error)) return false;
+    if (c.known) {
+        s.width = c.dims.width = int(c.fbb[0]);
+        s.height = c.dims.height = int(c.fbb[1]);
+        s.xoff = int(c.fbb[2]);
+        s.descent = int(-c.fbb[3]);
     }
-    if (!keyword(b, e, "STARTFONT", &rest)) return fail(error, "not a BDF file");
-
-    Cell c{};
-    long* fbb = c.fbb;
-    bool have_fbb = false, ended = false;
-    const char* glyphs_at = nullptr;
-    long glyphs_line = 0;
-    while (!glyphs_at) {
-        const char* line = l.p;
-        long number = l.number;
-        if (!l.next(&b, &e)) break;
-        long v[4];
-        if (keyword(b, e, "FONT", &rest)) {
-            s.font_name = value(rest, e);
-        } else if (keyword(b, e, "SIZE", &rest)) {
-            if (numbers(rest, e, v, 3) != 3) return fail(error, where(l, "bad SIZE"));
-            s.point = int(v[0]), s.xres = int(v[1]), s.yres = int(v[2]);
-        } else if (keyword(b, e, "FONTBOUNDINGBOX", &rest)) {
-            if (numbers(rest, e, fbb, 4) != 4) return fail(error, where(l, "bad FONTBOUNDINGBOX"));
-            if (fbb[0] < 1 || fbb[1] < 1 || fbb[0] > max_side || fbb[1] > max_side)
-                return fail(error, where(l, "the font's cell is empty or too large"));
-            have_fbb = true;
-        } else if (keyword(b, e, "STARTPROPERTIES", &rest)) {
-            for (;;) {
-                if (!l.next(&b, &e)) return fail(error, "BDF file ends inside its properties");
-                if (keyword(b, e, "ENDPROPERTIES", &rest)) break;
-                if (keyword(b, e, "COMMENT", &rest)) {
-                    s.comments.emplace_back(rest, e);
-                    continue;
-                }
-                if (keyword(b, e, "CHARSET_REGISTRY", &rest))
-                    s.registry = value(rest, e);
-                else if (keyword(b, e, "CHARSET_ENCODING", &rest))
-                    s.encoding = value(rest, e);
-                if (b < e) s.properties.emplace_back(b, e);
-            }
-        } else if (keyword(b, e, "COMMENT", &rest)) {
-            s.comments.emplace_back(rest, e);
-        } else if (keyword(b, e, "STARTCHAR", &rest)) {
-            if (!have_fbb) return fail(error, where(l, "a glyph before FONTBOUNDINGBOX"));
-            glyphs_at = line;
-            glyphs_line = number;
-        } else if (keyword(b, e, "ENDFONT", &rest)) {
-            ended = true;
-            break;
-        }
-    }
-    if (glyphs_at) {
-        s.width = int(fbb[0]);
-        s.height = int(fbb[1]);
-        s.xoff = int(fbb[2]);
-        c.dims.width = s.width;
-        c.dims.height = s.height;
-        // Counted before any is read: a small file of many glyphs on a large
-        // cell is refused at once.
-        size_t most = most_glyphs(s.glyph_bytes()), glyphs = 1;
-        for (const char* p = glyphs_at; glyphs <= most;) {
-            p = static_cast<const char*>(memmem(p + 1, size_t(l.end - p - 1), "\nSTARTCHAR", 10));
-            if (!p) break;
-            glyphs += p + 10 == l.end || space(p[10]) || p[10] == '\n' || p[10] == '\r';
-        }
-        if (glyphs > most) return too_large(error, "BDF font");
-        std::vector<Section> parts;
-        read_sections(Lines{glyphs_at, l.end, glyphs_line}, c, most, &parts);
-        size_t count = 0;
-        for (Section& p : parts) {
-            if (!p.ok) return fail(error, p.error);
-            count += p.glyphs.size();
-            if (p.ended) break;
-        }
-        s.glyphs.reserve(count);
-        for (Section& p : parts) {
-            for (Glyph& g : p.glyphs) s.glyphs.push_back(std::move(g));
-            ended = p.ended;
-            if (ended) break;
-        }
-    }
+    if (!ended && c.known && !read_glyphs(l, c, &s, &ended, error)) return false;
     if (!ended) return fail(error, "BDF file ends without ENDFONT");
-    if (!have_fbb) return fail(error, "BDF file without FONTBOUNDINGBOX");
+    if (!c.known) return fail(error, "BDF file without FONTBOUNDINGBOX");
     if (s.glyphs.empty()) return fail(error, "BDF file without glyphs");
-    s.descent = int(-fbb[3]);
     *out = std::move(s);
     return true;
 }
@@ -409,12 +385,8 @@ std::vector<std::string> bdf_properties(const GlyphSet& s) {
     return out;
 }
 
-}  // namespace
-
-// The set is fitted: a descent, and every glyph a name, SWIDTH, DWIDTH and a
-// box that holds its ink.
-void write_bdf(const GlyphSet& s, std::vector<uint8_t>* out) {
-    out->clear();
+// The lines before the glyphs.
+std::string bdf_head(const GlyphSet& s) {
     std::string name = s.font_name;
     if (name.empty())
         name = "-glyphed-Set-Medium-R-Normal--" + std::to_string(s.height) + "-" +
@@ -428,50 +400,75 @@ void write_bdf(const GlyphSet& s, std::vector<uint8_t>* out) {
     std::vector<std::string> props = bdf_properties(s);
     head += "STARTPROPERTIES " + std::to_string(props.size()) + "\n";
     for (const std::string& p : props) head += p + "\n";
-    head += "ENDPROPERTIES\nCHARS " + std::to_string(s.glyphs.size()) + "\n";
-    put(out, head);
+    return head + "ENDPROPERTIES\nCHARS " + std::to_string(s.glyphs.size()) + "\n";
+}
+
+// The most bytes a glyph's lines take: its name, its bitmap, the rest.
+size_t glyph_room(const Glyph& g) {
+    return 160 + g.name.size() + size_t(g.box.h) * (size_t(g.box.w + 7) / 8 * 2 + 1);
+}
+
+// A glyph's lines at p; the end.
+char* put_glyph(char* p, const GlyphSet& s, const Glyph& g) {
     long stride = long(s.stride());
     int top = s.height - s.descent;  // the cell's top edge above the baseline
-    size_t at = out->size();
-    auto room = [&](const Glyph& g) {
-        return 200 + g.name.size() + size_t(g.box.h) * (size_t(g.box.w + 7) / 8 * 2 + 1);
-    };
-    size_t total = 0;
-    for (const Glyph& g : s.glyphs) total += room(g);
-    out->resize(at + total + 16);
-    char* p = reinterpret_cast<char*>(out->data() + at);
-    for (const Glyph& g : s.glyphs) {
-        p = put_lit(p, "STARTCHAR ");
-        memcpy(p, g.name.data(), g.name.size());
-        p += g.name.size();
-        p = put_lit(p, "\nENCODING ");
-        p = put_dec(p, g.code);
-        if (g.code < 0 && g.alt_code >= 0) *p++ = ' ', p = put_dec(p, g.alt_code);
-        p = put_lit(p, "\nSWIDTH ");
-        p = put_dec(p, g.swidth);
-        p = put_lit(p, " 0\nDWIDTH ");
-        p = put_dec(p, g.advance);
-        p = put_lit(p, " 0\nBBX ");
-        const Box& b = g.box;
-        p = put_dec(p, b.w), *p++ = ' ', p = put_dec(p, b.h), *p++ = ' ';
-        p = put_dec(p, b.x), *p++ = ' ', p = put_dec(p, b.y);
-        p = put_lit(p, "\nBITMAP\n");
-        long bytes = (b.w + 7) / 8, x0 = b.x - s.xoff;
-        uint8_t last = uint8_t(0xFF << ((8 - b.w % 8) % 8));
-        for (long r = 0; r < b.h; r++) {
-            long y = top - (b.y + b.h) + r;
-            const uint8_t* row = y >= 0 && y < s.height ? g.bits.data() + size_t(y) * size_t(stride) : nullptr;
-            for (long k = 0; k < bytes; k++) {
-                uint8_t v = row ? take8(row, stride, x0 + 8 * k) : 0;
-                if (k == bytes - 1) v &= last;
-                memcpy(p, hexpairs.v[v], 2);
-                p += 2;
-            }
-            *p++ = '\n';
+    p = put_lit(p, "STARTCHAR ");
+    memcpy(p, g.name.data(), g.name.size());
+    p += g.name.size();
+    p = put_lit(p, "\nENCODING ");
+    p = put_dec(p, g.code);
+    if (g.code < 0 && g.alt_code >= 0) *p++ = ' ', p = put_dec(p, g.alt_code);
+    p = put_lit(p, "\nSWIDTH ");
+    p = put_dec(p, g.swidth);
+    p = put_lit(p, " 0\nDWIDTH ");
+    p = put_dec(p, g.advance);
+    p = put_lit(p, " 0\nBBX ");
+    const Box& b = g.box;
+    p = put_dec(p, b.w), *p++ = ' ', p = put_dec(p, b.h), *p++ = ' ';
+    p = put_dec(p, b.x), *p++ = ' ', p = put_dec(p, b.y);
+    p = put_lit(p, "\nBITMAP\n");
+    long bytes = (b.w + 7) / 8, x0 = b.x - s.xoff;
+    uint8_t last = uint8_t(0xFF << ((8 - b.w % 8) % 8));
+    for (long r = 0; r < b.h; r++) {
+        long y = top - (b.y + b.h) + r;
+        const uint8_t* row = y >= 0 && y < s.height ? g.bits.data() + size_t(y) * size_t(stride) : nullptr;
+        for (long k = 0; k < bytes; k++) {
+            uint8_t v = row ? take8(row, stride, x0 + 8 * k) : 0;
+            if (k == bytes - 1) v &= last;
+            memcpy(p, hexpairs.v[v], 2);
+            p += 2;
         }
-        p = put_lit(p, "ENDCHAR\n");
+        *p++ = '\n';
     }
-    out->resize(size_t(reinterpret_cast<uint8_t*>(p) - out->data()));
+    return put_lit(p, "ENDCHAR\n");
+}
+
+}  // namespace
+
+// The set is fitted: a descent, and every glyph a name, SWIDTH, DWIDTH and a
+// box that holds its ink.
+void write_bdf(const GlyphSet& s, std::vector<uint8_t>* out) {
+    out->clear();
+    std::string head = bdf_head(s);
+    size_t total = head.size() + 8, most = 0;
+    for (const Glyph& g : s.glyphs) {
+        total += glyph_room(g);
+        most = std::max(most, glyph_room(g));
+    }
+    // Room for the most the file can take, but only what is written is
+    // touched: the glyphs go out through a buffer of a few pages.
+    out->reserve(total);
+    put(out, head);
+    std::vector<char> chunk(std::max<size_t>(size_t(1) << 16, 2 * most));
+    char* p = chunk.data();
+    for (const Glyph& g : s.glyphs) {
+        if (size_t(chunk.data() + chunk.size() - p) < glyph_room(g)) {
+            put(out, chunk.data(), size_t(p - chunk.data()));
+            p = chunk.data();
+        }
+        p = put_glyph(p, s, g);
+    }
+    put(out, chunk.data(), size_t(p - chunk.data()));
     put(out, "ENDFONT\n");
 }
 
@@ -500,6 +497,22 @@ bool plain_name(const std::string& n) {
     return true;
 }
 
+// A name for a glyph without one: uniXXXX (uXXXXX past U+FFFF) for a code
+// point, else glyphN by its place.
+std::string made_name(int32_t code_point, size_t k) {
+    char name[24], *p = name;
+    if (code_point < 0) {
+        p = put_lit(p, "glyph");
+        p = put_dec(p, long(k));
+    } else {
+        p = put_lit(p, code_point > 0xFFFF ? "u" : "uni");
+        int digits = 4;
+        while (digits < 8 && uint32_t(code_point) >> (4 * digits)) digits++;
+        for (int d = digits - 1; d >= 0; d--) *p++ = hexdigit[uint32_t(code_point) >> (4 * d) & 15];
+    }
+    return std::string(name, p);
+}
+
 // Every glyph gets what a BDF glyph says: a name, SWIDTH, DWIDTH, and the box
 // it was read with while that still holds its ink, else the ink's own.
 bool fit(Fit* f, std::string*) {
@@ -518,34 +531,23 @@ bool fit(Fit* f, std::string*) {
     if (m.yres <= 0) m.yres = 72;
     int top = m.height - m.descent;
     bool unicode = m.unicode_codes();
-    size_t parts = parts_for(m.glyphs.size() * 64);
-    in_parts(parts, [&](size_t part) {
-        size_t from = m.glyphs.size() * part / parts, to = m.glyphs.size() * (part + 1) / parts;
-        for (size_t k = from; k < to; k++) {
-            Glyph& g = m.glyphs[k];
-            g.advance = advance_of(m, g);
-            if (g.swidth == unset)
-                g.swidth = int((long(g.advance) * 72000 + (g.advance < 0 ? -1 : 1) * long(m.point) * m.xres / 2) /
-                               (long(m.point) * m.xres));
-            Bounds b;
-            bool inked = ink_bounds(m, g, &b);
-            Box& x = g.box;
-            int row0 = top - (x.y + x.h), col0 = x.x - m.xoff;
-            bool holds = x.known && x.w >= 0 && x.h >= 0 &&
-                         (!inked || (b.x0 >= col0 && b.x1 < col0 + x.w && b.y0 >= row0 && b.y1 < row0 + x.h));
-            if (!holds)
-                x = inked ? Box{b.x1 - b.x0 + 1, b.y1 - b.y0 + 1, m.xoff + b.x0, top - 1 - b.y1, true}
-                          : Box{0, 0, 0, 0, true};
-            if (!plain_name(g.name)) {
-                char name[24];
-                if (g.code >= 0 && unicode)
-                    snprintf(name, sizeof name, g.code > 0xFFFF ? "u%04X" : "uni%04X", unsigned(g.code));
-                else
-                    snprintf(name, sizeof name, "glyph%zu", k);
-                g.name = name;
-            }
-        }
-    });
+    for (size_t k = 0; k < m.glyphs.size(); k++) {
+        Glyph& g = m.glyphs[k];
+        g.advance = advance_of(m, g);
+        if (g.swidth == unset)
+            g.swidth = int((long(g.advance) * 72000 + (g.advance < 0 ? -1 : 1) * long(m.point) * m.xres / 2) /
+                           (long(m.point) * m.xres));
+        Bounds b;
+        bool inked = ink_bounds(m, g, &b);
+        Box& x = g.box;
+        int row0 = top - (x.y + x.h), col0 = x.x - m.xoff;
+        bool holds = x.known && x.w >= 0 && x.h >= 0 &&
+                     (!inked || (b.x0 >= col0 && b.x1 < col0 + x.w && b.y0 >= row0 && b.y1 < row0 + x.h));
+        if (!holds)
+            x = inked ? Box{b.x1 - b.x0 + 1, b.y1 - b.y0 + 1, m.xoff + b.x0, top - 1 - b.y1, true}
+                      : Box{0, 0, 0, 0, true};
+        if (!plain_name(g.name)) g.name = made_name(g.code >= 0 && unicode ? g.code : -1, k);
+    }
     return true;
 }
 

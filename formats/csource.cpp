@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <span>
 
 #include "ascii.h"
 #include "internal.h"
@@ -88,7 +89,7 @@ std::string code_comment(const GlyphSet& s, int32_t code) {
 }
 
 // Byte arrays as C, 12 a line.
-void put_bytes(std::string* out, const std::vector<uint8_t>& b, const std::string& comment) {
+void put_bytes(std::string* out, std::span<const uint8_t> b, const std::string& comment) {
     if (b.empty()) return;
     *out += "    /* " + comment + " */\n   ";
     for (size_t k = 0; k < b.size(); k++) {

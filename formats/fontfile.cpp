@@ -263,11 +263,11 @@ int32_t fontout_unicode(int32_t i) {
 static bool own_codes(const char* registry) { return !*registry || strcmp(registry, "ISO10646") == 0; }
 
 int32_t fontcode_unicode(const char* registry, const char* encoding, int32_t code) {
-    return own_codes(registry) ? code : charset::ToUnicode(registry, encoding)(code);
+    return own_codes(registry) ? code : charset::unicode_of(registry, encoding, code);
 }
 
 int32_t fontcode_of(const char* registry, const char* encoding, int32_t cp) {
-    return own_codes(registry) ? cp : charset::FromUnicode(registry, encoding)(cp);
+    return own_codes(registry) ? cp : charset::code_of(registry, encoding, cp);
 }
 
 void fontblock_bits(const uint8_t* block, int16_t width, int16_t height, uint8_t* bits) {

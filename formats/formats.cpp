@@ -106,19 +106,25 @@ long reshape(GlyphSet* s, int w, int h, int dx, int dy) {
 bool ink_bounds(const GlyphSet& s, const Glyph& g, Bounds* b) {
     *b = {s.width, s.height, -1, -1};
     size_t stride = s.stride();
+    const uint8_t* bits = g.bits.data();
+    // The rows with ink first, then the columns of those rows.
     for (int y = 0; y < s.height; y++) {
-        const uint8_t* row = g.bits.data() + size_t(y) * stride;
-        for (size_t k = 0; k < stride; k++) {
-            if (!row[k]) continue;
-            int lo = int(k) * 8 + __builtin_clz(unsigned(row[k]) << 24);
-            int hi = int(k) * 8 + 7 - __builtin_ctz(row[k]);
-            b->x0 = std::min(b->x0, lo);
-            b->x1 = std::max(b->x1, hi);
-            b->y0 = std::min(b->y0, y);
-            b->y1 = y;
-        }
+        const uint8_t* row = bits + size_t(y) * stride;
+        uint8_t any = 0;
+        for (size_t k = 0; k < stride; k++) any |= row[k];
+        if (!any) continue;
+        if (b->y0 > y) b->y0 = y;
+        b->y1 = y;
     }
-    return b->x1 >= 0;
+    if (b->y1 < 0) return false;
+    for (size_t k = 0; k < stride; k++) {
+        uint8_t col = 0;
+        for (int y = b->y0; y <= b->y1; y++) col |= bits[size_t(y) * stride + k];
+        if (!col) continue;
+        b->x0 = std::min(b->x0, int(k) * 8 + __builtin_clz(unsigned(col) << 24));
+        b->x1 = int(k) * 8 + 7 - __builtin_ctz(col);
+    }
+    return true;
 }
 
 int advance_of(const GlyphSet& s, const Glyph& g) { return g.advance != unset ? g.advance : s.width; }
@@ -137,6 +143,12 @@ long to_unicode(GlyphSet* s) {
     s->registry = "ISO10646";
     s->encoding = "1";
     return lost;
+}
+
+std::string no_charset_loss(const std::string& registry, const std::string& who) {
+    return (registry.empty() ? std::string("glyphs lose their codes, as the font names no charset for them")
+                             : "glyphs lose their " + registry + " codes, a charset with no known Unicode mapping") +
+           " (" + who + " holds Unicode only)";
 }
 
 long extra_unicode(const GlyphSet& s) {

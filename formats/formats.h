@@ -3,9 +3,14 @@
 // editor and the command-line converter both go through here.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <climits>
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,11 +30,91 @@ struct Box {
     bool known = false;
 };
 
+// A glyph's pixel bytes: its own, or its share of a store a reader filled
+// for a whole font at once, so a large font costs one allocation and not
+// one a glyph. A copy has bytes of its own; either kind is written in place.
+class Bits {
+  public:
+    using value_type = uint8_t;
+    using iterator = uint8_t*;
+    using const_iterator = const uint8_t*;
+
+    Bits() = default;
+    Bits(std::initializer_list<uint8_t> v) { assign(v.begin(), v.end()); }
+    // n bytes at p of a store that owner keeps alive.
+    Bits(std::shared_ptr<void> owner, uint8_t* p, size_t n) : owner_(std::move(owner)), p_(p), n_(n) {}
+    Bits(const Bits& o) { assign(o.begin(), o.end()); }
+    Bits(Bits&& o) noexcept : owner_(std::move(o.owner_)), p_(o.p_), n_(o.n_) { o.p_ = nullptr, o.n_ = 0; }
+    Bits& operator=(const Bits& o) {
+        if (this != &o) assign(o.begin(), o.end());
+        return *this;
+    }
+    Bits& operator=(Bits&& o) noexcept {
+        if (this == &o) return *this;
+        owner_ = std::move(o.owner_);
+        p_ = o.p_, n_ = o.n_;
+        o.p_ = nullptr, o.n_ = 0;
+        return *this;
+    }
+
+    uint8_t* data() { return p_; }
+    const uint8_t* data() const { return p_; }
+    size_t size() const { return n_; }
+    bool empty() const { return n_ == 0; }
+    uint8_t* begin() { return p_; }
+    uint8_t* end() { return p_ + n_; }
+    const uint8_t* begin() const { return p_; }
+    const uint8_t* end() const { return p_ + n_; }
+    uint8_t& operator[](size_t i) { return p_[i]; }
+    uint8_t operator[](size_t i) const { return p_[i]; }
+
+    void assign(size_t n, uint8_t v) {
+        if (n != n_) own(n);
+        if (n) memset(p_, v, n);
+    }
+    template <class It>
+    void assign(It first, It last) {
+        size_t n = size_t(std::distance(first, last));
+        if (n != n_) {
+            Bits b;
+            b.own(n);
+            std::copy(first, last, b.p_);
+            *this = std::move(b);
+        } else {
+            std::copy(first, last, p_);
+        }
+    }
+    // Longer: the new bytes v; shorter: cut.
+    void resize(size_t n, uint8_t v = 0) {
+        if (n == n_) return;
+        Bits b;
+        b.own(n);
+        if (std::min(n, n_)) memcpy(b.p_, p_, std::min(n, n_));
+        if (n > n_) memset(b.p_ + n_, v, n - n_);
+        *this = std::move(b);
+    }
+
+    friend bool operator==(const Bits& a, const Bits& b) {
+        return a.n_ == b.n_ && (a.n_ == 0 || memcmp(a.p_, b.p_, a.n_) == 0);
+    }
+
+  private:
+    void own(size_t n) {
+        std::shared_ptr<uint8_t[]> mine(new uint8_t[n ? n : 1]);
+        p_ = mine.get();
+        n_ = n;
+        owner_ = std::move(mine);
+    }
+    std::shared_ptr<void> owner_;
+    uint8_t* p_ = nullptr;
+    size_t n_ = 0;
+};
+
 // One glyph of the set. Its pixels are rows of stride() bytes, top row
 // first, bit 7 of a byte its leftmost pixel, 1 ink; bits past the width are 0.
 // Every glyph stands on the set's cell at one origin.
 struct Glyph {
-    std::vector<uint8_t> bits;
+    Bits bits;
     int32_t code = -1;                    // in the set's charset; -1: none
     int32_t alt_code = -1;                // BDF ENCODING -1 N: a code outside the charset
     int advance = unset;                  // own advance (BDF DWIDTH, 0 for a mark; .hex width)

@@ -9,23 +9,31 @@ namespace formats {
 
 namespace {
 
+// A glyph line, checked but for its bitmap's digits.
 struct Raw {
     const char* digits;
     int width;
     int32_t code;
+    long line;
 };
 
-// The lines of [p, end): each checked, its digits and width noted. The
-// line of a fault counts from the piece's start.
-struct Piece {
+// The lines of the file: each glyph's code, width and digits, the widest;
+// at a fault, the glyphs before it and the fault (its line, why).
+struct Lines {
     std::vector<Raw> raws;
     int width = 0;
     long bad_line = 0;
-    std::string error;
+    const char* why = nullptr;
 };
 
-void check_lines(const char* p, const char* end, Piece* out) {
+void scan(const char* p, const char* end, Lines* out) {
     long line = 0;
+    // A glyph's line takes 35 bytes at the least.
+    out->raws.reserve(std::min(size_t(end - p) / 35 + 1, size_t(max_glyphs)));
+    auto bad = [&](const char* why) {
+        out->bad_line = line;
+        out->why = why;
+    };
     while (p < end) {
         const char* q = static_cast<const char*>(memchr(p, '\n', size_t(end - p)));
         const char* e = q ? q : end;
@@ -38,10 +46,6 @@ void check_lines(const char* p, const char* end, Piece* out) {
             continue;
         }
         const char* colon = static_cast<const char*>(memchr(p, ':', size_t(e - p)));
-        auto bad = [&](const char* why) {
-            out->bad_line = line;
-            out->error = why;
-        };
         if (!colon || colon - p < 1 || colon - p > 8) return bad("not CODE:BITMAP");
         uint32_t code = 0;
         for (const char* c = p; c < colon; c++) {
@@ -52,58 +56,58 @@ void check_lines(const char* p, const char* end, Piece* out) {
         if (code > 0x7FFFFFFF) return bad("code out of range");
         size_t len = size_t(e - colon - 1);
         if (len != 32 && len != 64 && len != 96 && len != 128) return bad("bitmap not 8, 16, 24 or 32 wide");
-        int digits = 0;
-        for (const char* c = colon + 1; c < e; c++) digits |= hexval(*c);
-        if (digits < 0) return bad("bad bitmap digit");
-        int width = int(len / 4);
         if (out->raws.size() >= size_t(max_glyphs)) return bad("more than 1114112 glyphs");
+        int width = int(len / 4);
         out->width = std::max(out->width, width);
-        out->raws.push_back({colon + 1, width, int32_t(code)});
+        out->raws.push_back({colon + 1, width, int32_t(code), line});
         p = next;
     }
+}
+
+// A glyph's 16 rows of digits into rows of stride bytes; false at a digit
+// that is none.
+bool decode(const Raw& raw, size_t stride, uint8_t* bits) {
+    size_t bytes = size_t(raw.width) / 8;
+    const char* c = raw.digits;
+    int bad = 0;
+    for (size_t r = 0; r < 16; r++, bits += stride)
+        for (size_t b = 0; b < bytes; b++, c += 2) {
+            int hi = hexval(c[0]), lo = hexval(c[1]);
+            bad |= hi | lo;
+            bits[b] = uint8_t(hi << 4 | lo);
+        }
+    return bad >= 0;
 }
 
 }  // namespace
 
 bool read_hex(const uint8_t* d, size_t n, GlyphSet* out, std::string* error) {
     const char* begin = reinterpret_cast<const char*>(d);
-    std::vector<const char*> cuts = cut_lines(begin, begin + n, parts_for(n), "\n");
-    std::vector<Piece> pieces(cuts.size() - 1);
+    Lines lines;
     // Widths first, so the set's width is known before any glyph is placed.
-    in_parts(pieces.size(), [&](size_t i) { check_lines(cuts[i], cuts[i + 1], &pieces[i]); });
+    scan(begin, begin + n, &lines);
+    auto at = [&](long line, const char* why) {
+        return fail(error, ".hex line " + std::to_string(line) + ": " + why);
+    };
     GlyphSet s;
     s.height = 16;
+    s.width = lines.width;
     s.registry = "ISO10646";
     s.encoding = "1";
     s.descent = 2;  // Unifont's baseline
-    std::vector<size_t> first(pieces.size() + 1, 0);
-    for (size_t i = 0; i < pieces.size(); i++) {
-        if (!pieces[i].error.empty()) {
-            long before = long(std::count(begin, cuts[i], '\n'));
-            return fail(error,
-                        ".hex line " + std::to_string(before + pieces[i].bad_line) + ": " + pieces[i].error);
-        }
-        s.width = std::max(s.width, pieces[i].width);
-        first[i + 1] = first[i] + pieces[i].raws.size();
+    size_t count = lines.raws.size();
+    if (count == 0 && !lines.why) return fail(error, "empty .hex file");
+    PixelStore store(s.glyph_bytes());
+    store.reserve(count);
+    for (const Raw& raw : lines.raws)
+        if (!decode(raw, s.stride(), store.add())) return at(raw.line, "bad bitmap digit");
+    if (lines.why) return at(lines.bad_line, lines.why);
+    s.glyphs.resize(count);
+    for (size_t k = 0; k < count; k++) {
+        s.glyphs[k].code = lines.raws[k].code;
+        s.glyphs[k].advance = lines.raws[k].width;
     }
-    if (first.back() == 0) return fail(error, "empty .hex file");
-    if (first.back() > size_t(max_glyphs)) return too_large(error, ".hex font");
-    s.glyphs.resize(first.back());
-    size_t stride = s.stride(), glyph_bytes = s.glyph_bytes();
-    in_parts(pieces.size(), [&](size_t i) {
-        for (size_t k = 0; k < pieces[i].raws.size(); k++) {
-            const Raw& raw = pieces[i].raws[k];
-            Glyph& g = s.glyphs[first[i] + k];
-            g.code = raw.code;
-            g.advance = raw.width;
-            g.bits.assign(glyph_bytes, 0);
-            size_t bytes = size_t(raw.width) / 8;
-            const char* c = raw.digits;
-            for (size_t r = 0; r < 16; r++)
-                for (size_t b = 0; b < bytes; b++, c += 2)
-                    g.bits[r * stride + b] = uint8_t(hexval(c[0]) << 4 | hexval(c[1]));
-        }
-    });
+    store.hand_out(&s);
     *out = std::move(s);
     return true;
 }

@@ -63,6 +63,9 @@ int advance_of(const GlyphSet& s, const Glyph& g);
 long own_widths(const GlyphSet& s);  // glyphs whose advance is not the cell's width
 std::string size_text(int w, int h);
 long to_unicode(GlyphSet* s);       // codes into Unicode where the charset has them; those lost
+// The loss line of codes that cannot become Unicode: their font names no
+// charset, or one we know no mapping of.
+std::string no_charset_loss(const std::string& registry, const std::string& who);
 long extra_unicode(const GlyphSet& s);  // glyphs whose table entry says more than their code
 void strip_extras(GlyphSet* s);     // what only BDF holds of a glyph, and Unicode tables
 // A glyph the Unicode table gives several code points becomes one glyph a
@@ -78,18 +81,34 @@ void no_advance(GlyphSet* s);
 
 // ORs a bitmap row of the given bytes into cell row y, its first pixel at
 // cell column x0; ink outside the cell is clipped, as X draws it.
-void place_row(const GlyphSet& s, Glyph& g, int y, const uint8_t* src, size_t bytes, long x0);
+void place_row(const GlyphSet& s, uint8_t* bits, int y, const uint8_t* src, size_t bytes, long x0);
 
 // Writers: the set is already fitted to what the format holds.
 bool write_sheet(const GlyphSet& s, int columns, int32_t first, std::vector<uint8_t>* out);
 
-// How many parts a file of so many bytes is read in at once (1: one pass).
-unsigned parts_for(size_t bytes);
-// fn(i) for every i below count, at once where threads are to be had.
-void in_parts(size_t count, const std::function<void(size_t)>& fn);
-// Up to parts pieces of [begin, end), each after the newline of a mark
-// ("\nSTARTCHAR", "\n") but the first: the piece starts, then end.
-std::vector<const char*> cut_lines(const char* begin, const char* end, unsigned parts, const char* mark);
+// A font's pixels in one allocation, glyph k's bytes at k * glyph_bytes:
+// grown as glyphs come, so that a reader need not count them first.
+class PixelStore {
+  public:
+    explicit PixelStore(size_t glyph_bytes) : each_(glyph_bytes) {}
+    PixelStore(const PixelStore&) = delete;
+    PixelStore& operator=(const PixelStore&) = delete;
+    ~PixelStore();
+    void reserve(size_t count);  // throws std::bad_alloc, as add does
+    // A new glyph's bytes, all 0; good until the next add.
+    uint8_t* add();
+    uint8_t* glyph(size_t k) { return p_ + k * each_; }
+    size_t count() const { return count_; }
+    // The first count() glyphs of s take their bytes from here, which then
+    // holds none.
+    void hand_out(GlyphSet* s);
+
+  private:
+    size_t each_, count_ = 0, room_ = 0;
+    uint8_t* p_ = nullptr;
+};
+// count blank glyphs of s's size for s, their pixels in one allocation.
+void blank_glyphs(GlyphSet* s, size_t count);
 
 // ORs w pixels of a row of bits (bit 7 of src[0] first) into a row of the
 // same kind at pixel x; the row holds x + w pixels at least.
@@ -136,10 +155,12 @@ inline bool code_run(int32_t first, size_t count, std::string* error) {
     return fail(error, std::to_string(count) + " codes from " + std::to_string(first) + " on pass 2147483647");
 }
 
-inline void put(std::vector<uint8_t>* out, const std::string& s) {
-    out->insert(out->end(), s.begin(), s.end());
+// As bytes, so that the copy is one memcpy.
+inline void put(std::vector<uint8_t>* out, const char* s, size_t n) {
+    const uint8_t* b = reinterpret_cast<const uint8_t*>(s);
+    out->insert(out->end(), b, b + n);
 }
-inline void put(std::vector<uint8_t>* out, const char* s, size_t n) { out->insert(out->end(), s, s + n); }
+inline void put(std::vector<uint8_t>* out, const std::string& s) { put(out, s.data(), s.size()); }
 
 inline uint32_t le32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;

@@ -184,10 +184,7 @@ bool fit(Fit* f, std::string*) {
     if (!m->unicode_codes()) {
         long coded = 0;
         for (Glyph& g : m->glyphs) coded += g.code >= 0, g.code = -1;
-        add(Loss::codes_dropped, coded,
-            "glyphs lose their codes (OpenType holds Unicode, " +
-                (m->registry.empty() ? std::string("and the set's codes name no charset)")
-                                     : "which " + m->registry + " is not)"));
+        add(Loss::codes_dropped, coded, no_charset_loss(m->registry, f->who));
         for (Glyph& g : m->glyphs) g.unicode.clear();
     }
     // One glyph a code point; a glyph's other code points stay beside its code.

@@ -285,7 +285,7 @@ bool read_pcf(const uint8_t* d, size_t n, GlyphSet* out, std::string* error) {
             if (w % 8) row[bytes - 1] &= uint8_t(0xFF << (8 - w % 8));
             int y = top - (g.box.y + h) + r;
             if (y < 0 || y >= s.height) continue;
-            place_row(s, g, y, row.data(), bytes, g.box.x - s.xoff);
+            place_row(s, g.bits.data(), y, row.data(), bytes, g.box.x - s.xoff);
         }
     }
 

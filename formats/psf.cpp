@@ -40,6 +40,32 @@ void item(Glyph* g, std::u32string* cur) {
     cur->clear();
 }
 
+// What a table's reader gives besides code points.
+enum : int32_t { entry_end = -1, sequence_start = -2, table_broken = -3 };
+
+// Each glyph's entry, a code point or mark at a time from next (which
+// says why on table_broken).
+template <class Next>
+bool read_table(GlyphSet* s, Next next) {
+    for (Glyph& g : s->glyphs) {
+        std::u32string cur;
+        bool sequence = false;
+        for (int32_t v; (v = next()) != entry_end;) {
+            if (v == table_broken) return false;
+            if (v == sequence_start) {
+                item(&g, &cur);
+                sequence = true;
+                continue;
+            }
+            cur += char32_t(v);
+            if (!sequence) item(&g, &cur);
+        }
+        item(&g, &cur);
+    }
+    codes_from_table(s);
+    return true;
+}
+
 bool read_psf1(const uint8_t* d, size_t n, GlyphSet* out, std::string* error) {
     int mode = d[2], height = d[3];
     if (height == 0) return fail(error, "PSF1 font with glyphs 0 rows high");
@@ -52,25 +78,13 @@ bool read_psf1(const uint8_t* d, size_t n, GlyphSet* out, std::string* error) {
     for (size_t k = 0; k < count; k++) s.glyphs[k].bits.assign(d + 4 + k * height, d + 4 + (k + 1) * height);
     if (mode & 6) {
         size_t at = 4 + count * height;
-        for (size_t k = 0; k < count; k++) {
-            std::u32string cur;
-            bool sequence = false;
-            for (;;) {
-                if (at + 2 > n) return fail(error, "PSF1 Unicode table cut short");
-                unsigned v = d[at] | d[at + 1] << 8;
-                at += 2;
-                if (v == 0xFFFF) break;
-                if (v == 0xFFFE) {
-                    item(&s.glyphs[k], &cur);
-                    sequence = true;
-                    continue;
-                }
-                cur += char32_t(v);
-                if (!sequence) item(&s.glyphs[k], &cur);
-            }
-            item(&s.glyphs[k], &cur);
-        }
-        codes_from_table(&s);
+        bool whole = read_table(&s, [&]() -> int32_t {
+            if (at + 2 > n) return fail(error, "PSF1 Unicode table cut short"), table_broken;
+            unsigned v = d[at] | d[at + 1] << 8;
+            at += 2;
+            return v == 0xFFFF ? entry_end : v == 0xFFFE ? sequence_start : int32_t(v);
+        });
+        if (!whole) return false;
     }
     *out = std::move(s);
     return true;
@@ -103,29 +117,14 @@ bool read_psf2(const uint8_t* d, size_t n, GlyphSet* out, std::string* error) {
     }
     if (flags & 1) {
         size_t at = headersize + size_t(length) * charsize;
-        for (size_t k = 0; k < length; k++) {
-            std::u32string cur;
-            bool sequence = false;
-            for (;;) {
-                if (at >= n) return fail(error, "PSF2 Unicode table cut short");
-                if (d[at] == 0xFF) {
-                    at++;
-                    break;
-                }
-                if (d[at] == 0xFE) {
-                    at++;
-                    item(&s.glyphs[k], &cur);
-                    sequence = true;
-                    continue;
-                }
-                char32_t v;
-                if (!utf8::decode(d, n, &at, &v)) return fail(error, "PSF2 Unicode table: bad UTF-8");
-                cur += v;
-                if (!sequence) item(&s.glyphs[k], &cur);
-            }
-            item(&s.glyphs[k], &cur);
-        }
-        codes_from_table(&s);
+        bool whole = read_table(&s, [&]() -> int32_t {
+            if (at >= n) return fail(error, "PSF2 Unicode table cut short"), table_broken;
+            if (d[at] == 0xFF || d[at] == 0xFE) return d[at++] == 0xFF ? entry_end : sequence_start;
+            char32_t v;
+            if (!utf8::decode(d, n, &at, &v)) return fail(error, "PSF2 Unicode table: bad UTF-8"), table_broken;
+            return int32_t(v);
+        });
+        if (!whole) return false;
     }
     *out = std::move(s);
     return true;
@@ -287,9 +286,7 @@ bool fit(Fit* f, std::string*) {
     table_from_codes(&m);
     long lost = 0;
     for (const Glyph& g : m.glyphs) lost += g.code >= 0 && g.unicode.empty();
-    f->add(Loss::codes_dropped, lost,
-           "glyphs lose their codes (" + who + " holds Unicode only, and " +
-               (charset.empty() ? std::string("the set's codes name no charset") : charset) + " is not)");
+    f->add(Loss::codes_dropped, lost, no_charset_loss(charset, who));
     widths_lost(f);
     plain_losses(f, false);
     for (Glyph& g : m.glyphs) g.name.clear(), g.swidth = unset, g.box = Box(), g.alt_code = -1;

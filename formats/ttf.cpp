@@ -87,29 +87,23 @@ void encode_glyph(const std::vector<std::vector<Point>>& cs, Out* o, int* points
     o->u16(0);
     std::vector<uint8_t> flags;
     Out xs, ys;
+    // A coordinate's step from the last: none (the same flag), a byte with
+    // its sign in the same flag, or a whole int16.
+    auto step = [](int d, uint8_t byte_flag, uint8_t same_flag, Out* to) -> uint8_t {
+        if (d == 0) return same_flag;
+        if (d >= -255 && d <= 255) {
+            to->u8(unsigned(std::abs(d)));
+            return uint8_t(byte_flag | (d > 0 ? same_flag : 0));
+        }
+        to->i16(d);
+        return 0;
+    };
     int px = 0, py = 0;
     for (auto& c : cs)
         for (const Point& p : c) {
-            int ddx = p.x - px, ddy = p.y - py;
+            uint8_t f = uint8_t(1 | step(p.x - px, 0x02, 0x10, &xs) | step(p.y - py, 0x04, 0x20, &ys));
             px = p.x;
             py = p.y;
-            uint8_t f = 1;
-            if (ddx == 0) {
-                f |= 0x10;
-            } else if (ddx >= -255 && ddx <= 255) {
-                f |= 0x02 | (ddx > 0 ? 0x10 : 0);
-                xs.u8(unsigned(std::abs(ddx)));
-            } else {
-                xs.i16(ddx);
-            }
-            if (ddy == 0) {
-                f |= 0x20;
-            } else if (ddy >= -255 && ddy <= 255) {
-                f |= 0x04 | (ddy > 0 ? 0x20 : 0);
-                ys.u8(unsigned(std::abs(ddy)));
-            } else {
-                ys.i16(ddy);
-            }
             flags.push_back(f);
         }
     for (size_t i = 0; i < flags.size();) {

@@ -12,7 +12,9 @@
 
 #include "library_start.h"
 #include "formats.h"
-#include "main.h"
+#include "main_file.h"
+#include "main_ring.h"
+#include "screen.h"
 
 namespace {
 

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "fontfile.h"
-#include "main.h"
+#include "main_file.h"
+#include "screen.h"
 
 namespace {
 

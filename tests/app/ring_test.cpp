@@ -7,7 +7,8 @@
 
 #include "library_start.h"
 #include "machine.h"
-#include "main.h"
+#include "main_ring.h"
+#include "main_undo.h"
 
 namespace {
 

@@ -8,7 +8,13 @@
 
 #include "library_start.h"
 #include "machine.h"
-#include "main.h"
+#include "commands.h"
+#include "main_file.h"
+#include "main_recover.h"
+#include "main_ring.h"
+#include "main_title.h"
+#include "main_undo.h"
+#include "screen.h"
 
 namespace {
 

@@ -22,13 +22,20 @@ TEST(Charset, CodesBothWays) {
         SCOPED_TRACE(std::string(reg) + "-" + enc + " " + std::to_string(code));
         EXPECT_EQ(charset::ToUnicode(reg, enc)(code), cp);
         EXPECT_EQ(charset::FromUnicode(reg, enc)(cp), code);
+        // The one-off look-ups keep the last charset's converter: each row asks another.
+        EXPECT_EQ(charset::unicode_of(reg, enc, code), cp);
+        EXPECT_EQ(charset::code_of(reg, enc, cp), code);
     }
+    // A converter answers again from what it has kept.
+    charset::ToUnicode ks("KSC5601.1987", "0");
+    for (int round = 0; round < 2; round++) EXPECT_EQ(ks(0x3021), 0xAC00);
     // A code point the charset lacks, a code it lacks, a charset no one knows.
     EXPECT_EQ(charset::FromUnicode("KSC5601.1987", "0")(0x1F600), -1);
     EXPECT_EQ(charset::FromUnicode("ISO8859", "1")(0x141), -1);
     EXPECT_EQ(charset::ToUnicode("KSC5601.1987", "0")(0x7F7F), -1);
     EXPECT_FALSE(charset::FromUnicode("NOSUCH", "0").known());
     EXPECT_EQ(charset::FromUnicode("NOSUCH", "0")(0x41), -1);
+    EXPECT_EQ(charset::unicode_of("NOSUCH", "0", 0x41), -1);
 }
 
 }  // namespace

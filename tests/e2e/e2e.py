@@ -186,21 +186,12 @@ class Screen:
         return {(i, j) for j in range(h) for i in range(w) if self.pixel(x + i, y + j)}
 
 
-def editor_areas():
-    """The screen areas and the first thumbnail's corner, as app/screen.h
-    names them."""
-    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "app", "screen.h")
-    with open(path) as f:
-        text = f.read()
-    areas = {m[1]: tuple(int(v) for v in m.groups()[1:])
-             for m in re.finditer(r"constexpr area (\w+) = \{(\d+), (\d+), (\d+), (\d+)\}", text)}
-    thumb = re.search(r"THUMB_X = (\d+), THUMB_Y = (\d+)", text)
-    return areas, (int(thumb[1]), int(thumb[2]))
-
-
-_AREAS, THUMB = editor_areas()
-LIST_AREA = _AREAS["LIST_AREA"]
-DIALOG_AREA = _AREAS["DIALOG_AREA"]
+# The screen's fixed places, written here rather than read from the code
+# under test: the list view's page, the prompt window with its input line,
+# the first thumbnail's corner.
+LIST_AREA = (270, 30, 610, 370)
+DIALOG_AREA = (100, 100, 500, 200)
+THUMB = (280, 40)
 # Where the prompt window shows the input modes, right of the answer line.
 MODE_AREA = (424, 160, 439, 175)
 INSERT_AREA = (448, 160, 479, 175)

@@ -131,8 +131,8 @@ GlyphSet read_file(const std::string& path, const std::string& dir) {
     return read(slurp(p), path);
 }
 
-// A sample of real fonts (the whole of xfonts-base, xfonts-baekmuk and the
-// console fonts with GLYPHED_ALL_FONTS=1): each to OTB and TTF, equal to
+// A sample of real fonts (all of Debian's X11 and console fonts with
+// GLYPHED_FONT_STRIDE=1, as make check-fonts runs it): each to OTB and TTF, equal to
 // its source through FreeType glyph for glyph, and clean for fontTools.
 TEST(OpenType, RealFontsRenderBackThroughFreeType) {
     if (!tool("pcf2bdf") || !exists("/usr/share/fonts/X11/misc/6x13.pcf.gz"))
@@ -144,7 +144,8 @@ TEST(OpenType, RealFontsRenderBackThroughFreeType) {
         "/usr/share/fonts/X11/100dpi/timBI24.pcf.gz",     "/usr/share/consolefonts/Lat15-Fixed16.psf.gz",
         "/usr/share/consolefonts/Uni3-TerminusBold32x16.psf.gz", "/usr/share/unifont/unifont.hex",
     };
-    bool all = getenv("GLYPHED_ALL_FONTS") != nullptr;
+    const char* stride = getenv("GLYPHED_FONT_STRIDE");
+    bool all = stride && atoi(stride) == 1;
     if (all) {
         sources.clear();
         for (const char* dir : {"/usr/share/fonts/X11/misc", "/usr/share/fonts/X11/75dpi",
@@ -565,6 +566,81 @@ TEST(OpenType, Woff2UnpacksToTheTtfsTables) {
     spit(dir + "/f.woff2", write_as(s, Format::woff2));
     spit(dir + "/check.py", std::vector<uint8_t>(woff2_tables, woff2_tables + strlen(woff2_tables)));
     EXPECT_TRUE(sh("/usr/bin/python3 " + dir + "/check.py " + dir + "/f.ttf " + dir + "/f.woff2"));
+    sh("rm -rf " + dir);
+}
+
+}  // namespace
+
+namespace {
+
+// Each code's advance in pixels, as hmtx says it (HarfBuzz's) and as the
+// strike's metrics do (FreeType's; "-" for a glyph with no image).
+const char* const advances_py = R"(
+import sys
+from fontTools.ttLib import TTFont
+f = TTFont(sys.argv[1])
+k = f['head'].unitsPerEm / f['EBLC'].strikes[0].bitmapSizeTable.ppemY
+strike = f['EBDT'].strikeData[0]
+for code, name in sorted(f.getBestCmap().items()):
+    m = strike[name].metrics if name in strike else None
+    print(code, f['hmtx'][name][0] / k, m.Advance if m else '-')
+)";
+
+// Combining marks keep their advance of 0 in every OpenType file: cu12's
+// DWIDTHs as pcf2bdf prints them against fontTools' reading of what we
+// write, and our reading of it back.
+TEST(OpenType, MarksKeepTheirZeroAdvance) {
+    const std::string src = "/usr/share/fonts/X11/misc/cu12.pcf.gz";
+    if (!have_fonttools() || !tool("pcf2bdf") || !exists(src)) GTEST_SKIP() << "fontTools, pcf2bdf or xfonts-base missing";
+    std::map<long, long> dwidth;
+    {
+        std::istringstream bdf(output("pcf2bdf " + src));
+        long code = -1;
+        for (std::string word; bdf >> word;)
+            if (word == "ENCODING")
+                bdf >> code;
+            else if (word == "DWIDTH" && code >= 0)
+                bdf >> dwidth[code];
+    }
+    long marks = 0;
+    for (auto [code, w] : dwidth) marks += w == 0;
+    ASSERT_GT(marks, 200) << "cu12 should have its combining marks";
+    std::string dir = tempdir("marks");
+    spit(dir + "/advances.py", std::vector<uint8_t>(advances_py, advances_py + strlen(advances_py)));
+    GlyphSet font = read(slurp(src), src);
+    ASSERT_GT(font.width, 0) << font.font_name;
+    for (Format f : {Format::otb, Format::ttf, Format::woff2}) {
+        SCOPED_TRACE(formats::format_word(f));
+        std::vector<uint8_t> bytes = write_as(font, f);
+        std::string file = dir + "/cu12." + formats::format_word(f);
+        spit(file, bytes);
+        std::istringstream seen(output("/usr/bin/python3 " + dir + "/advances.py " + file));
+        long listed = 0, zero = 0;
+        for (std::string line; std::getline(seen, line); listed++) {
+            std::istringstream in(line);
+            long code;
+            double hmtx;
+            std::string strike;
+            in >> code >> hmtx >> strike;
+            ASSERT_TRUE(dwidth.count(code)) << line;
+            EXPECT_EQ(hmtx, double(dwidth[code])) << line;
+            if (strike != "-") {
+                EXPECT_EQ(strike, std::to_string(dwidth[code])) << line;
+            }
+            zero += hmtx == 0;
+        }
+        EXPECT_EQ(listed, long(dwidth.size()));
+        EXPECT_EQ(zero, marks);
+        GlyphSet back = read(bytes, file);
+        ASSERT_GT(back.width, 0) << back.font_name;
+        long back_zero = 0;
+        for (const formats::Glyph& g : back.glyphs)
+            if (g.code >= 0) {
+                EXPECT_EQ(formats::advance_of(back, g), dwidth[g.code]) << g.code;
+                back_zero += g.advance == 0;
+            }
+        EXPECT_EQ(back_zero, marks);
+    }
     sh("rm -rf " + dir);
 }
 

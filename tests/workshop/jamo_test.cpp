@@ -10,7 +10,11 @@
 #include "../formats/helpers.h"
 #include "library_start.h"
 #include "machine.h"
-#include "main.h"
+#include "commands.h"
+#include "main_jamo.h"
+#include "main_ring.h"
+#include "main_undo.h"
+#include "screen.h"
 #include "player.h"
 
 namespace {

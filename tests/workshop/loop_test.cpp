@@ -9,7 +9,10 @@
 
 #include "../formats/helpers.h"
 #include "johab.h"
-#include "main.h"
+#include "main_file.h"
+#include "main_list.h"
+#include "main_preview.h"
+#include "screen.h"
 
 namespace {
 

@@ -12,7 +12,14 @@
 #include "../formats/helpers.h"
 #include "library_start.h"
 #include "machine.h"
-#include "main.h"
+#include "areas.h"
+#include "commands.h"
+#include "main_file.h"
+#include "main_jamo.h"
+#include "main_preview.h"
+#include "main_ring.h"
+#include "main_undo.h"
+#include "screen.h"
 
 namespace {
 

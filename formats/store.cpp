@@ -1,0 +1,45 @@
+// A font's pixels in one allocation.
+#include <cstdlib>
+#include <new>
+
+#include "internal.h"
+
+namespace formats {
+
+PixelStore::~PixelStore() { std::free(p_); }
+
+void PixelStore::reserve(size_t count) {
+    if (count <= room_) return;
+    // A large block grows by remapping its pages, not by copying them.
+    void* p = std::realloc(p_, std::max<size_t>(count * each_, 1));
+    if (p == nullptr) throw std::bad_alloc();
+    p_ = static_cast<uint8_t*>(p);
+    room_ = count;
+}
+
+uint8_t* PixelStore::add() {
+    if (count_ == room_) reserve(std::max<size_t>(64, room_ * 2));
+    uint8_t* g = glyph(count_++);
+    memset(g, 0, each_);
+    return g;
+}
+
+void PixelStore::hand_out(GlyphSet* s) {
+    if (count_ < room_ && count_ > 0)
+        if (void* q = std::realloc(p_, count_ * each_)) p_ = static_cast<uint8_t*>(q);
+    uint8_t* p = p_;
+    p_ = nullptr;
+    std::shared_ptr<uint8_t> owner(p, [](uint8_t* q) { std::free(q); });
+    for (size_t k = 0; k < count_; k++) s->glyphs[k].bits = Bits(owner, owner.get() + k * each_, each_);
+    count_ = room_ = 0;
+}
+
+void blank_glyphs(GlyphSet* s, size_t count) {
+    PixelStore store(s->glyph_bytes());
+    store.reserve(count);
+    for (size_t k = 0; k < count; k++) store.add();
+    s->glyphs.resize(count);
+    store.hand_out(s);
+}
+
+}  // namespace formats
