@@ -71,7 +71,13 @@ int16_t notice(const char* text) {
 }
 
 int16_t askline(const char* prompt, char* text) {
-    memset(text, ' ', 30);
+    text[0] = 0;
+    return askanswer(prompt, text);
+}
+
+int16_t askanswer(const char* prompt, char* text) {
+    size_t given = strlen(text);
+    memset(text + given, ' ', 30 - given);
     text[30] = 0;
     massagewindow(MESSAGE_AREA.x1, MESSAGE_AREA.y1, MESSAGE_AREA.x2, MESSAGE_AREA.y2, prompt, 2);
     hgotopxy(120, 160);

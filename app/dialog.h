@@ -25,6 +25,8 @@ int16_t notice(const char* text);
 // Prompt window with an input line; 0 when Esc (or a failed line editor)
 // ended it. text gets 31 bytes: the answer, without the field's blanks after it.
 int16_t askline(const char* prompt, char* text);
+// The same with text (up to 30 bytes) offered as the answer: a first key typed replaces it.
+int16_t askanswer(const char* prompt, char* text);
 // An answer naming a glyph: digits a glyph number (*number; 0 for none
 // such); U+XXXX a code point and a typed character (Hangul or Latin) its
 // own, through the charset; 0x... the font's own code. The code in the

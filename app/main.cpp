@@ -137,6 +137,7 @@ void keycheck(void) {
 // Everything a run starts from; a process may run the editor more than once.
 static void resetstate(void) {
     theset = SET{};
+    theset.descent = NOBASE;
     pnum = 1;
     page = cx = cy = 0;
     refer = nullptr;
@@ -149,6 +150,7 @@ static void resetstate(void) {
     _KBHIT = 0;
     kbdinstalled = 0;
     dialogreset();
+    lastfirst = 0x20;
     undo_reset();
     titlereset();
     recoveryreset();

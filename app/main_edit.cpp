@@ -1,5 +1,6 @@
 // The edit room: the glyph magnified ten times beside its actual-size
 // preview, which is the working copy until Enter stores it.
+#include <cstdio>
 #include <cstring>
 
 #include "dialog.h"
@@ -142,8 +143,9 @@ static void showchange(const uint8_t* from, const uint8_t* to) {
 // undo and redo swap it with the screen's, drawing only the difference.
 
 typedef struct stroke {
-    HISTITEM link;  // first: a stroke is a history item
-    uint8_t* block;
+    HISTITEM link;            // first: a stroke is a history item
+    uint8_t* block;           // the preview on the other side; null for a move of the guides:
+    int16_t advance, descent;  // the glyph's advance and the font's baseline on the other side
 } STROKE;
 
 static void freestroke(HISTITEM* item) {
@@ -174,19 +176,28 @@ static uint8_t* roomblock(void) {
     return b;
 }
 
-// The change from `before` to the screen becomes the newest stroke; with no
-// room for its record the strokes before it can no longer be undone.
-static void addstroke(uint8_t* before) {
+// A new stroke's record, or null when there is no room for it: the strokes
+// before it can then no longer be undone.
+static STROKE* newstroke(void) {
     hist_dropredo(&strokes);
     STROKE* s = (STROKE*)roomalloc(sizeof(STROKE));
     if (s == nullptr) {
-        farfree(before);
         strokeslost |= strokes.count > 0;
         hist_clear(&strokes);
-        return;
+        return nullptr;
     }
-    s->block = before;
+    s->block = nullptr;
     hist_add(&strokes, &s->link);
+    return s;
+}
+
+// The change from `before` to the screen becomes the newest stroke.
+static void addstroke(uint8_t* before) {
+    STROKE* s = newstroke();
+    if (s != nullptr)
+        s->block = before;
+    else
+        farfree(before);
 }
 
 // The stroke D or E made ends when both are up.
@@ -209,7 +220,17 @@ static void openstroke(void) {
         strokeslost = 1;  // this one paints unrecorded
 }
 
+static int16_t roomadvance, roomdescent;  // the glyph's advance and the font's baseline as the room has them
+
 static void swapstroke(STROKE* s) {
+    if (s->block == nullptr) {
+        int16_t a = roomadvance, d = roomdescent;
+        roomadvance = s->advance;
+        roomdescent = s->descent;
+        s->advance = a;
+        s->descent = d;
+        return;
+    }
     capture(spare);
     showchange(spare, s->block);
     uint8_t* now = spare;
@@ -278,6 +299,99 @@ static void flip(void) { transform(flipped); }
 static void invert(void) { transform(inverted); }
 static void clearall(void) { transform(cleared); }
 
+// ---- The glyph's advance and the font's baseline ---------------------------------
+// Moved in the room's copies, each move a stroke, and stored with the pixels
+// at Enter. Each is a guide: on the grid its grid line drawn twice as thick
+// (the cells' gap beside it inked) with a tick past the grid's edge, and by
+// the preview a tick past the glyph: under the advance's column, beside the
+// first row under the baseline.
+
+enum { MOST_ADVANCE = 1024 };
+
+// The column the pen goes on from, the first row under the baseline (-1 none).
+static int16_t advancecol(void) { return -theset.xoff + (roomadvance == NOADVANCE ? fontx : roomadvance); }
+static int16_t baselinerow(void) {
+    return roomdescent == NOBASE || roomdescent < 0 || roomdescent > fonty ? -1 : fonty - roomdescent;
+}
+
+typedef struct {
+    int16_t col, row;  // as advancecol and baselinerow gave them
+    int16_t px, py, zoom, lx, ly;
+} GUIDES;
+static GUIDES drawn;      // the guides on the screen
+static int16_t guidesup;  // drawn holds them
+
+static void guidemark(int16_t x, int16_t y, int16_t color) {
+    if (x >= 0 && x <= _pxmax && y >= 0 && y <= _pymax) hputpixel(x, y, color);
+}
+
+// A guide in colour (0 takes it away): the grid's lines stay as they are.
+static void drawguides(const GUIDES* g, int16_t color) {
+    int16_t right = GRID_X + g->zoom * (g->lx + 1), bottom = GRID_Y + g->zoom * (g->ly + 1);
+    int16_t i = g->col - g->px, j = g->row - g->py;
+    if (i >= 0 && i <= g->lx + 1) {
+        int16_t x = GRID_X + g->zoom * i - 1;  // outside the grid at its left edge: no lines there
+        for (int16_t y = GRID_Y; y <= bottom; y++)
+            guidemark(x, y, i > 0 && (y - GRID_Y) % g->zoom == 0 ? 15 : color);
+        for (int16_t y = bottom + 2; y <= bottom + 6; y++) guidemark(x, y, color), guidemark(x + 1, y, color);
+    }
+    if (g->row >= 0 && j >= 0 && j <= g->ly + 1) {
+        int16_t y = GRID_Y + g->zoom * j - 1;
+        for (int16_t x = GRID_X; x <= right; x++)
+            guidemark(x, y, j > 0 && (x - GRID_X) % g->zoom == 0 ? 15 : color);
+        for (int16_t x = right + 2; x <= right + 6; x++) guidemark(x, y, color), guidemark(x, y + 1, color);
+    }
+    if (g->col >= 0 && g->col < GRID_X - 4)
+        for (int16_t y = 90 + fonty + 2; y <= 90 + fonty + 5; y++) guidemark(g->col, y, color);
+    if (g->row >= 0)
+        for (int16_t x = fontx + 2; x <= fontx + 5; x++) guidemark(x, 90 + g->row, color);
+}
+
+// The guides where the room has them now, when they moved; with the numbers
+// beside the cursor's ("너비" the advance, "기준" the rows above the baseline).
+static void guides(void) {
+    GUIDES g = {advancecol(), baselinerow(), px, py, zoom, lx, ly};
+    if (!guidesup || memcmp(&g, &drawn, sizeof g) != 0) {
+        put_under(ax, ay, bit);
+        if (guidesup) drawguides(&drawn, 0);
+        drawguides(&g, 15);
+        drawn = g;
+        guidesup = 1;
+        save_under(ax, ay, bit);
+    }
+    char base[8] = "  -";
+    if (g.row >= 0) snprintf(base, sizeof base, "%3d", g.row);
+    hprintfpxy(182, 60, "너비%3d 기준%s"_jh, roomadvance == NOADVANCE ? fontx : roomadvance, base);
+}
+
+// A move of the advance or the baseline, undone as a stroke.
+static void movemetrics(int16_t advance, int16_t descent) {
+    closestroke();
+    if (advance == roomadvance && descent == roomdescent) return;
+    STROKE* s = newstroke();
+    if (s != nullptr) {
+        s->advance = roomadvance;
+        s->descent = roomdescent;
+    }
+    roomadvance = advance;
+    roomdescent = descent;
+}
+
+static void advanceby(int16_t d) {
+    int16_t a = (roomadvance == NOADVANCE ? fontx : roomadvance) + d;
+    if (a >= 0 && a <= MOST_ADVANCE) movemetrics(a, roomdescent);
+}
+static void narrower(void) { advanceby(-1); }
+static void wider(void) { advanceby(1); }
+
+// A font without a baseline gets the one an export would give it first.
+static void baselineby(int16_t d) {
+    int16_t descent = roomdescent == NOBASE ? fonty / 8 : roomdescent + d;
+    if (descent >= 0 && descent <= fonty) movemetrics(roomadvance, descent);
+}
+static void baselineup(void) { baselineby(1); }
+static void baselinedown(void) { baselineby(-1); }
+
 // ---- Keys ------------------------------------------------------------------------
 
 // The arrows move the arrow: the outline is the mouse's.
@@ -311,9 +425,12 @@ static void storepreview(void) {
     uint8_t* block = newblock();
     if (block != nullptr) {
         capture(block);
-        undo_put(pnum, block);
+        undo_putall(pnum, block, roomadvance, roomdescent);
     } else {
-        capture(walk(pnum)->image);
+        NODE* p = walk(pnum);
+        capture(p->image);
+        p->advance = roomadvance;
+        theset.descent = roomdescent;
         undo_forget();
     }
 }
@@ -366,6 +483,7 @@ static void zoomto(int16_t z) {
     ly = lastcell(fonty);
     centre(gx, gy);
     screen2(fontx, fonty);
+    guidesup = 0;
     hputimage(0, 90, spare);
     Zoomin(px, py);
     save_under(ax, ay, bit);
@@ -430,6 +548,10 @@ static const editkey editkeys[] = {
     {SC_MINUS, ANY,     0, 0, zoomout},
     {SC_PADPLUS, ANY,   0, 0, zoomin},
     {SC_PADMINUS, ANY,  0, 0, zoomout},
+    {SC_LBRACKET, ANY,  0, 0, narrower},
+    {SC_RBRACKET, ANY,  0, 0, wider},
+    {SC_PGUP,  ANY,     0, 0, baselineup},
+    {SC_PGDN,  ANY,     0, 0, baselinedown},
 };
 // clang-format on
 
@@ -565,6 +687,9 @@ void ImageEdit(void) {
         return;
     }
     hgetimage((fontx + 10) * cx + THUMB_X, (fonty + 10) * cy + THUMB_Y, -fontx, -fonty, scratch);
+    roomadvance = walk(pnum)->advance;
+    roomdescent = theset.descent;
+    guidesup = 0;
     screen2(fontx, fonty);
     hputimage(0, 90, scratch);
     Zoomin(0, 0);
@@ -582,6 +707,7 @@ void Editkeycheck(void) {
     while (_KS[SC_ESC] == 0) {
         hprintfpxy(150, 40, "%3d", ax + px);
         hprintfpxy(150, 60, "%3d", ay + py);
+        guides();
         drawcursor(ax, ay, bit);
         // Idle once the pass has drawn, so the screen shown has the cursor.
         pc_idle();

@@ -2,6 +2,7 @@
 // first), and the font files of other programs, read and written through
 // the font formats.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "areas.h"
@@ -15,11 +16,13 @@
 #include "main_ring.h"
 #include "main_size.h"
 #include "main_title.h"
+#include "main_undo.h"
 
 static const char* const prompt_save = "저장할 화일 이름은 ? "_jh;
 static const char* const prompt_load = "불러올 화일 이름은 ? "_jh;
 static const char* const prompt_export = "내보낼 화일 이름은 ? "_jh;
 static const char* const prompt_from = "불러올 첫 글자 코드는 ? "_jh;
+static const char* const prompt_first = "내보낼 첫 글자 코드는 ? "_jh;
 static const char* const prompt_layout = "C 형식은 ? 1 C  2 GFX  3 LVGL "_jh;
 static const char* const prompt_outline = "외곽선 폰트의 크기는 ? "_jh;
 static const char* const msg_ownreader = "FreeType 없이 자체 판독기로 확인합니다. "_jh;
@@ -57,6 +60,32 @@ int16_t saveset(const char* name) {
 }
 
 
+// Each loss the formats found shown in turn; 0 when Esc at one of them abandons.
+static int16_t showlosses(int16_t losses) {
+    for (int16_t i = 0; i < losses; i++) {
+        FONTLOSS l = fontout_loss(i);
+        char text[64];
+        snprintf(text, sizeof text, losstext(l.kind), (long)l.count);
+        if (notice(text) == 27) return 0;
+    }
+    return 1;
+}
+
+// What a glyph-set file cannot hold of the set (codes, widths, names, the
+// font's details), said before it is written; 0 when Esc there abandons.
+static int16_t setlosses(void) {
+    int16_t more = theset.details != nullptr || theset.descent != NOBASE;
+    refer = head;
+    for (int32_t i = 1; i <= total && !more; i++) {
+        refer = refer->next;
+        more = refer->code >= 0 || refer->advance != NOADVANCE || refer->details != nullptr;
+    }
+    if (!more) return 1;
+    int16_t ok = giveset() ? showlosses(fontout_glyphsetlosses()) : notice(msg_nomem) != 27;
+    fontout_end();
+    return ok;
+}
+
 int32_t codedglyphs(void) {
     int32_t n = 0;
     NODE* p = head;
@@ -78,13 +107,7 @@ void save(void) {
         notice(msg_useexport);
         return;
     }
-    int32_t coded = codedglyphs();
-    if (coded > 0) {
-        // Said before the file is written; Esc there abandons the save.
-        char text[64];
-        snprintf(text, sizeof text, losstext(FONTLOSS_CODES), (long)coded);
-        if (notice(text) == 27) return;
-    }
+    if (!setlosses()) return;
     asking = 1;
     abandoned = 0;
     int16_t ok = saveset(name);
@@ -205,6 +228,31 @@ static int32_t loadfirst(const FONTINFO* info) {
     return -1;
 }
 
+// Glyph i of the font being read into node p, whose block is `rec`: its
+// pixels, code, advance and details. 0 when memory ran out.
+static int16_t takeglyph(NODE* p, int32_t i, uint8_t* rec) {
+    p->code = fontin_glyph(i, rec);
+    p->advance = fontin_advance(i);
+    uint16_t n = fontin_details(i, nullptr);
+    if (n == 0) return 1;
+    p->details = (uint8_t*)setalloc(n);
+    if (p->details == nullptr) return 0;
+    fontin_details(i, p->details);
+    return 1;
+}
+
+// The font's own details onto the set being built.
+static int16_t takefont(const FONTINFO* info) {
+    theset.descent = info->descent;
+    theset.xoff = info->xoff;
+    uint32_t n = fontin_fontdetails(nullptr);
+    if (n == 0) return 1;
+    theset.details = (uint8_t*)setalloc(n);
+    if (theset.details == nullptr) return 0;
+    fontin_fontdetails(theset.details);
+    return 1;
+}
+
 // ask: of a font past the editor's count, ask from which glyph to load.
 static int16_t loadfrom(const char* name, int16_t ask) {
     FONTINFO info;
@@ -233,11 +281,9 @@ static int16_t loadfrom(const char* name, int16_t ask) {
         fonty = info.height;
         for (int32_t i = 0; i < count && code == LOAD_OK; i++) {
             uint8_t* rec = appendnode();
-            if (rec == nullptr)
-                code = LOAD_NOMEM;
-            else
-                head->prev->code = fontin_glyph(first + i, rec);
+            if (rec == nullptr || !takeglyph(head->prev, first + i, rec)) code = LOAD_NOMEM;
         }
+        if (code == LOAD_OK && !takefont(&info)) code = LOAD_NOMEM;
         fontin_end();
     }
     if (code == LOAD_OK) {
@@ -305,15 +351,33 @@ const char* losstext(int16_t kind) {
     }
 }
 
+int32_t lastfirst = 0x20;
+
+// A set without codes going where glyphs are found by code is numbered
+// from a first code asked for (Unicode: a character, U+XXXX, 0x... or
+// decimal), the last one taken offered; an answer that leaves no room for
+// every glyph is asked again. -1 when Esc abandons it.
+static int32_t askfirst(void) {
+    for (;;) {
+        char text[31];
+        snprintf(text, sizeof text, "0x%02lX", (long)lastfirst);
+        int16_t ok;
+        {
+            DIALOG d;
+            ok = askanswer(prompt_first, text);
+        }
+        if (!ok) return -1;
+        int16_t number;
+        int32_t code = askedcode(text, "", "", &number);
+        if (number >= 0) code = (int32_t)strtol(text, nullptr, 10);
+        if (code >= 0 && code <= 0x10FFFF - (total - 1)) return lastfirst = code;
+    }
+}
+
 // The set as the name asks: each loss shown first, Esc there abandons;
 // then the file through the same safe save as Alt+S.
 static int16_t exportto(const char* name) {
-    fontout_begin(fontx, fonty, codereg[0] == '?' ? "" : codereg, codeenc);
-    refer = head;
-    for (int32_t i = 1; i <= total; i++) {
-        refer = refer->next;
-        if (!fontout_add(refer->image, refer->code)) return 0;
-    }
+    if (!giveset()) return 0;
     if (!fitreport(name)) return 1;  // a syllable font to HANKOP.FNT: the fit, Esc there ends it
     if (!fontout_format(name)) {
         notice(msg_noformat);
@@ -327,13 +391,12 @@ static int16_t exportto(const char* name) {
         if (key == 27) return 1;
         fontout_layout(key == '2' ? C_GFX : key == '3' ? C_LVGL : C_PLAIN);
     }
-    int16_t losses = fontout_losses(name);
-    for (int16_t i = 0; i < losses; i++) {
-        FONTLOSS l = fontout_loss(i);
-        char text[64];
-        snprintf(text, sizeof text, losstext(l.kind), (long)l.count);
-        if (notice(text) == 27) return 1;  // Esc
+    if (codedglyphs() == 0 && fontout_wantscodes(name)) {
+        int32_t first = askfirst();
+        if (first < 0) return 1;
+        fontout_number(first);
     }
+    if (!showlosses(fontout_losses(name))) return 1;  // Esc
     // Where FreeType is missing (the browser), an OpenType file is checked by our own reader.
     if (fontout_ownreader(name) && notice(msg_ownreader) == 27) return 1;
     const uint8_t* bytes;

@@ -14,3 +14,4 @@ const char* losstext(int16_t kind);  // a FONTLOSS_ kind's message, a printf for
 extern int32_t loadleft;             // glyphs the last load left out past 32767
 void nocodes(void);                  // a new set: no charset
 int32_t codedglyphs(void);           // the glyphs that carry a code
+extern int32_t lastfirst;            // the first code the last export of a set without codes took

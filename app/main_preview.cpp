@@ -154,10 +154,10 @@ static void putglyph(int16_t x, int16_t y, const uint8_t* bits, int16_t w, int16
         }
 }
 
-// The text in the set's glyphs from (0, y), one glyph cell a character (a
-// single-byte one half as wide when the cell is 16 or more), wrapped at the
-// screen's edge, at most `lines` lines and none past PREVIEW_END; the y
-// below it.
+// The text in the set's glyphs from (0, y), each glyph its own advance apart,
+// else one glyph cell a character (a single-byte one half as wide when the
+// cell is 16 or more), wrapped at the screen's edge, at most `lines` lines
+// and none past PREVIEW_END; the y below it.
 static int16_t setcoded(const char* text, int16_t y, int16_t mag, int16_t lines) {
     int16_t tall = (int16_t)((fonty > 16 ? fonty : 16) * mag);  // the rows a line's tiles take
     if (y + tall > PREVIEW_END) return y;
@@ -173,14 +173,16 @@ static int16_t setcoded(const char* text, int16_t y, int16_t mag, int16_t lines)
         // A two-byte character takes two cells of a narrow font, a single-byte
         // one half of a wide one, as the library's own text does.
         int16_t w = two ? (fontx < 16 ? 2 * fontx : fontx) : fontx < 16 ? fontx : (int16_t)((fontx + 1) / 2);
+        int32_t g = cp ? glyphof(cp) : -1;
+        NODE* node = g >= 0 ? walk((int16_t)(g + 1)) : nullptr;
+        if (node != nullptr && node->advance != NOADVANCE && node->advance >= 0) w = node->advance;  // its own
         if (x > 0 && x + w * mag > _CW->width) {
             x = 0;
             y += fonty * mag;
             if (++n > lines) break;
         }
-        int32_t g = cp ? glyphof(cp) : -1;
-        if (g >= 0) {
-            fontblock_bits(walk((int16_t)(g + 1))->image, fontx, fonty, glyphbits);
+        if (node != nullptr) {
+            fontblock_bits(node->image, fontx, fonty, glyphbits);
             putglyph(x, y, glyphbits, fontx, fonty, mag);
         } else if (cp != ' ') {  // a space is blank without a glyph too
             uint8_t box[32], half[16];
@@ -199,14 +201,9 @@ static int16_t setcoded(const char* text, int16_t y, int16_t mag, int16_t lines)
 }
 
 static int16_t showcoded(const char* text) {
-    fontout_begin(fontx, fonty, codereg[0] == '?' ? "" : codereg, codeenc);
-    refer = head;
-    for (int16_t k = 0; k < total; k++) {
-        refer = refer->next;
-        if (!fontout_add(refer->image, refer->code)) {
-            fontout_end();
-            return 0;
-        }
+    if (!giveset()) {
+        fontout_end();
+        return 0;
     }
     int16_t y = setcoded(text, PREVIEW_Y, 1, 1);
     y = setcoded(text, y + 8, 2, 2);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "dialog.h"
+#include "fontfile.h"
 #include "hangul.h"
 #include "keyboard.h"
 #include "main_edit.h"
@@ -29,10 +30,13 @@ static void setrecovered(const char* name) {
 }
 
 // Beside every kept set, what the glyph-set file cannot hold: the name
-// the set had, its current glyph and the charset (24 and 16 bytes), then
-// for a set with codes every glyph's code (4 bytes each, little-endian, -1
-// for none).
-static const char infomagic[8] = {'G', 'L', 'Y', 'K', 'E', 'P', 'T', 1};
+// the set had, its current glyph and the charset (24 and 16 bytes), the
+// baseline and x offset (2 bytes each), the font's details block (its
+// length in 4 bytes, then its bytes), then every glyph's code (4 bytes, -1
+// for none), advance (2) and details block (length in 2 bytes, then its
+// bytes). Numbers little-endian. A side file of the first kind (codes of a
+// coded set only) is still read.
+static const char infomagic[8] = {'G', 'L', 'Y', 'K', 'E', 'P', 'T', 2};
 
 static void infoname(char* out, const char* name) {
     strcpy(out, name);
@@ -50,53 +54,105 @@ static uint32_t getle(const uint8_t* b, int16_t n) {
     return v;
 }
 
+static int16_t putnum(FILE* f, uint32_t v, int16_t n) {
+    uint8_t b[4];
+    putle(b, v, n);
+    return fwrite(b, (size_t)n, 1, f) == 1;
+}
+
+static int16_t getnum(FILE* f, uint32_t* v, int16_t n) {
+    uint8_t b[4];
+    if (fread(b, (size_t)n, 1, f) != 1) return 0;
+    *v = getle(b, n);
+    return 1;
+}
+
+// A details block: its length, then its bytes.
+static int16_t putblock(FILE* f, const uint8_t* block, uint32_t size, int16_t n) {
+    return putnum(f, size, n) && (size == 0 || fwrite(block, size, 1, f) == 1);
+}
+
+// A block of `size` bytes whose own first n give the same length, into the
+// far heap; *block null for none. 0 for a block that is not one.
+static int16_t getblock(FILE* f, uint8_t** block, int16_t n) {
+    uint32_t size;
+    *block = nullptr;
+    if (!getnum(f, &size, n)) return 0;
+    if (size == 0) return 1;
+    if (size < (uint32_t)n) return 0;
+    *block = (uint8_t*)setalloc(size);
+    if (*block == nullptr) return 0;
+    if (fread(*block, size, 1, f) == 1 && getle(*block, n) == size) return 1;
+    farfree(*block);
+    *block = nullptr;
+    return 0;
+}
+
 static int16_t keepinfo(const char* name) {
     FILE* f = dos_fcreate(name);
     if (f == nullptr) return 0;
-    uint8_t cur[2];
-    putle(cur, (uint16_t)pnum, 2);
     int16_t ok = fwrite(infomagic, sizeof infomagic, 1, f) == 1 &&
-                 fwrite(setname, sizeof setname, 1, f) == 1 && fwrite(cur, 2, 1, f) == 1 &&
-                 fwrite(codereg, sizeof codereg, 1, f) == 1 && fwrite(codeenc, sizeof codeenc, 1, f) == 1;
+                 fwrite(setname, sizeof setname, 1, f) == 1 && putnum(f, (uint16_t)pnum, 2) &&
+                 fwrite(codereg, sizeof codereg, 1, f) == 1 && fwrite(codeenc, sizeof codeenc, 1, f) == 1 &&
+                 putnum(f, (uint16_t)theset.descent, 2) && putnum(f, (uint16_t)theset.xoff, 2) &&
+                 putblock(f, theset.details, fontdetails_size(theset.details), 4);
     refer = head;
-    for (int32_t i = 1; i <= total && ok && codereg[0]; i++) {
+    for (int32_t i = 1; i <= total && ok; i++) {
         refer = refer->next;
-        uint8_t b[4];
-        putle(b, (uint32_t)refer->code, 4);
-        ok = fwrite(b, 4, 1, f) == 1;
+        ok = putnum(f, (uint32_t)refer->code, 4) && putnum(f, (uint16_t)refer->advance, 2) &&
+             putblock(f, refer->details, glyphdetails_size(refer->details), 2);
     }
     return dos_fcommit(f, ok) == 0 && ok;
 }
 
-// The name, the current glyph and the codes back onto the set just
-// recovered; codes only if there is one for each glyph.
+// Every glyph's code, advance and details from the side file; 0, with
+// what was read left in place for the caller to drop, when it has not
+// one of each for each glyph.
+static int16_t takeglyphs(FILE* f, int16_t second) {
+    refer = head;
+    for (int32_t i = 1; i <= total; i++) {
+        uint32_t code, advance = (uint16_t)NOADVANCE;
+        refer = refer->next;
+        if (!getnum(f, &code, 4)) return 0;
+        refer->code = (int32_t)code;
+        if (second && !(getnum(f, &advance, 2) && getblock(f, &refer->details, 2))) return 0;
+        refer->advance = (int16_t)advance;
+    }
+    return fgetc(f) == EOF;
+}
+
+// The name, the current glyph, the codes and the metrics back onto the set
+// just recovered; codes and metrics only if the file has them for each glyph.
 static void takeinfo(const char* name) {
     char magic[sizeof infomagic], file[sizeof setname], reg[sizeof codereg], enc[sizeof codeenc];
     uint8_t cur[2] = {0, 0};
     FILE* f = dos_fopen(name, "rb");
     int16_t ok = f != nullptr && fread(magic, sizeof magic, 1, f) == 1 &&
-                 memcmp(magic, infomagic, sizeof magic) == 0 && fread(file, sizeof file, 1, f) == 1 &&
-                 fread(cur, 2, 1, f) == 1 && fread(reg, sizeof reg, 1, f) == 1 &&
-                 fread(enc, sizeof enc, 1, f) == 1;
+                 memcmp(magic, infomagic, sizeof magic - 1) == 0 && (magic[7] == 1 || magic[7] == 2) &&
+                 fread(file, sizeof file, 1, f) == 1 && fread(cur, 2, 1, f) == 1 &&
+                 fread(reg, sizeof reg, 1, f) == 1 && fread(enc, sizeof enc, 1, f) == 1;
+    int16_t second = ok && magic[7] == 2;
     file[sizeof file - 1] = reg[sizeof reg - 1] = enc[sizeof enc - 1] = 0;
     setrecovered(ok ? file : "");
     int16_t n = (int16_t)getle(cur, 2);
     setcursor(ok && n >= 1 && n <= total ? n : 1);
-    if (ok && reg[0]) {
-        long start = ftell(f);
-        ok = fseek(f, 0, SEEK_END) == 0 && ftell(f) - start == 4L * total && fseek(f, start, SEEK_SET) == 0;
-        refer = head;
-        for (int32_t i = 1; i <= total && ok; i++) {
-            uint8_t b[4];
-            ok = fread(b, 4, 1, f) == 1;
-            refer = refer->next;
-            refer->code = (int32_t)getle(b, 4);
-        }
-        if (ok) {
-            memcpy(codereg, reg, sizeof reg);
-            memcpy(codeenc, enc, sizeof enc);
-        } else {
-            for (refer = head->next; refer != head; refer = refer->next) refer->code = -1;
+    uint32_t descent = (uint16_t)NOBASE, xoff = 0;
+    if (second)
+        ok = getnum(f, &descent, 2) && getnum(f, &xoff, 2) && getblock(f, &theset.details, 4);
+    if (ok && (second || reg[0]) && takeglyphs(f, second)) {
+        memcpy(codereg, reg, sizeof reg);
+        memcpy(codeenc, enc, sizeof enc);
+        theset.descent = (int16_t)descent;
+        theset.xoff = (int16_t)xoff;
+    } else {
+        // Not the set's after all: it comes back as its pixels alone.
+        farfree(theset.details);
+        theset.details = nullptr;
+        for (refer = head->next; refer != head; refer = refer->next) {
+            refer->code = -1;
+            refer->advance = NOADVANCE;
+            farfree(refer->details);
+            refer->details = nullptr;
         }
     }
     if (f != nullptr) fclose(f);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "areas.h"
+#include "fontfile.h"
 #include "hangul.h"
 #include "main_ring.h"
 #include "main_undo.h"
@@ -119,7 +120,9 @@ static NODE* linknode(NODE* at) {
         return nullptr;
     }
     p->image = block;
-    p->code = -1;  // a new glyph has no code; a loader gives it one
+    p->code = -1;  // a new glyph has no code and the cell's width; a loader gives it its own
+    p->advance = NOADVANCE;
+    p->details = nullptr;
     link(p, at);
     return p;
 }
@@ -164,6 +167,7 @@ static void unlink(NODE* p) {
 }
 
 void freenode(NODE* p) {
+    farfree(p->details);
     farfree(p->image);
     farfree(p);
 }
@@ -226,11 +230,15 @@ void setaside(SET* kept) {
     head = nullptr;
     setname[0] = 0;
     cleanstate = 0;
+    theset.descent = NOBASE;
+    theset.xoff = 0;
+    theset.details = nullptr;
     forget();
 }
 
 void putback(SET* kept) {
     dropring();
+    farfree(theset.details);
     theset = *kept;
     forget();
 }
@@ -259,4 +267,19 @@ void freeset(SET* kept) {
         p = next;
     }
     kept->head = nullptr;
+    farfree(kept->details);
+    kept->details = nullptr;
+}
+
+static_assert(int(NOADVANCE) == int(FONT_NOADVANCE) && int(NOBASE) == int(FONT_NOBASE), "the formats' values");
+
+int16_t giveset(void) {
+    fontout_begin(fontx, fonty, codereg[0] == '?' ? "" : codereg, codeenc);
+    fontout_font(theset.descent, theset.xoff, theset.details);
+    refer = head;
+    for (int32_t i = 1; i <= total; i++) {
+        refer = refer->next;
+        if (!fontout_glyph(refer->image, refer->code, refer->advance, refer->details)) return 0;
+    }
+    return 1;
 }

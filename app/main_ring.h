@@ -10,7 +10,13 @@ typedef struct node {
     struct node* next;
     uint8_t* image;
     int32_t code;  // the character code the glyph came with from a font file, -1 none
+    // What else a font file gave the glyph: the pixels the pen moves past it
+    // (NOADVANCE: the cell's width), and the rest as the formats' block
+    // (fontfile.h: its name, box, further codes), null for none.
+    int16_t advance;
+    uint8_t* details;
 } NODE;
+enum { NOADVANCE = -32768, NOBASE = -32768 };  // fontfile.h's FONT_NOADVANCE and FONT_NOBASE
 
 typedef struct Size {
     int16_t fontx;
@@ -29,6 +35,12 @@ typedef struct {
     char codereg[24], codeenc[16];  // the charset of the glyphs' codes ("" none)
     char name[31];
     uint32_t clean;
+    // What its font file said of the font: the baseline (rows of the cell
+    // below it; NOBASE none), the cell's left edge from the glyph origin,
+    // and the rest as the formats' block (name, size, properties), null none.
+    int16_t descent;
+    int16_t xoff;
+    uint8_t* details;
 } SET;
 extern SET theset;
 extern NODE*& head;
@@ -70,3 +82,6 @@ void putback(SET* kept);   // frees what was built, the kept set returns
 void discard(SET* kept);   // the new set stays, the kept one goes to the undo history
 void swapset(SET* kept);   // the kept set and the one in use change places
 void freeset(SET* kept);   // frees a kept set, touching no global
+// The set handed to the formats whole (fontout_, with its details), for an
+// export, a preview or what a save loses; 0 when memory ran out.
+int16_t giveset(void);

@@ -75,7 +75,9 @@ typedef struct step {
     int16_t num;            // the glyph the step is about
     int16_t before, after;  // the current glyph before and after the change
     uint32_t from, to;      // the set's state before and after
-    uint8_t* block;         // STEP_GLYPH: the glyph's other bytes
+    uint8_t* block;         // STEP_GLYPH: the glyph's other bytes,
+    int16_t advance;        // its other advance
+    int16_t descent;        // and the set's other baseline
     NODE* node;             // STEP_NODE: the glyph while it is out of the ring
     SET set;               // STEP_SET: the other set
 } STEP;
@@ -136,17 +138,26 @@ static STEP* record(int16_t kind, int16_t num, int16_t before, int16_t after) {
     return s;
 }
 
-void undo_put(int16_t num, uint8_t* block) {
+void undo_putall(int16_t num, uint8_t* block, int16_t advance, int16_t descent) {
     NODE* p = walk(num);
     // The block goes in whatever it holds (a store takes the preview's bit
     // phase), but only a change to see is a step to undo.
-    STEP* s = samepixels(p->image, block) ? nullptr : record(STEP_GLYPH, num, pnum, pnum);
-    if (s != nullptr)
+    int16_t same = samepixels(p->image, block) && advance == p->advance && descent == theset.descent;
+    STEP* s = same ? nullptr : record(STEP_GLYPH, num, pnum, pnum);
+    if (s != nullptr) {
         s->block = p->image;
-    else
+        s->advance = p->advance;
+        s->descent = theset.descent;
+    } else {
         farfree(p->image);
+    }
     p->image = block;
+    p->advance = advance;
+    theset.descent = descent;
 }
+
+// A paste or a store of pixels alone: the glyph keeps its metrics.
+void undo_put(int16_t num, uint8_t* block) { undo_putall(num, block, walk(num)->advance, theset.descent); }
 
 void undo_insert(int16_t num) { record(STEP_NODE, num, pnum, pnum); }
 
@@ -168,6 +179,7 @@ void undo_set(SET* old) {
     else
         freeset(old);
     old->head = nullptr;
+    old->details = nullptr;
 }
 
 // Swaps what the step keeps with what the set holds.
@@ -178,6 +190,11 @@ static void toggle(STEP* s) {
         uint8_t* b = p->image;
         p->image = s->block;
         s->block = b;
+        int16_t a = p->advance, d = theset.descent;
+        p->advance = s->advance;
+        theset.descent = s->descent;
+        s->advance = a;
+        s->descent = d;
         break;
     }
     case STEP_NODE:

@@ -39,6 +39,8 @@ int16_t undo_giveup(void);  // 1 when a step of history went to give its memory 
 void undo_put(
     int16_t num,
     uint8_t* block);  // glyph num takes block (a fresh one) as its bytes; a step if it looks different
+// The same with the glyph's advance and the set's baseline; a step if any changed.
+void undo_putall(int16_t num, uint8_t* block, int16_t advance, int16_t descent);
 void undo_insert(int16_t num);  // after a node went in as glyph num
 void undo_erase(int16_t num);   // takes glyph num out of the set
 void undo_set(SET* old);        // after a whole new set replaced `old`

@@ -69,8 +69,8 @@ void screen2(int16_t x, int16_t y) {
     hprintfpxy(5, 60, "%s", "세로 위치 :"_jh);
     hprintfpxy(190, 40, "확대 : %2d배"_jh, z);
     // The keys beyond the arrows, in two lines in the strip above the grid.
-    hprintfpxy(5, 4, "%s", "D/E 점  U/R 되돌리기/다시  H/V 뒤집기  N 반전  C 지움  +/- 확대"_jh);
-    hprintfpxy(5, 21, "%s", "Shift+화살표 밀기  I/J/K/M 보기 옮기기  Shift+I/J/K/M 8점씩"_jh);
+    hprintfpxy(5, 4, "%s", "D/E 점  U/R 되돌리기/다시  H/V 뒤집기  N 반전  C 지움  +/- 확대  [/] 너비"_jh);
+    hprintfpxy(5, 21, "%s", "Shift+화살표 밀기  I/J/K/M 보기 옮기기  Shift+I/J/K/M 8점씩  PgUp/PgDn 기준선"_jh);
     hsetreverse(0);
 }
 
@@ -135,13 +135,21 @@ void status(void) {
         hprintfpxy(10, 85, "세로 크기 : %-10d"_jh, fonty);
         hprintfpxy(10, 105, "전체 갯수 : %-10d"_jh, total);
     }
+    // Beside the size: the current glyph's advance and the rows above the
+    // font's baseline, where it has one.
+    char advance[8] = "", base[8] = "";
+    NODE* at = refer;  // the callers' place in the ring stays
+    NODE* g = head != nullptr && pnum >= 1 && pnum <= total ? walk(pnum) : nullptr;
+    refer = at;
+    if (g != nullptr) snprintf(advance, sizeof advance, "%d", g->advance == NOADVANCE ? fontx : g->advance);
+    if (g != nullptr && theset.descent != NOBASE) snprintf(base, sizeof base, "%d", fonty - theset.descent);
+    hprintfpxy(186, 60, g != nullptr ? "너비 %-4s"_jh : "%9s", advance);
+    hprintfpxy(186, 85, g != nullptr && base[0] ? "기준선 %-3s"_jh : "%10s", base);
     // A glyph from a font file shows its code: Unicode as U+, any other
     // charset's own code in hex and then its code point; and the character,
     // where the library draws it. The line stays blank for a set without.
     char code[28] = "";
-    NODE* kept = refer;  // the callers' place in the ring stays
-    NODE* p = codereg[0] && head != nullptr && pnum >= 1 && pnum <= total ? walk(pnum) : nullptr;
-    refer = kept;
+    NODE* p = codereg[0] ? g : nullptr;
     if (p != nullptr && p->code >= 0) {
         int16_t unicode = strcmp(codereg, "ISO10646") == 0;
         int32_t cp = codereg[0] == '?' ? -1 : fontcode_unicode(codereg, codeenc, p->code);

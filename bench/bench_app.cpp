@@ -87,8 +87,9 @@ BENCHMARK_CAPTURE(AltL, 64x64_32767, 64, 64, 32767)->Unit(benchmark::kMillisecon
 BENCHMARK_CAPTURE(AltL, 300x300_3000, 300, 300, 3000)->Unit(benchmark::kMillisecond);
 
 // One page turn with Right from the last glyph of a page: the one before
-// the last (to the last page) over the first page's (to page 1), in a set
-// of 32767: what a page turn at the end costs more.
+// the last (to the last page) over an early one's (to the page after glyph
+// 10000), in a set of 32767: what a page turn at the end costs more. Both
+// land on five-digit numbers, so that the status panel draws alike.
 void PageTurn(benchmark::State& state, const char* name, int16_t x, int16_t y) {
     constexpr int16_t n = 32767;
     startlib();
@@ -101,18 +102,24 @@ void PageTurn(benchmark::State& state, const char* name, int16_t x, int16_t y) {
                 status();
             },
             [from] {
-                setcursor(from);
-                imagelist();
-                imagewindow(0);
+                // The turn once untimed first, so that both sides meet the
+                // blocks they draw in the cache alike: what differs is only
+                // where in the ring the turn is.
+                for (int warm = 0; warm < 2; warm++) {
+                    setcursor(from);
+                    imagelist();
+                    imagewindow(0);
+                    if (!warm) imagewindow(4);
+                }
             });
     };
-    paired::compare(state, name, turn(int16_t((n - 1) / per * per)), turn(per), 15);
+    paired::compare(state, name, turn(int16_t((n - 1) / per * per)), turn(int16_t((10000 / per + 1) * per)), 15);
     dropset();
 }
-BENCHMARK_CAPTURE(PageTurn, 300x300, "page_turn_last_vs_first_300x300", 300, 300)
+BENCHMARK_CAPTURE(PageTurn, 300x300, "page_turn_last_vs_early_300x300", 300, 300)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(PageTurn, 16x16, "page_turn_last_vs_first_16x16", 16, 16)
+BENCHMARK_CAPTURE(PageTurn, 16x16, "page_turn_last_vs_early_16x16", 16, 16)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

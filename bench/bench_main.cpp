@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/personality.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -47,7 +48,7 @@ void pass_on(int sig) { kill(child, sig); }
 
 // The benchmarks' folders (in memory where the machine has it, and on the
 // disk), made here and gone when the child is.
-int supervise() {
+int supervise(char** argv) {
     std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : std::filesystem::temp_directory_path().string();
     std::string dir = base + "/glyphed-bench-XXXXXX", disk = "/var/tmp/glyphed-bench-XXXXXX";
     if (!mkdtemp(dir.data()) || !mkdtemp(disk.data())) {
@@ -58,7 +59,14 @@ int supervise() {
     setenv("GLYPHED_BENCH_DISK", disk.c_str(), 1);
     std::fflush(nullptr);
     child = fork();
-    if (child == 0) return -1;
+    if (child == 0) {
+        // One address layout in every run: where the stack and the heap
+        // fall moves calls of a few nanoseconds by a third from run to run.
+        int was = personality(0xffffffff);
+        if (was != -1 && !(was & ADDR_NO_RANDOMIZE) && personality(unsigned(was) | ADDR_NO_RANDOMIZE) != -1)
+            execv("/proc/self/exe", argv);
+        return -1;  // as it is, in this process
+    }
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) signal(sig, pass_on);
     int status = 0;
     while (child > 0 && waitpid(child, &status, 0) < 0 && errno == EINTR) {
@@ -79,7 +87,7 @@ int supervise() {
 int main(int argc, char** argv) {
     if (argc > 2 && std::string(argv[1]) == "--peak-kib") return peak_kib(argv + 2);
     if (!std::getenv("GLYPHED_BENCH_DIR"))
-        if (int code = supervise(); code >= 0) return code;
+        if (int code = supervise(argv); code >= 0) return code;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -181,9 +182,20 @@ std::string sibling(const std::string& name) {
     return s.substr(0, s.rfind('/') + 1) + name;
 }
 
+namespace {
+
+// Two decimals, or three significant digits where that is more: 0.0712,
+// 1.02, 13.35 (two decimals alone turn 0.074 into 0.07 and 0.075 into 0.08).
+void print(const char* kind, const std::string& name, double v) {
+    int digits = v > 0 ? std::max(2, 2 - int(std::floor(std::log10(v)))) : 2;
+    std::printf("%s %s %.*f\n", kind, name.c_str(), digits, v);
+}
+
+}  // namespace
+
 void report() {
-    for (const auto& [name, r] : ratios) std::printf("ratio %s %.2f\n", name.c_str(), median(r));
-    for (const auto& [name, v] : values) std::printf("value %s %.2f\n", name.c_str(), v);
+    for (const auto& [name, r] : ratios) print("ratio", name, median(r));
+    for (const auto& [name, v] : values) print("value", name, v);
     std::fflush(stdout);
 }
 

@@ -558,6 +558,6 @@ bool write(const GlyphSet& s, const Fit&, std::vector<uint8_t>* out, std::string
 
 }  // namespace
 
-const FormatInfo bdf_format = {Format::bdf, "bdf", {}, "BDF", {".bdf"}, nullptr, sniff, read, fit, write};
+const FormatInfo bdf_format = {Format::bdf, "bdf", {}, "BDF", {".bdf"}, nullptr, sniff, read, fit, write, true};
 
 }  // namespace formats

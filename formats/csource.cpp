@@ -144,7 +144,6 @@ namespace {
 // The set as a C layout holds it: codes in Unicode, sorted, one glyph a code.
 bool layout_fit(Fit* fit, Format f, std::string* error) {
     GlyphSet* m = &fit->m;
-    const WriteOptions& o = *fit->o;
     if (f == Format::c_hangul) {
         if (m->width != 16 || m->height != 16 || m->glyphs.size() != size_t(hangul_pieces))
             return fail(error, "the Hangul pieces are the library's HANKOP.FNT: 382 glyphs of 16x16");
@@ -157,18 +156,10 @@ bool layout_fit(Fit* fit, Format f, std::string* error) {
         m->encoding.clear();
         return true;
     }
-    long coded = fit->coded;
     auto add = [&](Loss::Kind k, long n, const std::string& text) { fit->add(k, n, text); };
     add(Loss::unicode_dropped, extra_unicode(*m),
         "glyphs lose Unicode table entries past their code (C holds one code a glyph)");
-    if (coded == 0) {
-        int32_t c = o.first >= 0 ? o.first : 0;
-        for (Glyph& g : m->glyphs) g.code = c++;
-        coded = long(m->glyphs.size());
-    } else {
-        long unmapped = to_unicode(m);
-        add(Loss::codes_dropped, unmapped, "glyphs lose their codes, which have no Unicode");
-    }
+    add(Loss::codes_dropped, to_unicode(m), "glyphs lose their codes, which have no Unicode");
     long before = long(m->glyphs.size());
     m->glyphs.erase(std::remove_if(m->glyphs.begin(), m->glyphs.end(), [](const Glyph& g) { return g.code < 0; }),
                     m->glyphs.end());
@@ -717,11 +708,11 @@ bool write_hangul(const GlyphSet& s, const Fit& f, std::vector<uint8_t>* out, st
 
 }  // namespace
 
-const FormatInfo c_format = {Format::c, "c", {}, "C", {".c", ".h"}, nullptr, sniff, read, fit<Format::c>, write_c};
+const FormatInfo c_format = {Format::c, "c", {}, "C", {".c", ".h"}, nullptr, sniff, read, fit<Format::c>, write_c, true};
 const FormatInfo gfx_format = {Format::gfx, "gfx", {}, "GFX fonts", {}, nullptr, never, read, fit<Format::gfx>,
-                               write_gfx};
+                               write_gfx, true};
 const FormatInfo lvgl_format = {Format::lvgl, "lvgl", {}, "LVGL fonts", {}, nullptr, never, read, fit<Format::lvgl>,
-                                write_lvgl};
+                                write_lvgl, true};
 const FormatInfo c_hangul_format = {Format::c_hangul, "c-hangul", {}, "C", {}, nullptr, never, read,
                                     fit<Format::c_hangul>, write_hangul};
 

@@ -24,6 +24,7 @@ struct Out {
     std::vector<int32_t> unicode;  // worked out at the first fontout_unicode
     bool mapped = false;
     formats::Format layout = formats::Format::c;  // what a .c or .h name is written as
+    int moved = 0;  // rows the baseline went down from the one read (boxes go up by as many)
 } out;
 
 void copy(char* to, size_t n, const std::string& from) {
@@ -43,7 +44,163 @@ formats::WriteOptions options(const char* name) {
     return o;
 }
 
+// ---- The details blocks: little-endian fields, each read back checked, so a
+// block from a damaged recovery file is refused, never misread.
+
+struct Writer {
+    std::vector<uint8_t> b;
+    void n(uint32_t v, int bytes) {
+        for (int k = 0; k < bytes; k++) b.push_back(uint8_t(v >> (8 * k)));
+    }
+    void text(const std::string& t) {
+        n(uint32_t(t.size()), 4);
+        b.insert(b.end(), t.begin(), t.end());
+    }
+};
+
+struct Reader {
+    const uint8_t* p;
+    size_t left;
+    bool ok = true;
+    uint32_t n(int bytes) {
+        if (size_t(bytes) > left) ok = false;
+        uint32_t v = 0;
+        for (int k = 0; ok && k < bytes; k++) v |= uint32_t(p[k]) << (8 * k);
+        if (ok) p += bytes, left -= size_t(bytes);
+        return v;
+    }
+    int32_t i() { return int32_t(n(4)); }
+    std::string text() {
+        uint32_t k = n(4);
+        if (k > left) ok = false;
+        if (!ok) return {};
+        std::string t(reinterpret_cast<const char*>(p), k);
+        p += k, left -= k;
+        return t;
+    }
+};
+
+uint32_t le(const uint8_t* p, int bytes) {
+    uint32_t v = 0;
+    for (int k = bytes - 1; k >= 0; k--) v = v << 8 | p[k];
+    return v;
+}
+
+constexpr uint8_t font_mark = 'F', glyph_mark = 'G';
+
+int16_t advance16(int a) { return a == formats::unset ? int16_t(FONT_NOADVANCE) : int16_t(std::clamp(a, -32767, 32767)); }
+
+std::vector<uint8_t> font_block(const formats::GlyphSet& s) {
+    if (s.font_name.empty() && s.point == 0 && s.xres == 0 && s.yres == 0 && s.properties.empty() &&
+        s.comments.empty())
+        return {};
+    Writer w;
+    w.n(0, 4);
+    w.n(font_mark, 1);
+    w.text(s.font_name);
+    for (int v : {s.point, s.xres, s.yres, s.descent}) w.n(uint32_t(v), 4);
+    w.n(uint32_t(s.properties.size()), 4);
+    for (const std::string& t : s.properties) w.text(t);
+    w.n(uint32_t(s.comments.size()), 4);
+    for (const std::string& t : s.comments) w.text(t);
+    for (int k = 0; k < 4; k++) w.b[size_t(k)] = uint8_t(w.b.size() >> (8 * k));
+    return w.b;
+}
+
+// Numbers no reader gives (a block is only as sound as the file it came back from).
+bool plausible(std::initializer_list<int> values) {
+    for (int v : values)
+        if (v != formats::unset && (v < -999999999 || v > 999999999)) return false;
+    return true;
+}
+
+// A block back onto the set; false, the set as it was, for one that is not sound.
+bool take_font(const uint8_t* d, formats::GlyphSet* s, int* descent_read) {
+    Reader r{d, fontdetails_size(d)};
+    r.n(4);
+    formats::GlyphSet t;
+    bool ok = r.n(1) == font_mark;
+    t.font_name = r.text();
+    t.point = r.i(), t.xres = r.i(), t.yres = r.i();
+    int descent = r.i();
+    for (auto* list : {&t.properties, &t.comments}) {
+        uint32_t count = r.n(4);
+        for (uint32_t k = 0; r.ok && k < count; k++) list->push_back(r.text());
+    }
+    if (!ok || !r.ok || r.left != 0 || !plausible({t.point, t.xres, t.yres})) return false;
+    s->font_name = std::move(t.font_name);
+    s->point = t.point, s->xres = t.xres, s->yres = t.yres;
+    s->properties = std::move(t.properties);
+    s->comments = std::move(t.comments);
+    *descent_read = descent;
+    return true;
+}
+
+std::vector<uint8_t> glyph_block(const formats::Glyph& g) {
+    if (g.name.empty() && g.alt_code < 0 && g.swidth == formats::unset && !g.box.known && g.unicode.empty())
+        return {};
+    Writer w;
+    w.n(0, 2);
+    w.n(glyph_mark, 1);
+    w.text(g.name);
+    for (int v : {g.alt_code, g.swidth, g.advance}) w.n(uint32_t(v), 4);
+    w.n(g.box.known, 1);
+    for (int v : {g.box.w, g.box.h, g.box.x, g.box.y}) w.n(uint32_t(v), 4);
+    w.n(uint32_t(g.unicode.size()), 4);
+    for (const std::u32string& u : g.unicode) {
+        w.n(uint32_t(u.size()), 4);
+        for (char32_t c : u) w.n(uint32_t(c), 4);
+    }
+    if (w.b.size() > 0xFFFF) return {};  // more than a block holds: the glyph keeps its name no longer
+    w.b[0] = uint8_t(w.b.size()), w.b[1] = uint8_t(w.b.size() >> 8);
+    return w.b;
+}
+
+// The glyph's details back from its block; the advance read, to tell a
+// changed one. false, the glyph as it was, for a block that is not sound.
+bool take_glyph(const uint8_t* d, formats::Glyph* g, int* advance_read) {
+    Reader r{d, glyphdetails_size(d)};
+    r.n(2);
+    formats::Glyph t;
+    bool ok = r.n(1) == glyph_mark;
+    t.name = r.text();
+    t.alt_code = r.i(), t.swidth = r.i();
+    int advance = r.i();
+    t.box.known = r.n(1) != 0;
+    t.box.w = r.i(), t.box.h = r.i(), t.box.x = r.i(), t.box.y = r.i();
+    uint32_t count = r.n(4);
+    for (uint32_t k = 0; r.ok && k < count; k++) {
+        uint32_t len = r.n(4);
+        if (len > r.left / 4) r.ok = false;
+        std::u32string u;
+        for (uint32_t c = 0; r.ok && c < len; c++) u.push_back(char32_t(r.n(4)));
+        t.unicode.push_back(std::move(u));
+    }
+    const formats::Box& b = t.box;
+    if (!ok || !r.ok || r.left != 0 || !plausible({t.swidth, b.x, b.y}) || b.w < 0 || b.h < 0 ||
+        b.w > formats::max_side || b.h > formats::max_side)
+        return false;
+    g->name = std::move(t.name);
+    g->alt_code = t.alt_code, g->swidth = t.swidth, g->box = t.box;
+    g->unicode = std::move(t.unicode);
+    *advance_read = advance;
+    return true;
+}
+
+// A property line's number moved by d (FONT_ASCENT 14 -> 13).
+void move_property(std::string* line, const char* key, int d) {
+    size_t k = strlen(key);
+    if (line->compare(0, k, key) != 0 || line->size() <= k || (*line)[k] != ' ') return;
+    char* end;
+    long v = strtol(line->c_str() + k + 1, &end, 10);
+    if (end == line->c_str() + k + 1 || *end != 0) return;
+    *line = std::string(key) + " " + std::to_string(v + d);
+}
+
 }  // namespace
+
+uint32_t fontdetails_size(const uint8_t* details) { return details == nullptr ? 0 : le(details, 4); }
+uint16_t glyphdetails_size(const uint8_t* details) { return details == nullptr ? 0 : uint16_t(le(details, 2)); }
 
 void fontin_begin(void) { in = In(); }
 
@@ -95,6 +252,7 @@ static int16_t read_in(const char* name, FONTINFO* info) {
         info->width = int16_t(in.width);
         info->height = int16_t(in.height);
         info->count = int32_t(std::min<size_t>(records, 0x7FFFFFFF));
+        info->descent = FONT_NOBASE;
         return 1;
     }
     formats::ReadOptions o;
@@ -111,6 +269,10 @@ static int16_t read_in(const char* name, FONTINFO* info) {
     for (const formats::Glyph& g : in.set.glyphs) info->coded |= g.code >= 0;
     copy(info->registry, sizeof info->registry, in.set.registry);
     copy(info->encoding, sizeof info->encoding, in.set.encoding);
+    const formats::GlyphSet& t = in.set;
+    info->descent = t.descent == formats::unknown_descent ? int16_t(FONT_NOBASE)
+                                                          : int16_t(std::clamp(t.descent, -32767, 32767));
+    info->xoff = int16_t(std::clamp(t.xoff, -32767, 32767));
     return 1;
 }
 
@@ -143,6 +305,42 @@ int32_t fontin_glyph(int32_t i, uint8_t* block) {
 
 int32_t fontin_code(int32_t i) { return in.glyphset ? -1 : in.set.glyphs[size_t(i)].code; }
 
+int16_t fontin_advance(int32_t i) {
+    return in.glyphset ? int16_t(FONT_NOADVANCE) : advance16(in.set.glyphs[size_t(i)].advance);
+}
+
+static uint32_t give(const std::vector<uint8_t>& b, uint8_t* to) {
+    if (to != nullptr && !b.empty()) memcpy(to, b.data(), b.size());
+    return uint32_t(b.size());
+}
+
+uint32_t fontin_fontdetails(uint8_t* to) {
+    try {
+        return in.glyphset ? 0 : give(font_block(in.set), to);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
+uint16_t fontin_details(int32_t i, uint8_t* to) {
+    // Asked for its size and then its bytes: the block is made once.
+    static std::vector<uint8_t> made;
+    static int32_t of = -1;
+    try {
+        if (in.glyphset) return 0;
+        if (to == nullptr || of != i) {
+            made = glyph_block(in.set.glyphs[size_t(i)]);
+            of = i;
+        }
+        uint16_t n = uint16_t(give(made, to));
+        if (to != nullptr) of = -1;
+        return n;
+    } catch (const std::bad_alloc&) {
+        of = -1;
+        return 0;
+    }
+}
+
 void fontin_end(void) { in = In(); }
 
 void fontout_begin(int16_t width, int16_t height, const char* registry, const char* encoding) {
@@ -153,11 +351,42 @@ void fontout_begin(int16_t width, int16_t height, const char* registry, const ch
     out.set.encoding = encoding;
 }
 
-int16_t fontout_add(const uint8_t* block, int32_t code) {
+int16_t fontout_add(const uint8_t* block, int32_t code) { return fontout_glyph(block, code, FONT_NOADVANCE, nullptr); }
+
+void fontout_font(int16_t descent, int16_t xoff, const uint8_t* details) {
+    formats::GlyphSet& s = out.set;
+    int read = formats::unknown_descent;
+    if (details != nullptr) {
+        try {
+            take_font(details, &s, &read);
+        } catch (const std::bad_alloc&) {
+            // the font goes out with what it has; fontout_make says if memory is short
+        }
+    }
+    s.descent = descent == FONT_NOBASE ? formats::unknown_descent : descent;
+    s.xoff = xoff;
+    out.moved = 0;
+    if (read != formats::unknown_descent && s.descent != formats::unknown_descent && read != s.descent) {
+        // The ascent and descent the font says follow its baseline.
+        out.moved = s.descent - read;
+        for (std::string& p : s.properties) {
+            move_property(&p, "FONT_ASCENT", -out.moved);
+            move_property(&p, "FONT_DESCENT", out.moved);
+        }
+    }
+}
+
+int16_t fontout_glyph(const uint8_t* block, int32_t code, int16_t advance, const uint8_t* details) {
     try {
         formats::Glyph g = formats::blank(out.set);
         formats::block_to_bits(block, out.set.width, out.set.height, g.bits.data());
         g.code = code;
+        g.advance = advance == FONT_NOADVANCE ? formats::unset : advance;
+        int read;
+        if (details != nullptr && take_glyph(details, &g, &read)) {
+            if (read != g.advance) g.swidth = formats::unset;  // worked out again from the new advance
+            if (g.box.known) g.box.y -= out.moved;  // the ink stays in the cell, the baseline moved
+        }
         out.set.glyphs.push_back(std::move(g));
     } catch (const std::bad_alloc&) {
         return 0;
@@ -165,9 +394,25 @@ int16_t fontout_add(const uint8_t* block, int32_t code) {
     return 1;
 }
 
+void fontout_number(int32_t first) {
+    formats::GlyphSet& s = out.set;
+    for (size_t k = 0; k < s.glyphs.size(); k++) s.glyphs[k].code = first + int32_t(k);
+    s.registry = "ISO10646";
+    s.encoding = "1";
+}
+
+
 static formats::Format target(const char* name) {
     formats::Format f = formats::format_for_name(name);
     return f == formats::Format::c ? out.layout : f;
+}
+
+// Fonts whose glyphs are found by their codes: a set without any is numbered
+// before it goes there rather than written with none.
+int16_t fontout_wantscodes(const char* name) {
+    using formats::Format;
+    static const Format coded[] = {Format::bdf, Format::hex, Format::otb, Format::ttf, Format::woff2};
+    return std::find(std::begin(coded), std::end(coded), target(name)) != std::end(coded);
 }
 
 int16_t fontout_layouts(const char* name) { return formats::format_for_name(name) == formats::Format::c; }
@@ -199,9 +444,12 @@ int16_t fontout_format(const char* name) { return target(name) != formats::Forma
 
 int16_t fontout_ownreader(const char* name) { return formats::own_readback(target(name)); }
 
+int16_t fontout_glyphsetlosses(void) { return fontout_losses(nullptr); }
+
 int16_t fontout_losses(const char* name) {
     try {
-        out.losses = formats::losses(out.set, target(name), options(name));
+        out.losses = name == nullptr ? formats::losses(out.set, formats::Format::glyphset, formats::WriteOptions())
+                                     : formats::losses(out.set, target(name), options(name));
     } catch (const std::bad_alloc&) {
         out.losses.clear();  // fontout_make then says there is no memory
     }

@@ -42,6 +42,12 @@ bool fit(GlyphSet m, Format f, const WriteOptions& o, Fit* out, std::vector<Loss
     out->ls = ls;
     out->coded = 0;
     for (const Glyph& g : m.glyphs) out->coded += g.code >= 0;
+    // A font of such a format that finds no glyph by its code is of no
+    // use (pcf2bdf refuses it): a set without codes is numbered for it.
+    if (out->coded == 0 && info->by_code) {
+        if (!number_glyphs(&m, o.first, error)) return false;
+        out->coded = long(m.glyphs.size());
+    }
     out->first = -1;
     out->who = info->holder;
     out->m = std::move(m);
@@ -130,6 +136,15 @@ bool ink_bounds(const GlyphSet& s, const Glyph& g, Bounds* b) {
 int advance_of(const GlyphSet& s, const Glyph& g) { return g.advance != unset ? g.advance : s.width; }
 
 std::string size_text(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
+
+bool number_glyphs(GlyphSet* s, int32_t first, std::string* error) {
+    int32_t c = first >= 0 ? first : 0;
+    if (!code_run(c, s->glyphs.size(), error)) return false;
+    for (size_t k = 0; k < s->glyphs.size(); k++) s->glyphs[k].code = int32_t(c + int64_t(k));
+    s->registry = "ISO10646";
+    s->encoding = "1";
+    return true;
+}
 
 long to_unicode(GlyphSet* s) {
     if (s->registry.empty() || s->unicode_codes()) return 0;

@@ -176,13 +176,11 @@ bool fit(Fit* f, std::string* error) {
     if (m.unicode_codes())
         f->add(Loss::sequences_dropped, one_a_code_point(&m),
                "glyphs lose their sequences (.hex holds a code point a line)");
-    plain_losses(f, false);
+    plain_losses(f, true);  // the glyphs go onto Unifont's baseline: ink it cuts is said below
     strip_extras(&m);
     if (coded == 0) {
-        // A set without codes is numbered, from --first or 0.
-        int32_t c = f->o->first >= 0 ? f->o->first : 0;
-        if (!code_run(c, m.glyphs.size(), error)) return false;
-        for (size_t k = 0; k < m.glyphs.size(); k++) m.glyphs[k].code = int32_t(c + int64_t(k));
+        // Codes that name no charset give way to numbers, as for a set without codes.
+        if (!number_glyphs(&m, f->o->first, error)) return false;
     } else {
         long uncoded = 0;
         for (const Glyph& g : m.glyphs) uncoded += g.code < 0;
@@ -233,6 +231,6 @@ bool write(const GlyphSet& s, const Fit&, std::vector<uint8_t>* out, std::string
 
 }  // namespace
 
-const FormatInfo hex_format = {Format::hex, "hex", {}, ".hex", {".hex"}, nullptr, sniff, read, fit, write};
+const FormatInfo hex_format = {Format::hex, "hex", {}, ".hex", {".hex"}, nullptr, sniff, read, fit, write, true};
 
 }  // namespace formats

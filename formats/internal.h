@@ -42,6 +42,8 @@ struct FormatInfo {
     bool (*fit)(Fit* f, std::string* error);
     // Writes a fitted set; false with a reason when it cannot be made.
     bool (*write)(const GlyphSet& s, const Fit& f, std::vector<uint8_t>* out, std::string* error);
+    // Its glyphs are found by their codes: a set with none is numbered for it.
+    bool by_code = false;
 };
 extern const FormatInfo glyphset_format, psf1_format, psf2_format, sheet_format, bdf_format, pcf_format, hex_format,
     libfont_format, otb_format, ttf_format, woff2_format, c_format, gfx_format, lvgl_format, c_hangul_format;
@@ -77,6 +79,9 @@ long one_a_code_point(GlyphSet* s);
 void plain_losses(Fit* f, bool baseline_kept);
 void widths_lost(Fit* f);  // one width for all
 void no_codes(GlyphSet* s);
+// Every glyph a Unicode code, from first (0 when it is -1) on; false when
+// they would pass the largest code.
+bool number_glyphs(GlyphSet* s, int32_t first, std::string* error);
 void no_advance(GlyphSet* s);
 
 // ORs a bitmap row of the given bytes into cell row y, its first pixel at

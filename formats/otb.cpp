@@ -346,10 +346,10 @@ bool own_readback(Format f) {
 }
 
 const FormatInfo otb_format = {Format::otb, "otb", {}, "OpenType", {".otb"}, nullptr,
-                               sniff_otb,   read_opentype, sfnt::fit, write_otb};
+                               sniff_otb,   read_opentype, sfnt::fit, write_otb, true};
 const FormatInfo ttf_format = {Format::ttf, "ttf", {}, "OpenType", {".ttf"}, nullptr,
-                               sniff_ttf,   read_opentype, sfnt::fit, write_ttf};
+                               sniff_ttf,   read_opentype, sfnt::fit, write_ttf, true};
 const FormatInfo woff2_format = {Format::woff2, "woff2", {}, "WOFF2", {".woff2"}, nullptr,
-                                 sniff_woff2,   read_woff2, sfnt::fit, write_woff2};
+                                 sniff_woff2,   read_woff2, sfnt::fit, write_woff2, true};
 
 }  // namespace formats

@@ -1,8 +1,9 @@
-// The part of the screen a new bitmap changes, so that a front-end hands
-// on only that: a blinking cursor costs a cell, not a frame.
+// The part of the screen a new one changes, so that a front-end hands on
+// only that: a blinking cursor costs a cell, not a frame.
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -14,25 +15,35 @@ struct Changed {
     int x, y, w, h;
 };
 
-// Where now differs from was (pc::screen_w x pc::screen_h, a byte a pixel):
-// the smallest rectangle around every change; false when nothing differs.
+constexpr size_t screen_lines_size = size_t(pc::screen_line_bytes) * pc::screen_h;
+
+// Where now differs from was (both as pc::screen_lines gives them): the
+// smallest rectangle of pixels around every change; false when nothing
+// differs. Packed, the compare is an eighth of the bitmap's.
 inline bool changed_rect(const uint8_t* now, const uint8_t* was, Changed* out) {
+    constexpr int n = pc::screen_line_bytes;
     int x0 = pc::screen_w, x1 = -1, y0 = pc::screen_h, y1 = -1;
     for (int y = 0; y < pc::screen_h; ++y) {
-        const uint8_t* n = now + size_t(y) * pc::screen_w;
-        const uint8_t* w = was + size_t(y) * pc::screen_w;
-        if (std::memcmp(n, w, pc::screen_w) == 0) continue;
-        int l = 0, r = pc::screen_w - 1;
-        while (n[l] == w[l]) ++l;
-        while (n[r] == w[r]) --r;
-        x0 = std::min(x0, l);
-        x1 = std::max(x1, r);
+        const uint8_t* a = now + size_t(y) * n;
+        const uint8_t* b = was + size_t(y) * n;
+        if (std::memcmp(a, b, n) == 0) continue;
+        int l = 0, r = n - 1;
+        while (a[l] == b[l]) ++l;
+        while (a[r] == b[r]) --r;
+        // Bit 7 is the leftmost pixel of a byte.
+        x0 = std::min(x0, 8 * l + std::countl_zero(uint8_t(a[l] ^ b[l])));
+        x1 = std::max(x1, 8 * r + 7 - std::countr_zero(uint8_t(a[r] ^ b[r])));
         y0 = std::min(y0, y);
         y1 = y;
     }
     if (y1 < 0) return false;
     *out = {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
     return true;
+}
+
+// Pixel (x, y) of a screen as pc::screen_lines gives it.
+inline bool lit(const uint8_t* lines, int x, int y) {
+    return (lines[size_t(y) * pc::screen_line_bytes + x / 8] >> (7 - x % 8)) & 1;
 }
 
 }  // namespace front

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "changed.h"
@@ -42,9 +43,10 @@ EM_ASYNC_JS(void, page_wait, (int ms), {
     });
     Module.glyphedWake = null;
 });
-// The whole screen, and the rectangle of it that changed.
-EM_JS(void, page_present, (const uint8_t* bits, int x, int y, int w, int h), {
-    Module.glyphedPresent(HEAPU8.subarray(bits, bits + 640 * 400), x, y, w, h);
+// The whole screen (as pc::screen_lines gives it), and the rectangle of it
+// that changed.
+EM_JS(void, page_present, (const uint8_t* lines, int x, int y, int w, int h), {
+    Module.glyphedPresent(HEAPU8.subarray(lines, lines + 80 * 400), x, y, w, h);
 });
 EM_JS(void, page_screenshot, (), { Module.glyphedScreenshot(); });
 EM_JS(void, page_ended, (int code), { Module.glyphedEnded(code); });
@@ -53,7 +55,7 @@ EM_JS(void, page_title, (const char* text), { document.title = UTF8ToString(text
 
 class Page : public pc::Frontend {
   public:
-    Page() : bitmap_(size_t(pc::screen_w) * pc::screen_h), shown_(bitmap_.size(), 2) {}
+    Page() : lines_(front::screen_lines_size), shown_(lines_.size()) {}
 
     void poll(pc::Poll kind) override {
         if (kind == pc::Poll::clock) last_clock_read_ms_ = pc::clock_ms();
@@ -124,10 +126,14 @@ class Page : public pc::Frontend {
         uint64_t gen = pc::screen_generation();
         if (gen == shown_gen_) return;
         shown_gen_ = gen;
-        pc::screen_bitmap(bitmap_.data());
+        pc::screen_lines(lines_.data());
         front::Changed c;
-        if (!front::changed_rect(bitmap_.data(), shown_.data(), &c)) return;
-        shown_.swap(bitmap_);
+        // The first screen paints the whole canvas.
+        if (std::exchange(first_, false))
+            c = {0, 0, pc::screen_w, pc::screen_h};
+        else if (!front::changed_rect(lines_.data(), shown_.data(), &c))
+            return;
+        shown_.swap(lines_);
         page_present(shown_.data(), c.x, c.y, c.w, c.h);
     }
 
@@ -135,7 +141,8 @@ class Page : public pc::Frontend {
     double last_clock_read_ms_ = -1e9;
     double last_pump_ = 0;
     uint64_t shown_gen_ = ~uint64_t(0);
-    std::vector<uint8_t> bitmap_, shown_;
+    bool first_ = true;
+    std::vector<uint8_t> lines_, shown_;  // as pc::screen_lines gives them
 };
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -81,8 +83,15 @@ class Window : public pc::Frontend {
         SDL_StopTextInput();
         // The machine's mouse driver draws its own pointer.
         SDL_ShowCursor(SDL_DISABLE);
-        shown_.assign(size_t(pc::screen_w) * pc::screen_h, 0);
-        bitmap_ = shown_;
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(win_, &info) && info.subsystem == SDL_SYSWM_X11)
+        {
+            x_display_ = info.info.x11.display;
+            x_fd_ = ConnectionNumber(x_display_);
+        }
+        shown_.assign(screen_lines_size, 0);
+        lines_ = shown_;
         ink_ = pc::phosphor_rgb(opt_.phosphor);
         SDL_FillRect(frame_, nullptr, 0);
         return show({0, 0, pc::screen_w, pc::screen_h}, why);
@@ -93,11 +102,8 @@ class Window : public pc::Frontend {
         // Clock reads and key peeks come in bursts, and a wait for a key is
         // followed by wait_input: pumping the host's events a few hundred
         // times a second is plenty for them.
-        uint64_t now = SDL_GetTicks64();
-        if (kind != pc::Poll::idle && now - last_pump_ < 4) return;
-        last_pump_ = now;
-        SDL_Event ev;
-        while (SDL_PollEvent(&ev)) handle(ev);
+        if (SDL_GetTicks64() - last_pump_ < 4) return;
+        pump();
         present();
     }
 
@@ -106,17 +112,45 @@ class Window : public pc::Frontend {
     // so waiting longer than the frame it asked for costs it nothing.
     void wait_input(int) override {
         present();
-        SDL_Event ev;
-        if (SDL_WaitEventTimeout(&ev, idle_wait_ms(pc::clock_ms(), last_clock_read_ms_, pc::idle_wake_ms()))) {
-            handle(ev);
-            while (SDL_PollEvent(&ev)) handle(ev);
+        int ms = idle_wait_ms(pc::clock_ms(), last_clock_read_ms_, pc::idle_wake_ms());
+        if (x_fd_ < 0) {
+            SDL_Event ev;
+            if (SDL_WaitEventTimeout(&ev, ms)) {
+                handle(ev);
+                pump();
+            }
+            return;
         }
-        present();
+        // On X the wait is one poll of the connection, where SDL's own wait
+        // pumps its queue several times a wake; a signal ends it at once.
+        // Events already read (with the reply to a screen update) or queued
+        // by SDL are taken first; asking for them costs no call to the X server.
+        if ((SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || XEventsQueued(x_display_, QueuedAlready) > 0) &&
+            pump())
+            return;
+        XFlush(x_display_);
+        pollfd fd{x_fd_, POLLIN, 0};
+        if (::poll(&fd, 1, ms) > 0)
+            pump();
+        else
+            last_pump_ = SDL_GetTicks64();  // nothing came: nothing to pump
     }
 
     void title(const std::string& text) override { SDL_SetWindowTitle(win_, text.c_str()); }
 
   private:
+    // Handles every event SDL has; true when there was any.
+    bool pump() {
+        last_pump_ = SDL_GetTicks64();
+        bool any = false;
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev)) {
+            handle(ev);
+            any = true;
+        }
+        return any;
+    }
+
     void handle(const SDL_Event& ev) {
         std::vector<uint8_t> bytes;
         switch (ev.type) {
@@ -175,17 +209,16 @@ class Window : public pc::Frontend {
         uint64_t gen = pc::screen_generation();
         if (gen == shown_gen_) return;
         shown_gen_ = gen;
-        pc::screen_bitmap(bitmap_.data());
+        pc::screen_lines(lines_.data());
         Changed c;
-        if (!changed_rect(bitmap_.data(), shown_.data(), &c)) return;
+        if (!changed_rect(lines_.data(), shown_.data(), &c)) return;
+        shown_.swap(lines_);
         SDL_Rect dirty{c.x, c.y, c.w, c.h};
-        shown_.swap(bitmap_);
         SDL_LockSurface(frame_);
         for (int y = dirty.y; y < dirty.y + dirty.h; ++y) {
             auto* row =
                 reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(frame_->pixels) + y * frame_->pitch);
-            const uint8_t* lit = &shown_[size_t(y) * pc::screen_w];
-            for (int x = dirty.x; x < dirty.x + dirty.w; ++x) row[x] = lit[x] ? ink_ : 0;
+            for (int x = dirty.x; x < dirty.x + dirty.w; ++x) row[x] = lit(shown_.data(), x, y) ? ink_ : 0;
         }
         SDL_UnlockSurface(frame_);
         show(dirty);
@@ -224,9 +257,11 @@ class Window : public pc::Frontend {
     uint32_t ink_ = 0;
     HostKeys keys_;
     uint64_t last_pump_ = 0;
+    Display* x_display_ = nullptr;  // on X: the connection, where the window waits itself
+    int x_fd_ = -1;
     double last_clock_read_ms_ = -1e9;
     uint64_t shown_gen_ = ~uint64_t(0);
-    std::vector<uint8_t> shown_, bitmap_;
+    std::vector<uint8_t> shown_, lines_;  // as pc::screen_lines gives them
 };
 
 // What is left once the display has gone: nothing to show, nothing to read.

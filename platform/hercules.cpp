@@ -14,7 +14,13 @@ pc::HerculesState st;
 unsigned long status_reads;
 bool (*status_override)(unsigned long read);
 unsigned long override_reads;
-uint64_t generation, last_hash;
+uint64_t generation;
+// What screen_generation() last saw: the shown page's bytes, or none.
+struct Seen {
+    bool graphics;
+    uint32_t page;
+    uint8_t bytes[0x8000];
+} seen;
 
 // The BIOS's 80 x 25 monochrome text values for the CRT controller.
 constexpr uint8_t text_crtc[18] = {0x61, 0x50, 0x52, 0x0F, 0x19, 0x06, 0x19, 0x19, 0x02,
@@ -29,17 +35,18 @@ bool graphics_shown() {
 }
 uint32_t shown_page() { return (st.mode & 0x80) && (st.config & 0x02) ? 0xB8000 : 0xB0000; }
 
-uint64_t screen_hash() {
-    if (!graphics_shown()) return 1;
-    const uint8_t* p = pc::memory() + shown_page();
-    uint64_t h = 0x9E3779B97F4A7C15ull ^ shown_page();
-    for (size_t i = 0; i < 0x8000; i += 8) {
-        uint64_t w;
-        std::memcpy(&w, p + i, 8);
-        h = (h ^ w) * 0x100000001B3ull;
-        h ^= h >> 29;
-    }
-    return h;
+// True when the monitor shows something else than at the last look: a
+// compare of the page, cheaper than hashing it.
+bool screen_changed() {
+    bool g = graphics_shown();
+    uint32_t page = shown_page();
+    const uint8_t* p = pc::memory() + page;
+    if (g == seen.graphics && (!g || (page == seen.page && std::memcmp(p, seen.bytes, sizeof seen.bytes) == 0)))
+        return false;
+    seen.graphics = g;
+    seen.page = page;
+    if (g) std::memcpy(seen.bytes, p, sizeof seen.bytes);
+    return true;
 }
 }  // namespace
 
@@ -69,13 +76,20 @@ void screen_bitmap(uint8_t* out) {
 
 bool screen_is_graphics() { return graphics_shown(); }
 
+void screen_lines(uint8_t* out) {
+    if (!graphics_shown()) {
+        std::memset(out, 0, size_t(screen_line_bytes) * screen_h);
+        return;
+    }
+    const uint8_t* page = memory() + shown_page();
+    for (int y = 0; y < screen_h; ++y)
+        std::memcpy(out + size_t(y) * screen_line_bytes, page + 0x2000 * (y % 4) + 80 * (y / 4),
+                    screen_line_bytes);
+}
+
 // Compared by content, so writes straight into display memory count too.
 uint64_t screen_generation() {
-    uint64_t h = screen_hash();
-    if (h != last_hash) {
-        last_hash = h;
-        ++generation;
-    }
+    if (screen_changed()) ++generation;
     return generation;
 }
 
@@ -93,7 +107,7 @@ void hercules_reset(Adapter a) {
     st = HerculesState{};
     status_reads = 0;
     status_override = nullptr;
-    last_hash = screen_hash();
+    screen_changed();
     ++generation;
     if (has_mono_ports()) hercules_text_mode();
 }

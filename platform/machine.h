@@ -159,6 +159,10 @@ constexpr int screen_h = 400;
 // What the monitor shows now: 640 x 400 bytes, 1 = lit. A text screen (or a
 // graphics screen with the display off) is all 0.
 void screen_bitmap(uint8_t* out);
+// The same packed as the card holds it, the lines in order: 80 bytes a
+// line, eight pixels a byte, bit 7 leftmost (an eighth of the bitmap).
+constexpr int screen_line_bytes = screen_w / 8;
+void screen_lines(uint8_t* out);
 bool screen_is_graphics();
 // Counts changes to the display memory or mode, so a front-end presents only
 // when something changed.

@@ -1,12 +1,14 @@
 #!/usr/bin/python3
 """Processor share of the editor while it sits idle, one line per state: the
 main screen, the edit room and a dialog (its cursor blinks); in the window
-under Xvfb, and in the page in headless Chromium beside a blank page's floor.
+under Xvfb, and in the page in headless Chromium: the page's own renderer
+(the others the browser keeps are shown beside it), a blank page's floor
+before it, and a bare canvas blinking as the cursor does after it.
 The time is the scheduler's own count of nanoseconds on a processor, summed
 over every thread (/proc/PID/task/*/schedstat), so levels of a hundredth of
 a percent show.
 
-    tools/idle_cpu.py [--seconds S] [--window | --page] [--build DIR]
+    tools/idle_cpu.py [--seconds S] [--settle S] [--window | --page] [--build DIR]
 
 The window needs Xvfb and xdotool and build/glyphed; the page needs chromium,
 python3-websocket and `make web` (build-web/).
@@ -59,7 +61,7 @@ def report(where, state, pct, extra=""):
     print(f"idle CPU {where:6} {state:12} {pct:7.3f}% of one core{extra}", flush=True)
 
 
-def window(build, seconds):
+def window(build, seconds, settle):
     glyphed = os.path.join(build, "glyphed")
     for tool in ("Xvfb", "xdotool"):
         if not shutil.which(tool):
@@ -97,7 +99,7 @@ def window(build, seconds):
                 xkeys = {"type": list(arg), "key": [arg.replace("Alt+", "alt+").replace("Esc", "Escape")
                                                     .replace("Enter", "Return")]}[kind]
                 subprocess.run(["xdotool", "key", "--delay", "40", *xkeys], env=env)
-            time.sleep(2)
+            time.sleep(settle)
             x0 = task_ns([xvfb.pid])
             pct = share(lambda: [app.pid], seconds)
             x = 100 * (task_ns([xvfb.pid]) - x0) / (seconds * 1e9)
@@ -150,7 +152,15 @@ def descendants(pid):
     return out
 
 
-def page(build, seconds):
+# A bare page that changes one 8 x 16 cell of an offscreen canvas as often
+# as the dialog's cursor does: what the browser itself takes for that.
+BLINKING = ("data:text/html,<canvas id=c width=640 height=400></canvas><script>"
+            "const x=document.getElementById('c').transferControlToOffscreen().getContext('2d');"
+            "let on=0;setInterval(()=>{on^=1;x.fillStyle=on?'%23fb0':'%23000';x.fillRect(120,160,8,16)},330)"
+            "</script>")
+
+
+def page(build, seconds, settle):
     web = os.path.join(ROOT, "build-web")
     script_keys = os.path.join(build, "script_keys")
     if not shutil.which("chromium") or not os.path.exists(os.path.join(web, "glyphed.wasm")):
@@ -165,15 +175,25 @@ def page(build, seconds):
     threading.Thread(target=httpd.serve_forever, daemon=True).start()
     b = cdp.Browser("about:blank")
     folder = tempfile.mkdtemp(prefix="glyphed-idle-")
-    try:
-        def pids():
-            _children.cache_clear()
-            return renderers(b.proc.pid)
 
+    def all_renderers():
+        _children.cache_clear()
+        return set(renderers(b.proc.pid))
+
+    def goto(url, ready):
+        """The renderer that took url: of those the browser keeps (the blank
+        page's for going back, a spare one), the one that worked most while
+        the page loaded."""
+        before = {pid: task_ns([pid]) for pid in all_renderers()}
+        b.call("Page.navigate", url=url)
+        ready()
+        grew = {pid: task_ns([pid]) - before.get(pid, 0) for pid in all_renderers()}
+        return max(grew, key=grew.get)
+
+    try:
         time.sleep(2)
-        report("page", "blank page", share(pids, seconds), f" over {seconds:g} s (the floor)")
-        b.call("Page.navigate", url=f"http://127.0.0.1:{httpd.server_port}/index.html")
-        b.wait_for("!!Module.glyphedDrawn")
+        report("page", "blank page", share(lambda: list(all_renderers()), seconds), f" over {seconds:g} s (the floor)")
+        mine = [goto(f"http://127.0.0.1:{httpd.server_port}/index.html", lambda: b.wait_for("!!Module.glyphedDrawn"))]
         b.eval("document.getElementById('screen').focus()")
         for name, keys in STATES:
             script = os.path.join(folder, "keys.txt")
@@ -186,8 +206,15 @@ def page(build, seconds):
                 if kind in ("down", "up"):
                     b.key(arg, kind == "down")
                     b.wait_for("Module.glyphedKeys.length === 0 && Module._web_keys_pending() === 0")
-            time.sleep(2)
-            report("page", name, share(pids, seconds), f" over {seconds:g} s")
+            time.sleep(settle)
+            others = sorted(all_renderers() - set(mine))
+            o0 = task_ns(others)
+            pct = share(lambda: mine, seconds)
+            o = 100 * (task_ns(others) - o0) / (seconds * 1e9)
+            report("page", name, pct, f" over {seconds:g} s (other renderers {o:.3f}%)")
+        blinking = [goto(BLINKING, lambda: time.sleep(3))]
+        report("page", "bare blink", share(lambda: blinking, seconds),
+               f" over {seconds:g} s (a bare canvas's cell changed as often as the cursor)")
     finally:
         b.close()
         httpd.shutdown()
@@ -197,14 +224,17 @@ def page(build, seconds):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--seconds", type=float, default=10)
+    # For a few seconds after a state is reached the browser still works on
+    # what got it there (compiling, collecting): not what the state costs.
+    ap.add_argument("--settle", type=float, default=5, help="seconds in a state before it is measured")
     ap.add_argument("--window", action="store_true", help="the window only")
     ap.add_argument("--page", action="store_true", help="the page only")
     ap.add_argument("--build", default=os.path.join(ROOT, "build"))
     a = ap.parse_args()
     if not a.page:
-        window(a.build, a.seconds)
+        window(a.build, a.seconds, a.settle)
     if not a.window:
-        page(a.build, a.seconds)
+        page(a.build, a.seconds, a.settle)
 
 
 if __name__ == "__main__":

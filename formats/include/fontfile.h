@@ -12,7 +12,20 @@ typedef struct {
     int16_t glyphset;                 // 1: a glyph-set file, its records taken as they are
     int16_t coded;                    // 1 when a glyph has a code
     char registry[24], encoding[16];  // the codes' charset ("ISO10646", "1" for Unicode)
+    int16_t descent;                  // rows of the cell below the baseline; FONT_NOBASE: none said
+    int16_t xoff;                     // the cell's left edge from the glyph origin
 } FONTINFO;
+
+// What a font file says beyond the pixels and codes travels with the set as
+// plain blocks the editor keeps and hands back whole: the font's (its name,
+// size, resolution, properties and comments; its first 4 bytes its length)
+// and a glyph's (its name, box, SWIDTH, a code outside the charset, the
+// Unicode table's code points and sequences; its first 2 bytes its length).
+// The advance and the baseline, which the editor changes, are its own.
+enum { FONT_NOBASE = -32768 };     // a descent no file gave
+enum { FONT_NOADVANCE = -32768 };  // an advance no file gave: the cell's width
+uint32_t fontdetails_size(const uint8_t* details);  // a font's block, 0 for null
+uint16_t glyphdetails_size(const uint8_t* details);  // a glyph's block, 0 for null
 
 void fontin_begin(void);
 // The file's size, told before its bytes come, so that they take one buffer.
@@ -35,6 +48,11 @@ int16_t fontin_read(const char* name, FONTINFO* info);
 // an image block; its code, -1 for none.
 int32_t fontin_glyph(int32_t i, uint8_t* block);
 int32_t fontin_code(int32_t i);  // glyph i's code alone, -1 for none
+int16_t fontin_advance(int32_t i);  // glyph i's advance, FONT_NOADVANCE for none
+// The bytes of the font's block and of glyph i's into `to` (null: only
+// their count); 0 when the file says nothing more.
+uint32_t fontin_fontdetails(uint8_t* to);
+uint16_t fontin_details(int32_t i, uint8_t* to);
 void fontin_end(void);
 // What a file is, by its first n bytes (head) and its whole size, as a
 // list of files marks it: the word of a format the editor reads
@@ -66,6 +84,16 @@ enum {
 
 void fontout_begin(int16_t width, int16_t height, const char* registry, const char* encoding);
 int16_t fontout_add(const uint8_t* block, int32_t code);  // a block at any bit phase; 0 when memory ran out
+// The font's baseline, x offset and block (null: none), before its glyphs;
+// a baseline moved from the one read moves the ascent and descent it says
+// and every glyph's box with it.
+void fontout_font(int16_t descent, int16_t xoff, const uint8_t* details);
+// A glyph with its advance and block; a changed advance gets a new SWIDTH.
+int16_t fontout_glyph(const uint8_t* block, int32_t code, int16_t advance, const uint8_t* details);
+// Codes for a set that has none, from `first` on, in Unicode.
+void fontout_number(int32_t first);
+// 1 when files of the format the name asks for are known by their glyphs' codes.
+int16_t fontout_wantscodes(const char* name);
 // 1 when the name's extension names a format the set can go to.
 int16_t fontout_format(const char* name);
 // 1 when the name (.c, .h) leaves the layout to choose: C_PLAIN, C_GFX, C_LVGL.
@@ -77,6 +105,7 @@ void fontout_layout(int16_t layout);
 int16_t fontout_ownreader(const char* name);
 // What writing under name would lose: the count, and loss i.
 int16_t fontout_losses(const char* name);
+int16_t fontout_glyphsetlosses(void);  // the same for the editor's glyph-set file
 FONTLOSS fontout_loss(int16_t i);
 // The file's bytes, already read back and compared; 0 when it cannot be made.
 int16_t fontout_make(const char* name, const uint8_t** bytes, uint32_t* size);

@@ -13,11 +13,15 @@ const PENDING = "glyphed-state:";
 const FONTS = ["HANKOP.FNT", "HGRKOP.FNT", "KSSKOP.FNT", "ENGKOP.FNT", "EGRKOP.FNT"];
 
 const canvas = document.getElementById("screen");
-const ctx = canvas.getContext("2d");
+// Drawn through an offscreen canvas where the browser has one: its frames go
+// to the screen without the page's own rendering, which halves what a
+// blinking cursor costs the browser.
+const surface = canvas.transferControlToOffscreen ? canvas.transferControlToOffscreen() : canvas;
+const ctx = surface.getContext("2d");
+const image = ctx.createImageData(640, 400);
 const statusLine = document.getElementById("status");
 const fileList = document.getElementById("files");
-let image = ctx.createImageData(640, 400);
-let lastBits = null;
+let lastLines = null;
 let chosen = null;
 let ended = false;
 
@@ -30,18 +34,28 @@ function ink() {
 }
 
 // The rectangle given (all of the screen without one): a blinking cursor
-// repaints a cell, not the canvas.
+// repaints a cell, not the canvas. lastLines holds the screen packed, 80
+// bytes a line, bit 7 of a byte the leftmost pixel.
 function draw(x = 0, y = 0, w = 640, h = 400) {
-  if (!lastBits) return;
+  if (!lastLines) return;
   const [r, g, b] = ink();
   const px = image.data;
   for (let row = y; row < y + h; ++row) {
-    for (let i = row * 640 + x, j = 4 * i, end = i + w; i < end; ++i, j += 4) {
-      const on = lastBits[i];
+    const line = row * 80;
+    for (let col = x, j = 4 * (row * 640 + x); col < x + w; ++col, j += 4) {
+      const on = (lastLines[line + (col >> 3)] >> (7 - (col & 7))) & 1;
       px[j] = on ? r : 0; px[j + 1] = on ? g : 0; px[j + 2] = on ? b : 0; px[j + 3] = 255;
     }
   }
   ctx.putImageData(image, 0, 0, x, y, w, h);
+}
+
+// The last screen a byte a pixel, 1 lit (for the browser test).
+function lastBits() {
+  if (!lastLines) return null;
+  const bits = new Uint8Array(640 * 400);
+  for (let i = 0; i < bits.length; ++i) bits[i] = (lastLines[i >> 3] >> (7 - (i & 7))) & 1;
+  return bits;
 }
 
 // The largest integer scale at which the screen and the line under it fit
@@ -213,7 +227,19 @@ canvas.addEventListener("touchcancel", touchEnd, { passive: false });
 
 // ---- Files -------------------------------------------------------------------------
 // `then` runs once everything written so far is in the browser's storage.
-let syncing = false, dirtyAgain = false, afterSync = [], filesChanged = true;
+let syncing = false, dirtyAgain = false, afterSync = [];
+// What the program writes reaches the browser's storage a second after the
+// first change; while it writes nothing, no timer runs.
+let syncTimer = null;
+function filesChanged() {
+  if (syncTimer !== null) return;
+  syncTimer = setTimeout(() => {
+    syncTimer = null;
+    if (ended) return;
+    persist();
+    listFiles();
+  }, 1000);
+}
 function persist(then) {
   if (then) afterSync.push(then);
   if (syncing) { dirtyAgain = true; return; }
@@ -286,7 +312,9 @@ function stamp() {
          `${p(d.getHours())}${p(d.getMinutes())}${p(d.getSeconds())}`;
 }
 function screenshot() {
-  canvas.toBlob((b) => offer(b, "glyphed-" + stamp() + ".png"), "image/png");
+  const save = (b) => offer(b, "glyphed-" + stamp() + ".png");
+  if (surface.convertToBlob) surface.convertToBlob({ type: "image/png" }).then(save);
+  else canvas.toBlob(save, "image/png");
 }
 document.getElementById("shot").addEventListener("click", () => { screenshot(); canvas.focus(); });
 document.getElementById("phosphor").addEventListener("change", () => { draw(); canvas.focus(); });
@@ -302,10 +330,11 @@ var Module = {
   glyphedMouse: [],
   glyphedWake: null,
   glyphedFrames: 0,
-  glyphedLastBits: () => lastBits,
+  glyphedLastBits: lastBits,
   glyphedDownload(name) { chosen = name; relist(); document.getElementById("download").click(); },
-  glyphedPresent(bits, x, y, w, h) {
-    lastBits = bits.slice();
+  glyphedPresent(lines, x, y, w, h) {
+    if (!lastLines) lastLines = new Uint8Array(lines.length);
+    lastLines.set(lines);
     Module.glyphedFrames++;
     draw(x, y, w, h);
     if (!Module.glyphedDrawn) {
@@ -329,7 +358,7 @@ var Module = {
     // Every change to the files goes through these.
     for (const f of ["write", "mknod", "rename", "unlink", "rmdir", "truncate", "ftruncate", "symlink", "chmod"]) {
       const was = FS[f];
-      FS[f] = function (...args) { filesChanged = true; return was.apply(this, args); };
+      FS[f] = function (...args) { filesChanged(); return was.apply(this, args); };
     }
     FS.mkdir(HOME);
     FS.mount(IDBFS, {}, HOME);
@@ -352,14 +381,6 @@ var Module = {
   onRuntimeInitialized() {
     fit();
     canvas.focus();
-    // What the program writes reaches the browser's storage soon after;
-    // while it writes nothing, the page does nothing.
-    setInterval(() => {
-      if (ended || !filesChanged) return;
-      filesChanged = false;
-      persist();
-      listFiles();
-    }, 1000);
     listFiles();
   },
 };

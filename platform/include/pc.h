@@ -76,6 +76,7 @@ enum : uint8_t {
     SC_R = 0x13, SC_Y = 0x15, SC_U = 0x16, SC_G = 0x22, SC_H = 0x23,
     SC_HOME = 0x47, SC_PGUP = 0x49, SC_END = 0x4F, SC_PGDN = 0x51,
     SC_P = 0x19, SC_MINUS = 0x0C, SC_EQUALS = 0x0D, SC_PADMINUS = 0x4A, SC_PADPLUS = 0x4E,
+    SC_LBRACKET = 0x1A, SC_RBRACKET = 0x1B,
     SC_BREAK = 0x80,
 };
 // clang-format on

@@ -106,8 +106,14 @@ def paint(pixels, store=True):
     return keys
 
 
-def save(name):
-    return ["key Alt+s", f"type {name}", "key Enter"]
+def save(name, losses=0):
+    """Alt+S; `losses`: the messages of what the file cannot hold, each gone with Space."""
+    return ["key Alt+s", f"type {name}", "key Enter", *["key Space"] * losses]
+
+
+# What a glyph-set file cannot hold of a font unicode_bdf makes: its codes,
+# its glyphs' names, and its name, size and baseline.
+BDF_LOSSES = 3
 
 
 def load(name, drop=False):
@@ -355,9 +361,9 @@ def hangul_export_name():
     # The same kept blank line behind an export's name: its format still
     # comes from the extension, and the file loads back by that name.
     r = session([*newset(8, 8, 2), "key Right", *paint([(1, 1)]),
-                 "key Alt+w", "key F11", "type gksrmf", "key F11", "type .bdf", "key Enter",
+                 "key Alt+w", "key F11", "type gksrmf", "key F11", "type .bdf", "key Enter", "key Enter",
                  *newset(4, 4, 1, drop=True), "key Alt+l", "key F11", "type gksrmf", "key F11", "type .bdf", "key Enter",
-                 *save("back.gly"), "key Alt+x"])
+                 *save("back.gly", 3), "key Alt+x"])  # the codes, names and font details the BDF gave go
     assert r.rc == 1, r.rc
     assert "한글.bdf" in os.listdir(r.folder), os.listdir(r.folder)
     assert r.file("한글.bdf").startswith(b"STARTFONT 2.1\n")
@@ -882,7 +888,8 @@ def host_out_of_memory_is_a_message():
     files = {"huge.psf.gz": gzip.compress(psf, 1), "junk.psf": b"not a font"}
     lines = [*newset(300, 300, 8000), *paint([(1, 1)]), "dump before.bin", *load("huge.psf.gz", drop=True),
              "dump nomem.bin", "key Space", *load("junk.psf", drop=True), "dump bad.bin", "key Space",
-             "key Alt+w", "type big.bdf", "key Enter", "dump nosave.bin", "key Space", "dump after.bin",
+             "key Alt+w", "type big.bdf", "key Enter", "key Enter", "dump nosave.bin", "key Space",
+             "dump after.bin",  # (Enter: the first code offered)
              *save("kept.gly"), "key Alt+x"]
     # Room for the program and its 100 MB heap, not for the set a second time over.
     r = session(lines, files=files, args=("--heap", str(100 << 20)), preexec=address_limit(300 << 20), timeout=60)
@@ -1042,14 +1049,14 @@ def ordinary_user_gets_what_a_plain_open_gives():
 def dialogs_open_with_little_memory():
     # The heap is all but used up: the save still works, and the other
     # dialogs and messages open and put the screen back.
-    lines = [*newset(64, 64, 13340), "key Alt+i", "key Alt+i", "key Alt+i", "dump before.bin",
+    lines = [*newset(64, 64, 13007), "key Alt+i", "key Alt+i", "key Alt+i", "dump before.bin",
              *save("full.gly"), "dump saved.bin",
              "key Alt+n", "key Esc", "dump n.bin",
              *load("missing.gly"), "dump msg.bin", "key Space", "dump l.bin",
              *save("nodir/x.gly"), "key Space", "dump s.bin", "key Alt+x"]
     r = session(lines)
     assert r.rc == 1, r.rc
-    recs = records(r.file("full.gly"), 64, 64, 13343)
+    recs = records(r.file("full.gly"), 64, 64, 13010)
     assert all(not rec.pixels() for rec in recs[:5])
     before = r.dump("before.bin")
     for d in ("saved.bin", "n.bin", "l.bin", "s.bin"):
@@ -1798,8 +1805,8 @@ def go_to_a_code():
     # or in decimal; one that no glyph has is said so.
     font = unicode_bdf({65: 0x80, 0x4E00: 0x40, 66: 0x20})
     # (Saved, the codes are lost, which a message says first: Space goes on.)
-    lines = [*load("a.bdf"), "key Alt+g", "type U+4E00", "key Enter", "key Alt+e", *save("b.gly"),
-             "key Space", "key Alt+g", "type 66", "key Enter", "key Alt+e", *save("c.gly"), "key Space",
+    lines = [*load("a.bdf"), "key Alt+g", "type U+4E00", "key Enter", "key Alt+e", *save("b.gly", BDF_LOSSES),
+             "key Alt+g", "type 66", "key Enter", "key Alt+e", *save("c.gly", BDF_LOSSES),
              "dump before.bin", "key Alt+g", "type 0x9999", "key Enter", "dump none.bin", "key Esc",
              "key Alt+x"]
     r = session(lines, files={"a.bdf": font})
@@ -1838,7 +1845,7 @@ def recovery_keeps_codes():
     first = session([*load("a.bdf"), "key Alt+e", "key Alt+x"], state=state, files={"a.bdf": font})
     assert first.rc == 1
     kept_set(state)  # and its side file
-    again = session(["key y", "key Alt+g", "type 66", "key Enter", "key Alt+e", *save("b.gly"), "key Space",
+    again = session(["key y", "key Alt+g", "type 66", "key Enter", "key Alt+e", *save("b.gly", BDF_LOSSES),
                      "key Alt+x"], state=state)
     assert again.rc == 1
     column = lambda x: {(x, y) for y in range(8)}
@@ -1940,7 +1947,7 @@ def save_message_comes_after_the_prompt():
     # The codes a glyph-set file cannot hold are said once the prompt is
     # gone: its input line is the main screen again under the message.
     r = session([*load("a.bdf"), "dump before.bin", *save("b.gly"), "dump msg.bin", "key Space",
-                 "key Alt+x"], files={"a.bdf": unicode_bdf({65: 0x80, 66: 0x40})})
+                 *["key Space"] * (BDF_LOSSES - 1), "key Alt+x"], files={"a.bdf": unicode_bdf({65: 0x80, 66: 0x40})})
     assert r.rc == 1, r.stderr
     before, msg = r.dump("before.bin"), r.dump("msg.bin")
     message_shown(msg, before)
@@ -1954,7 +1961,7 @@ def go_to_answers_that_find_nothing_are_said():
     # number again; answers that are no number say so.
     erase_coded = ["key Alt+i", "key Alt+i", "key End", "key Alt+e"]  # two blanks, the coded one out
     lines = [*load("a.bdf"), *erase_coded, "key End", *paint([(3, 3)]), "key Home",
-             "key Alt+g", *answer("2"), "key Alt+e", *save("b.gly"), "dump before.bin"]
+             "key Alt+g", *answer("2"), "key Alt+e", *save("b.gly", 1), "dump before.bin"]  # the font's details
     for k, text in enumerate(["0", "-5", "abc", "2x"]):
         lines += ["key Alt+g", *answer(text), f"dump msg{k}.bin", "key Space"]
     r = session([*lines, "key Alt+x"], files={"a.bdf": unicode_bdf({65: 0x80})})

@@ -88,10 +88,14 @@ def bdf_in_edit_export_bdf_psf_hex():
     # Glyph 1 is K+2121 (blank): a pixel set at (2, 3); as PSF the set is
     # more than the console takes (two messages, each gone with a key). kbd
     # takes console-size fonts only: the Latin one goes to PSF.
+    # Glyph names and the font's details have no place in .hex, PSF or the glyph-set file: a
+    # message each (and, but for .hex, the baseline among the details).
     lines = [*load("gulim.bdf"), *paint([(2, 3)]), "dump loaded.bin",
-             *export("out.bdf"), *export("out.hex"), *export("big.psf", "dump loss.bin", "key Enter", "key Enter"),
-             *save("dropped.gly"), "dump codes.bin", "key Esc", *save("set.gly"), "key Enter",
-             *load("latin.bdf"), *paint([(0, 0)]), *export("out.psf"), "key Alt+x"]
+             *export("out.bdf"), *export("out.hex", "key Enter", "key Enter"),
+             *export("big.psf", "key Enter", "key Enter", "dump loss.bin", "key Enter", "key Enter"),
+             *save("dropped.gly"), "dump codes.bin", "key Esc", *save("set.gly"), "key Enter", "key Enter",
+             "key Enter", *load("latin.bdf"), *paint([(0, 0)]), *export("out.psf", "key Enter", "key Enter"),
+             "key Alt+x"]
     r = session(lines, folder=folder)
     assert r.rc == 1, r.stderr
     message_shown(r.dump("loss.bin"), r.dump("loaded.bin"))
@@ -123,6 +127,151 @@ def bdf_in_edit_export_bdf_psf_hex():
     message_shown(r.dump("codes.bin"), r.dump("loaded.bin"))
     assert not os.path.exists(r.path("dropped.gly"))
     assert len(records(r.file("set.gly"), 16, 18, 8226)) == 8226
+
+
+def bdf_meaning(text):
+    """What a BDF says, read plainly: its head words and properties by name,
+    and each glyph's name, code, SWIDTH, DWIDTH and ink from its origin (y up)."""
+    head, props, glyphs, g, rows = {}, {}, [], None, None
+    for line in text.splitlines():
+        key, _, rest = line.partition(" ")
+        if rows is not None:
+            if key == "ENDCHAR":
+                bw, bh, bx, by = g.pop("BBX")
+                g["ink"] = {(bx + c, by + bh - 1 - r) for r, row in enumerate(rows) for c in range(bw)
+                            if int(row, 16) >> (len(row) * 4 - 1 - c) & 1}
+                glyphs.append(g)
+                g = rows = None
+            else:
+                rows.append(line.strip())
+        elif g is not None:
+            if key == "BBX":
+                g["BBX"] = list(map(int, rest.split()))
+            elif key == "BITMAP":
+                rows = []
+            else:
+                g[key] = rest.strip()
+        elif key == "STARTCHAR":
+            g = {"name": rest.strip()}
+        elif key in ("FONT", "SIZE", "FONTBOUNDINGBOX"):
+            head[key] = rest.strip()
+        elif key not in ("STARTFONT", "STARTPROPERTIES", "ENDPROPERTIES", "CHARS", "COMMENT", "ENDFONT", ""):
+            props[key] = rest.strip()
+    return head, props, glyphs
+
+
+def unifont_bdf(folder):
+    """Unifont's Latin and the first Hangul syllables as hex2bdf makes them:
+    glyphs 8 and 16 wide in a cell of 16, on a baseline 2 rows up."""
+    need("hex2bdf")
+    if not os.path.exists(UNIFONT):
+        raise Skip("unifont missing")
+    with open(UNIFONT) as f:
+        lines = [l for l in f if len(l.split(":")[0]) == 4 and (l < "0100" or "AC00" <= l < "AC20")]
+    with open(os.path.join(folder, "sub.hex"), "w") as f:
+        f.writelines(lines)
+    subprocess.run(f"hex2bdf < sub.hex > sub.bdf", shell=True, cwd=folder, check=True)
+    with open(os.path.join(folder, "sub.bdf")) as f:
+        return f.read()
+
+
+@case
+def metrics_go_with_the_glyph_and_the_font():
+    # Unifont's A (advance 8 in a cell of 16): a pixel set, its advance made
+    # 10 and the font's baseline moved a row up; the written BDF says so and
+    # nothing else changed. Undo takes the visit back whole, redo and the
+    # recovery file give the same font again.
+    folder = tempfile.mkdtemp(prefix="glyphed-formats-")
+    state = tempfile.mkdtemp(prefix="glyphed-state-")
+    src = bdf_meaning(unifont_bdf(folder))
+    room = ["key Alt+g", "type U+0041", "key Enter", "key Enter", "key d", "key ]", "key [", "key ]", "key ]",
+            "key PgUp", "key PgUp", "key u", "key u", "key r", "dump room.bin", "key Enter", "dump main.bin"]
+    r = session([*load("sub.bdf"), *room, *export("out.bdf"), "key Alt+u", *export("undone.bdf"),
+                 "key Alt+r", *export("redone.bdf"), "key Alt+x"], folder=folder, state=state)
+    assert r.rc == 1, r.stderr
+    head, props, glyphs = bdf_meaning(r.file("out.bdf").decode())
+    assert head == {**src[0], "FONTBOUNDINGBOX": "16 16 0 -3"}, head
+    assert props == {**src[1], "FONT_ASCENT": "13", "FONT_DESCENT": "3"}
+    assert len(glyphs) == len(src[2]) == 288
+    for ours, theirs in zip(glyphs, src[2]):
+        lower = {(x, y - 1) for x, y in theirs["ink"]}  # the same rows, the baseline one higher
+        if ours["ENCODING"] != "65":
+            assert ours == {**theirs, "ink": lower}, ours["name"]
+        else:
+            # SWIDTH worked out again from the new advance at SIZE 16 75 75: 10 * 72000 / (16 * 75)
+            assert ours == {**theirs, "DWIDTH": "10 0", "SWIDTH": "600 0", "ink": lower | {(0, 12)}}, ours
+    assert bdf_meaning(r.file("undone.bdf").decode()) == src
+    assert r.file("redone.bdf") == r.file("out.bdf")
+    # The guides: the advance on grid column 10's line, the baseline under row 12,
+    # each drawn thick with a tick past the grid, and ticks by the preview.
+    scr = r.dump("room.bin")
+    on = lambda *points: [scr.pixel(x, y) for x, y in points]
+    assert on((409, 45), (409, 203), (315, 169), (473, 169), (10, 109), (19, 103)) == [1] * 6
+    assert on((389, 45), (389, 203), (315, 179), (473, 179), (8, 109), (19, 104)) == [0] * 6  # where they were
+    assert on((359, 45), (315, 149)) == [0, 0]  # an ordinary grid line is thin
+    assert reversed_latin(r.dump("main.bin"), 226, 60, 2) == "10"
+    assert reversed_latin(r.dump("main.bin"), 242, 85, 2) == "13"
+    # Alt+N's set is of no font: Alt+S has nothing to say of it (a message would
+    # keep the run from its Alt+X); Alt+U brings the font back whole.
+    back = session(["key y", *export("recovered.bdf"), *newset(8, 8, 1, drop=True), *save("blank.gly"),
+                    "key Alt+u", *export("again.bdf"), "key Alt+x"], folder=folder, state=state)
+    assert back.rc == 1, back.stderr
+    assert back.file("recovered.bdf") == back.file("again.bdf") == r.file("out.bdf")
+    assert len(back.file("blank.gly")) == 8 + 8 * 2
+    # A run that ends inside the room keeps the visit's advance too.
+    state = tempfile.mkdtemp(prefix="glyphed-state-")
+    cut = session([*load("sub.bdf"), "key Alt+g", "type U+0041", "key Enter", "key Enter", "key ]"],
+                  folder=folder, state=state, args=["--timeout", "1"])
+    assert cut.rc == 124, (cut.rc, cut.stderr)
+    again = session(["key y", *export("cut.bdf"), "key Alt+x"], folder=folder, state=state)
+    assert [g["DWIDTH"] for g in bdf_meaning(again.file("cut.bdf").decode())[2] if g["ENCODING"] == "65"] == ["9 0"]
+
+
+@case
+def paste_insert_and_erase_keep_each_glyphs_own():
+    # Paste changes the pixels only: 가 keeps its name, code and width under A's
+    # ink. An inserted glyph has no code, no name of its own and the cell's
+    # width; an erased one comes back with all it had.
+    folder = tempfile.mkdtemp(prefix="glyphed-formats-")
+    src = {g["ENCODING"]: g for g in bdf_meaning(unifont_bdf(folder))[2]}
+    lines = [*load("sub.bdf"), "key Alt+g", "type U+0041", "key Enter", "key Alt+c",
+             "key Alt+g", "type U+AC00", "key Enter", "key Alt+v", "key Alt+i",
+             "key Alt+g", "type U+0042", "key Enter", "key Alt+e", "key Alt+u", *export("out.bdf"), "key Alt+x"]
+    r = session(lines, folder=folder)
+    assert r.rc == 1, r.stderr
+    glyphs = bdf_meaning(r.file("out.bdf").decode())[2]
+    ours = {g["ENCODING"]: g for g in glyphs}
+    assert len(glyphs) == len(src) + 1
+    assert ours["44032"] == {**src["44032"], "ink": src["65"]["ink"]}
+    assert ours["66"] == src["66"]
+    new = glyphs[[g["ENCODING"] for g in glyphs].index("44032") - 1]
+    assert new["ENCODING"] == "-1" and new["DWIDTH"] == "16 0" and not new["ink"], new
+
+
+@case
+def a_set_without_codes_asks_its_first_code():
+    # A new set's glyphs go to BDF and .hex numbered from the first code asked:
+    # 0x20 at first, then the last one given; an answer that leaves no room for
+    # every glyph is asked again, Esc abandons the export.
+    need("bdftopcf", "pcf2bdf")
+    lines = [*newset(8, 8, 3), "key Right", *paint([(1, 1)]), "dump before.bin",
+             *export("a.bdf"), "dump ask.bin", "key Enter",
+             *export("b.bdf", "type 0x10FFFF", "key Enter", "dump again.bin", "type U+AC00", "key Enter"),
+             *export("c.hex", "key Enter"), *export("d.bdf", "key Esc"), "key Alt+x"]
+    r = session(lines)
+    assert r.rc == 1, r.stderr
+    message_shown(r.dump("ask.bin"), r.dump("before.bin"))
+    # (the cursor stands on the answer's first cell)
+    assert e2e.latin_text(r.dump("ask.bin"), 128, 160, 4) == "x20 "
+    assert e2e.latin_text(r.dump("again.bin"), 128, 160, 4) == "x20 ", "a refused answer is not offered"
+    codes = lambda name: [int(l.split()[1]) for l in r.file(name).decode().splitlines() if l.startswith("ENCODING")]
+    assert codes("a.bdf") == [0x20, 0x21, 0x22] and codes("b.bdf") == [0xAC00, 0xAC01, 0xAC02]
+    assert [l.split(":")[0] for l in r.file("c.hex").decode().splitlines()] == ["AC00", "AC01", "AC02"]
+    assert not os.path.exists(r.path("d.bdf"))
+    p = subprocess.run(["bdftopcf", "-o", r.path("b.pcf"), r.path("b.bdf")], capture_output=True, check=True)
+    assert p.stderr == b"", p.stderr  # bdftopcf warns of ENCODING -1
+    back = subprocess.run(["pcf2bdf", r.path("b.pcf")], check=True, capture_output=True).stdout.decode()
+    assert bdf_glyphs(back) == bdf_glyphs(r.file("b.bdf").decode())
 
 
 @case
@@ -170,8 +319,9 @@ def a_set_past_32767_glyphs_loads_its_first():
     folder = tempfile.mkdtemp(prefix="glyphed-formats-")
     shutil.copy(UNIFONT, os.path.join(folder, "u.hex"))
     # An empty answer to "from which code" takes the first glyphs.
-    lines = [*load("u.hex"), "key Enter", "dump msg.bin", "key Enter", "dump after.bin", *save("u.gly"),
-             "key Enter", "key Alt+x"]
+    # Saved, the set loses its codes, its half widths and its baseline: three messages.
+    lines = [*load("u.hex"), "key Enter", "dump msg.bin", "key Enter", "dump after.bin", *save("u.gly", 3),
+             "key Alt+x"]
     r = session(lines, folder=folder, timeout=300)
     assert r.rc == 1, r.stderr
     message_shown(r.dump("msg.bin"), r.dump("after.bin"))
@@ -192,7 +342,7 @@ def outline_font_asks_its_size_and_goes_out_as_otb():
                    check=True, capture_output=True)
     # Esc at the size abandons the load; 0 asks again; 16 loads the outlines drawn at 16 pixels.
     lines = [*newset(8, 8, 1), "dump before.bin", *load("n.ttf"), "dump ask.bin", "key Esc", "dump kept.bin",
-             *load("n.ttf"), *answer("0"), "dump again.bin", *answer("16"), "wait 100", *save("n.gly"), "key Enter",
+             *load("n.ttf"), *answer("0"), "dump again.bin", *answer("16"), "wait 100", *save("n.gly", 3),
              *export("n.otb"), "key Alt+x"]
     r = session(lines, folder=folder, timeout=300)
     assert r.rc == 1, r.stderr
@@ -200,10 +350,13 @@ def outline_font_asks_its_size_and_goes_out_as_otb():
     assert r.dump("kept.bin").area(0, 0, 639, 399) == r.dump("before.bin").area(0, 0, 639, 399)
     assert r.dump("again.bin").area(*e2e.DIALOG_AREA) == r.dump("ask.bin").area(*e2e.DIALOG_AREA)
     assert r.file("n.gly") == r.file("want.gly")
-    # The export: a bitmap font of the set's cell (the editor keeps no font name), the same glyphs again.
-    scan = subprocess.run(["fc-scan", "--format", "%{pixelsize}|%{outline}", r.path("n.otb")],
-                          check=True, capture_output=True, text=True).stdout
-    assert scan == "17|False", scan
+    # The export: a bitmap font of the size and name the font was loaded with, as the
+    # converter makes it, the same glyphs again.
+    subprocess.run([e2e.GLYPHED, "convert", "--size", "16", "n.ttf", "want.otb"], cwd=folder, check=True,
+                   capture_output=True)
+    scan = lambda f: subprocess.run(["fc-scan", "--format", "%{pixelsize}|%{outline}|%{family}", r.path(f)],
+                                    check=True, capture_output=True, text=True).stdout
+    assert scan("n.otb") == scan("want.otb") and scan("n.otb").startswith("16|False|"), scan("n.otb")
     subprocess.run([e2e.GLYPHED, "convert", "--to", "glyphset", "n.otb", "back.gly"], cwd=folder, check=True,
                    capture_output=True)
     assert r.file("back.gly") == r.file("n.gly")

@@ -258,6 +258,7 @@ TEST(Formats, LimitsHoldAgainstSmallFiles) {
     };
     const Run runs[] = {{Format::sheet, 0x7FFFFFFF, 1, true}, {Format::sheet, 0x7FFFFFFF, 2, false},
                         {Format::hex, 0x7FFFFFFF, 1, true},   {Format::hex, 0x7FFFFFFE, 3, false},
+                        {Format::bdf, 0x7FFFFFFE, 3, false},  {Format::c, 0x7FFFFFFE, 3, false},
                         {Format::sheet, -1, 2, true}};
     for (const Run& r : runs) {
         formats::WriteOptions o;

@@ -190,6 +190,42 @@ TEST(Interchange, X11FontsThroughBdftopcf) {
     sh("rm -rf " + dir);
 }
 
+// A set without codes (a glyph-set file's) goes to BDF numbered, from
+// --first or 0, so bdftopcf finds its glyphs and pcf2bdf reads the PCF;
+// the other formats found by code number it the same way.
+TEST(Interchange, UncodedSetNumberedForTheXTools) {
+    if (!tool("bdftopcf") || !tool("pcf2bdf")) GTEST_SKIP() << "xfonts-utils or pcf2bdf missing";
+    std::string dir = tempdir("uncoded");
+    formats::GlyphSet s = pattern(8, 16, 3, false);
+    for (int32_t first : {-1, 0x20}) {
+        SCOPED_TRACE(first);
+        int32_t want = first < 0 ? 0 : first;
+        formats::WriteOptions o;
+        o.first = first;
+        std::vector<uint8_t> bdf;
+        std::string error;
+        ASSERT_TRUE(formats::write(s, Format::bdf, o, &bdf, &error)) << error;
+        spit(dir + "/u.bdf", bdf);
+        ASSERT_TRUE(sh("bdftopcf -o " + dir + "/u.pcf " + dir + "/u.bdf 2>" + dir + "/warn.txt && pcf2bdf -o " +
+                       dir + "/back.bdf " + dir + "/u.pcf"));
+        EXPECT_TRUE(slurp(dir + "/warn.txt").empty()) << "bdftopcf warned";
+        formats::GlyphSet back = read(slurp(dir + "/back.bdf"));
+        ASSERT_EQ(back.glyphs.size(), s.glyphs.size()) << back.font_name;
+        for (size_t k = 0; k < s.glyphs.size(); k++) {
+            EXPECT_EQ(back.glyphs[k].code, want + int32_t(k));
+            EXPECT_EQ(back.glyphs[k].bits, s.glyphs[k].bits);
+        }
+        for (Format f : {Format::hex, Format::otb, Format::c}) {
+            std::vector<uint8_t> out;
+            ASSERT_TRUE(formats::write(s, f, o, &out, &error)) << formats::format_word(f) << ": " << error;
+            formats::GlyphSet other = read(out, std::string("u.") + formats::format_word(f));
+            ASSERT_EQ(other.glyphs.size(), s.glyphs.size()) << formats::format_word(f) << ": " << other.font_name;
+            EXPECT_EQ(other.glyphs[2].code, want + 2) << formats::format_word(f);
+        }
+    }
+    sh("rm -rf " + dir);
+}
+
 // All of GNU Unifont: .hex to BDF and back to .hex, identical line for line;
 // hex2bdf's BDF of it reads as the same glyphs.
 TEST(Interchange, UnifontHexThroughBdf) {

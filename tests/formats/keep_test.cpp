@@ -102,7 +102,7 @@ TEST(Keep, HexStandsOnItsBaseline) {
         {formats::Loss::uncoded_dropped, 1},  // ENCODING -1
         {formats::Loss::widths_changed, 3},   // 4, 0 and 4 become 8
         {formats::Loss::names_dropped, 4},
-        {formats::Loss::font_dropped, 7},  // name, size, two properties, two comments, the baseline
+        {formats::Loss::font_dropped, 6},  // name, size, two properties, two comments (the baseline stays)
         {formats::Loss::codes_dropped, 1},  // the code outside the charset
     };
     for (auto [kind, count] : said) EXPECT_EQ(loss_of(lost, kind), count) << int(kind);

@@ -153,4 +153,85 @@ TEST(RoundTrip, ConsoleFontsThroughTheConverter) {
     sh("rm -rf " + dir);
 }
 
+// The editor's own path: Alt+L of each font, then Alt+W to the same format,
+// in one headless run (a message of a loss would put the keys out of step,
+// so none may come). `fonts` are copied in as in0.EXT, in1.EXT, ...; the
+// files written are out0.OUT, ...
+void through_the_editor(const std::string& dir, const std::vector<std::string>& fonts, const std::string& ext,
+                        const std::string& out) {
+    std::ofstream script(dir + "/script.txt");
+    for (size_t k = 0; k < fonts.size(); k++) {
+        ASSERT_TRUE(sh("cp " + fonts[k] + " " + dir + "/in" + std::to_string(k) + ext));
+        script << "key Alt+l\ntype in" << k << ext << "\nkey Enter\nkey Alt+w\ntype out" << k << out
+               << "\nkey Enter\n";
+    }
+    script << "key Alt+x\n";
+    script.close();
+    ASSERT_TRUE(sh("cd " + dir + " && mkdir -p state && XDG_STATE_HOME=" + dir + "/state " GLYPHED_BUILD_DIR
+                   "/glyphed --headless --script script.txt >/dev/null 2>&1; test $? = 1"));
+}
+
+// Alt+L then Alt+W gives the font back: X11's BDF (through pcf2bdf) and
+// their PCF to BDF mean what the source does, as read plainly and as
+// bdftopcf and pcf2bdf read them again; a console font to PSF gives kbd the
+// same table and glyphs; Unifont's .hex comes back line for line.
+TEST(RoundTrip, FontsThroughTheEditor) {
+    std::vector<std::string> fonts = sample({"/usr/share/fonts/X11/misc", "/usr/share/fonts/X11/75dpi"}, ".pcf.gz", 40);
+    std::vector<std::string> consoles = sample({"/usr/share/consolefonts"}, ".psf.gz", 25);
+    if (fonts.size() < 10 || consoles.size() < 10 || !tool("pcf2bdf") || !tool("bdftopcf") || !tool("psfxtable"))
+        GTEST_SKIP() << "X11 or console fonts or their tools missing";
+    std::string dir = tempdir("editor-roundtrip");
+    std::vector<std::string> bdfs, kept;
+    for (const std::string& f : fonts) {
+        std::string bdf = dir + "/src" + std::to_string(bdfs.size()) + ".bdf";
+        ASSERT_TRUE(sh("pcf2bdf -o " + bdf + " " + f));
+        // A font past the set's 32767 glyphs loads in parts, from a code asked for.
+        if (meaning(bdf).glyphs.size() > 32767) continue;
+        bdfs.push_back(bdf);
+        kept.push_back(f);
+    }
+    fonts = kept;
+    ASSERT_NO_FATAL_FAILURE(through_the_editor(dir, bdfs, ".bdf", ".bdf"));
+    for (size_t k = 0; k < fonts.size(); k++) {
+        SCOPED_TRACE(fonts[k]);
+        std::string out = dir + "/out" + std::to_string(k) + ".bdf";
+        Meaning src = meaning(bdfs[k]);
+        expect_same_meaning(meaning(out), src);
+        ASSERT_TRUE(sh("bdftopcf -o " + dir + "/x.pcf " + out + " && pcf2bdf -o " + dir + "/x.bdf " + dir + "/x.pcf"));
+        expect_same_meaning(meaning(dir + "/x.bdf"), src);
+        if (HasFatalFailure()) return;
+    }
+    std::string pcfdir = dir + "/pcf";
+    ASSERT_TRUE(sh("mkdir -p " + pcfdir));
+    ASSERT_NO_FATAL_FAILURE(through_the_editor(pcfdir, fonts, ".pcf.gz", ".bdf"));
+    for (size_t k = 0; k < fonts.size(); k++) {
+        SCOPED_TRACE(fonts[k]);
+        Meaning ours = meaning(pcfdir + "/out" + std::to_string(k) + ".bdf");
+        std::erase_if(ours.glyphs, [](const Meaning::Glyph& g) { return g.encoding.rfind("-1", 0) == 0; });
+        expect_same_meaning(ours, meaning(bdfs[k]));
+        if (HasFatalFailure()) return;
+    }
+    std::string psfdir = dir + "/psf";
+    ASSERT_TRUE(sh("mkdir -p " + psfdir));
+    ASSERT_NO_FATAL_FAILURE(through_the_editor(psfdir, consoles, ".psf.gz", ".psf"));
+    for (size_t k = 0; k < consoles.size(); k++) {
+        SCOPED_TRACE(consoles[k]);
+        std::string n = std::to_string(k);
+        ASSERT_TRUE(sh("cd " + psfdir + " && zcat in" + n + ".psf.gz > src.psf && psfxtable -i src.psf -o a.psf -ot "
+                       "a.txt && psfxtable -i out" + n + ".psf -o b.psf -ot b.txt && cmp -s a.txt b.txt"));
+        formats::GlyphSet a = read(slurp(psfdir + "/a.psf")), b = read(slurp(psfdir + "/b.psf"));
+        ASSERT_EQ(a.glyphs.size(), b.glyphs.size());
+        for (size_t g = 0; g < a.glyphs.size(); g++) ASSERT_EQ(a.glyphs[g].bits, b.glyphs[g].bits) << g;
+    }
+    if (exists("/usr/share/unifont/unifont.hex")) {
+        // Every line of the Basic Multilingual Plane's first 32767 glyphs, half and full widths alike.
+        std::string hexdir = dir + "/hex";
+        ASSERT_TRUE(sh("mkdir -p " + hexdir + " && head -n 32767 /usr/share/unifont/unifont.hex > " + hexdir +
+                       "/u.hex"));
+        ASSERT_NO_FATAL_FAILURE(through_the_editor(hexdir, {hexdir + "/u.hex"}, ".hex", ".hex"));
+        EXPECT_TRUE(sh("cmp -s " + hexdir + "/u.hex " + hexdir + "/out0.hex"));
+    }
+    sh("rm -rf " + dir);
+}
+
 }  // namespace
