@@ -321,9 +321,11 @@ public:
         for (size_t v = 1; v < first_.size(); ++v) first_[v] += first_[v - 1];
         std::vector<int> at(first_.begin(), first_.end() - 1);
         out_.resize(2 * ends_.size());
+        to_.resize(2 * ends_.size());
         for (size_t i = 0; i < ends_.size(); ++i) {
-            out_[size_t(at[size_t(ends_[i][0])]++)] = int(2 * i);
-            out_[size_t(at[size_t(ends_[i][1])]++)] = int(2 * i + 1);
+            size_t a = size_t(at[size_t(ends_[i][0])]++), b = size_t(at[size_t(ends_[i][1])]++);
+            out_[a] = int(2 * i), to_[a] = ends_[i][1];
+            out_[b] = int(2 * i + 1), to_[b] = ends_[i][0];
         }
         cap_.assign(2 * ends_.size(), 0);
     }
@@ -347,27 +349,30 @@ public:
 private:
     static constexpr double eps = 1e-11;
     std::vector<std::array<int, 2>> ends_;
-    std::vector<int> first_, out_, level_, next_;
+    std::vector<int> first_, out_, to_, level_, next_, queue_;  // out_, to_: arc and its head, by node
     std::vector<double> cap_;
-    int head(int e) const { return ends_[size_t(e >> 1)][size_t(~e & 1)]; }
+    // Levels from s, up to t's: nodes farther than t carry no shortest path.
     bool levels(int s, int t) {
         std::fill(level_.begin(), level_.end(), -1);
-        std::vector<int> queue{s};
+        queue_.assign(1, s);
         level_[size_t(s)] = 0;
-        for (size_t k = 0; k < queue.size(); ++k)
-            for (int i = first_[size_t(queue[k])]; i < first_[size_t(queue[k]) + 1]; ++i) {
-                int e = out_[size_t(i)], w = head(e);
-                if (cap_[size_t(e)] > eps && level_[size_t(w)] < 0) {
-                    level_[size_t(w)] = level_[size_t(queue[k])] + 1;
-                    queue.push_back(w);
+        for (size_t k = 0; k < queue_.size(); ++k) {
+            int v = queue_[k];
+            if (level_[size_t(t)] >= 0 && level_[size_t(v)] >= level_[size_t(t)]) break;
+            for (int i = first_[size_t(v)]; i < first_[size_t(v) + 1]; ++i) {
+                int w = to_[size_t(i)];
+                if (level_[size_t(w)] < 0 && cap_[size_t(out_[size_t(i)])] > eps) {
+                    level_[size_t(w)] = level_[size_t(v)] + 1;
+                    queue_.push_back(w);
                 }
             }
+        }
         return level_[size_t(t)] >= 0;
     }
     double push(int v, int t, double f) {
         if (v == t) return f;
         for (int& i = next_[size_t(v)]; i < first_[size_t(v) + 1]; ++i) {
-            int e = out_[size_t(i)], w = head(e);
+            int e = out_[size_t(i)], w = to_[size_t(i)];
             if (cap_[size_t(e)] <= eps || level_[size_t(w)] != level_[size_t(v)] + 1) continue;
             double d = push(w, t, std::min(f, cap_[size_t(e)]));
             if (d > eps) {
