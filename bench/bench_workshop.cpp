@@ -39,7 +39,8 @@ void workshop_fit_unifont(benchmark::State& state) {
 BENCHMARK(workshop_fit_unifont)->Unit(benchmark::kMillisecond);
 
 // Unifont's syllables, or false with the benchmark skipped.
-bool unifont_syllables(benchmark::State& state, std::vector<jamofit::Cell>* target, std::vector<uint8_t>* known) {
+bool unifont_syllables(benchmark::State& state, std::vector<jamofit::Cell>* target,
+                       std::vector<uint8_t>* known) {
     std::ifstream in("/usr/share/unifont/unifont.hex", std::ios::binary);
     std::vector<uint8_t> hex((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string why = "no Unifont";
@@ -52,7 +53,8 @@ bool unifont_syllables(benchmark::State& state, std::vector<jamofit::Cell>* targ
     return true;
 }
 
-const jamofit::Layout layout{_hinfo10x4x4.initial, _hinfo10x4x4.medial, _hinfo10x4x4.final, _hinfo10x4x4.fontindex};
+const jamofit::Layout layout{_hinfo10x4x4.initial, _hinfo10x4x4.medial, _hinfo10x4x4.final,
+                             _hinfo10x4x4.fontindex};
 
 void workshop_fit_unifont_exact(benchmark::State& state) {
     std::vector<jamofit::Cell> target;
@@ -68,7 +70,8 @@ void workshop_fit_unifont_bound(benchmark::State& state) {
     std::vector<uint8_t> known;
     if (!unifont_syllables(state, &target, &known)) return;
     jamofit::Report r;
-    for (auto _ : state) benchmark::DoNotOptimize(jamofit::fit_exact(layout, target, known, jamofit::bound_seconds, &r));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(jamofit::fit_exact(layout, target, known, jamofit::bound_seconds, &r));
     state.counters["identical"] = r.identical;
     state.counters["bound"] = r.bound;
 }

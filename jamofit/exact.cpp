@@ -273,7 +273,8 @@ int disjoint_conflicts(const Rows& c) {
         for (int o : c.opt[r])
             if (o != none) weight[r] += c.off[size_t(o)].size();
     }
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return weight[size_t(a)] < weight[size_t(b)]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return weight[size_t(a)] < weight[size_t(b)]; });
     std::vector<uint8_t> used(c.syl_rows.size());
     int count = 0;
     for (int r : order) {
@@ -309,7 +310,7 @@ constexpr int price_rounds = 150;  // the priced bound's steps at most
 // capacities change from one solve to the next. glpk's own takes whole
 // numbers only.
 class Flow {
-public:
+  public:
     explicit Flow(int nodes) : first_(size_t(nodes) + 1), level_(size_t(nodes)), next_(size_t(nodes)) {}
     int arc(int from, int to) {
         ends_.push_back({from, to});
@@ -346,7 +347,7 @@ public:
     // After run: whether the residual graph reaches v from s.
     bool source_side(int v) const { return level_[size_t(v)] >= 0; }
 
-private:
+  private:
     static constexpr double eps = 1e-11;
     std::vector<std::array<int, 2>> ends_;
     std::vector<int> first_, out_, to_, level_, next_, queue_;  // out_, to_: arc and its head, by node
@@ -458,7 +459,8 @@ int priced_misses(const Rows& c, int n, int upper, int rounds, double seconds) {
         }
         if (norm == 0) break;
         double step = theta * (aim - value) / norm;
-        for (int r = 0; r < n_rows; ++r) price[size_t(r)] = std::max(0.0, price[size_t(r)] + step * dir[size_t(r)]);
+        for (int r = 0; r < n_rows; ++r)
+            price[size_t(r)] = std::max(0.0, price[size_t(r)] + step * dir[size_t(r)]);
     }
     return int(std::ceil(best - 1e-6));
 }
@@ -561,8 +563,8 @@ int fewest_missed(const Rows& c, int n, const std::vector<uint8_t>& rows_of_thes
 
 }  // namespace
 
-std::vector<Cell> fit_exact(const Layout& l, const std::vector<Cell>& target, const std::vector<uint8_t>& known,
-                            double seconds, Report* report) {
+std::vector<Cell> fit_exact(const Layout& l, const std::vector<Cell>& target,
+                            const std::vector<uint8_t>& known, double seconds, Report* report) {
     Problem h = problem(l, target, known);
     int n = int(h.code.size());
     std::vector<Cell> fast = fit(l, target, known, default_steps, nullptr);
@@ -584,7 +586,8 @@ std::vector<Cell> fit_exact(const Layout& l, const std::vector<Cell>& target, co
     // optimum, and its missed set is the one to fit.
     std::vector<uint8_t> best = search.missed, rows_of_these = search.missed, solution;
     auto start = std::chrono::steady_clock::now();
-    int lower = seconds > 0 ? std::max(disjoint_conflicts(c), priced_misses(c, n, search.count(), price_rounds, seconds))
+    int lower = seconds > 0 ? std::max(disjoint_conflicts(c),
+                                       priced_misses(c, n, search.count(), price_rounds, seconds))
                             : -1;
     bool proven = lower == search.count();
     for (double left = proven ? 0 : seconds; left > 0;) {
@@ -594,7 +597,8 @@ std::vector<Cell> fit_exact(const Layout& l, const std::vector<Cell>& target, co
         Search check(c, solution);
         bool grew = false;
         for (size_t r = 0; r < c.syl.size(); ++r)
-            if (check.unmet(int(r)) && !rows_of_these[size_t(c.syl[r])]) rows_of_these[size_t(c.syl[r])] = grew = true;
+            if (check.unmet(int(r)) && !rows_of_these[size_t(c.syl[r])])
+                rows_of_these[size_t(c.syl[r])] = grew = true;
         if (!grew) {
             if (check.count() < search.count()) best = solution;
             break;
@@ -617,7 +621,8 @@ std::vector<Cell> fit_exact(const Layout& l, const std::vector<Cell>& target, co
             count[k] += !exact[size_t(s)];
         }
         for (int k = 0; k < 21 * 28; ++k)
-            if (count[size_t(k)]) report->groups.push_back({k / 28 + 1, k % 28, count[size_t(k)], of[size_t(k)]});
+            if (count[size_t(k)])
+                report->groups.push_back({k / 28 + 1, k % 28, count[size_t(k)], of[size_t(k)]});
     }
     return glyph;
 }

@@ -74,9 +74,9 @@ TEST(Fit, ComposableFontComesOutExact) {
 // the ink that all its chosen syllables share composes them all.
 TEST(Fit, ExactModeAgainstEveryChoice) {
     std::vector<int> syllables;
-    for (int i : {0, 2, 3, 15})      // ㄱ ㄴ ㄷ ㅋ: ㄱ and ㅋ take their own medial sets
-        for (int m : {0, 4})         // ㅏ ㅓ: one initial set
-            for (int f : {0, 1})     // none, ㄱ
+    for (int i : {0, 2, 3, 15})   // ㄱ ㄴ ㄷ ㅋ: ㄱ and ㅋ take their own medial sets
+        for (int m : {0, 4})      // ㅏ ㅓ: one initial set
+            for (int f : {0, 1})  // none, ㄱ
                 syllables.push_back((i * 21 + m) * 28 + f);
     const int n = int(syllables.size());
     int short_of_all = 0;
@@ -219,8 +219,9 @@ TEST(Fit, KsFontByRowAndCell) {
     EXPECT_GE(r.bound, r.identical);
     EXPECT_LT(r.bound, 2350);
     std::string said = jamofit::report_text(r);
-    EXPECT_TRUE(std::regex_search(said, std::regex("\nbound: no fit makes more than [0-9]+ / 2350 exact \\(not "
-                                                   "shown to be reachable\\)\nmissed whole \\(medial\\+final\\):")))
+    EXPECT_TRUE(
+        std::regex_search(said, std::regex("\nbound: no fit makes more than [0-9]+ / 2350 exact \\(not "
+                                           "shown to be reachable\\)\nmissed whole \\(medial\\+final\\):")))
         << said;
     std::cout << "Baekmuk Gulim 16, exact: " << said;
     fmttest::sh("rm -rf " + dir);
