@@ -8,7 +8,7 @@
 // small integer programme of its own that places the ink so that the missed
 // syllables differ in as few pixels as possible. The bound comes from the
 // same rows: the rows priced (near their linear relaxation, through minimum
-// cuts), disjoint sets of syllables that cannot all be exact, then one
+// cuts; split on one syllable where that falls one short), disjoint sets of syllables that cannot all be exact, then one
 // integer programme over all pixels (glpk) where it is small enough to finish.
 #include <glpk.h>
 
@@ -305,6 +305,7 @@ int disjoint_conflicts(const Rows& c) {
 }
 
 constexpr int price_rounds = 150;  // the priced bound's steps at most
+constexpr size_t split_tries = 8;  // syllables to split on at most
 
 // A maximum flow (Dinic's) over a graph whose arcs stay while their
 // capacities change from one solve to the next. glpk's own takes whole
@@ -390,79 +391,127 @@ class Flow {
 // minutes: each row (missed, or an option open) gets a price u >= 0 and
 // leaves the constraints. What is left, an option open only with all its
 // killers missed, is a closure problem, solved exactly as a minimum cut,
-// and its value is at most the fewest misses for any prices. A deflected
-// subgradient step (aimed a little above `upper`, the misses of a known fit)
-// moves the prices; the best value, rounded up, is the bound. Stops once it
-// meets `upper` (then that fit is the best), after `rounds` or `seconds`,
-// or when it has not risen by a whole syllable for a while.
-int priced_misses(const Rows& c, int n, int upper, int rounds, double seconds) {
-    int n_opt = int(c.off.size()), n_rows = int(c.syl.size());
-    if (!n_rows) return 0;
-    // Nodes: syllables (in the closure: missed), options (open), source, sink.
-    int src = n + n_opt, sink = src + 1;
-    Flow flow(sink + 1);
-    std::vector<int> from_src(size_t(n + n_opt)), to_sink(static_cast<size_t>(n));
-    for (int v = 0; v < n + n_opt; ++v) from_src[size_t(v)] = flow.arc(src, v);
-    for (int s = 0; s < n; ++s) to_sink[size_t(s)] = flow.arc(s, sink);
-    std::vector<int> needs;
-    for (int o = 0; o < n_opt; ++o)
-        for (int k : c.off[size_t(o)]) needs.push_back(flow.arc(n + o, k));
-    flow.close();
-    const double aim = upper + std::max(5.0, upper * 0.005), deflect = 0.7;
-    double best = 0, theta = 1;
-    int stale = 0, risen = 0;  // the round the rounded bound last rose
-    auto start = std::chrono::steady_clock::now();
-    std::vector<double> price(static_cast<size_t>(n_rows)), dir(price), on_opt(static_cast<size_t>(n_opt)),
-        on_syl(static_cast<size_t>(n));
-    for (int round = 0; round < rounds && theta > 1e-4; ++round) {
-        std::fill(on_opt.begin(), on_opt.end(), 0);
-        std::fill(on_syl.begin(), on_syl.end(), 0);
-        double sum = 0, gain = 0;
-        for (int r = 0; r < n_rows; ++r) {
-            double u = price[size_t(r)];
-            sum += u;
-            on_syl[size_t(c.syl[size_t(r)])] += u;
-            for (int o : c.opt[size_t(r)])
-                if (o != none) on_opt[size_t(o)] += u;
-        }
-        // A missed syllable costs 1 less its rows' prices; an open option
-        // earns its rows' prices.
-        for (int s = 0; s < n; ++s) {
-            double p = on_syl[size_t(s)] - 1;
-            flow.set(from_src[size_t(s)], std::max(p, 0.0));
-            flow.set(to_sink[size_t(s)], std::max(-p, 0.0));
-            gain += std::max(p, 0.0);
-        }
-        for (int o = 0; o < n_opt; ++o) {
-            flow.set(from_src[size_t(n + o)], on_opt[size_t(o)]);
-            gain += on_opt[size_t(o)];
-        }
-        for (int a : needs) flow.set(a, std::numeric_limits<double>::infinity());
-        double value = sum - (gain - flow.run(src, sink));
-        if (std::ceil(value - 1e-6) > std::ceil(best - 1e-6)) risen = round;
-        if (value > best + 1e-9)
-            best = value, stale = 0;
-        else if (++stale >= 10)
-            theta /= 2, stale = 0;
-        if (std::ceil(best - 1e-6) >= upper || round - risen >= 25 ||
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > seconds)
-            break;
-        double norm = 0;
-        for (int r = 0; r < n_rows; ++r) {
-            double g = 1 - flow.source_side(c.syl[size_t(r)]);
-            for (int o : c.opt[size_t(r)])
-                if (o != none) g -= flow.source_side(n + o);
-            double d = g + deflect * dir[size_t(r)];
-            if (price[size_t(r)] <= 0 && d < 0) d = 0;
-            dir[size_t(r)] = d;
-            norm += d * d;
-        }
-        if (norm == 0) break;
-        double step = theta * (aim - value) / norm;
-        for (int r = 0; r < n_rows; ++r)
-            price[size_t(r)] = std::max(0.0, price[size_t(r)] + step * dir[size_t(r)]);
+// and its value is at most the fewest misses for any prices (a syllable
+// fixed missed or exact keeps that true of the fits that fix it so). A
+// deflected subgradient step (aimed a little above `upper`, the misses of a
+// known fit) moves the prices; the best value, rounded up, is the bound.
+class Prices {
+  public:
+    Prices(const Rows& c, int n)
+        : c_(c), n_(n), n_opt_(int(c.off.size())), src_(n + n_opt_), sink_(src_ + 1), flow_(sink_ + 1) {
+        for (int v = 0; v < n + n_opt_; ++v) from_src_.push_back(flow_.arc(src_, v));
+        for (int s = 0; s < n; ++s) to_sink_.push_back(flow_.arc(s, sink_));
+        for (int o = 0; o < n_opt_; ++o)
+            for (int k : c.off[size_t(o)]) needs_.push_back(flow_.arc(n + o, k));
+        flow_.close();
+        price_.assign(c.syl.size(), 0);
     }
-    return int(std::ceil(best - 1e-6));
+    // The bound with syllable `fixed` (none: no syllable) missed or exact,
+    // from the prices so far; stops once it meets `upper` (then that fit is
+    // the best), after `rounds` or `seconds`, or when it has not risen by a
+    // whole syllable for a while. *often: per syllable, how often the
+    // closure missed it of late (where the relaxation is fractional).
+    int bound(int upper, int fixed, bool missed, double theta, int rounds, double seconds,
+              std::vector<double>* often) {
+        int n_rows = int(c_.syl.size());
+        if (often) often->assign(size_t(n_), 0);
+        if (!n_rows) return 0;
+        const double aim = upper + std::max(5.0, upper * 0.005), deflect = 0.7;
+        const double inf = std::numeric_limits<double>::infinity();
+        double best = -inf;
+        int stale = 0, risen = 0;  // the round the rounded bound last rose
+        auto start = std::chrono::steady_clock::now();
+        std::vector<double> price = price_, dir(price.size()), on_opt(static_cast<size_t>(n_opt_)),
+                            on_syl(static_cast<size_t>(n_));
+        for (int round = 0; round < rounds && theta > 1e-4; ++round) {
+            std::fill(on_opt.begin(), on_opt.end(), 0);
+            std::fill(on_syl.begin(), on_syl.end(), 0);
+            double sum = 0, gain = 0;
+            for (int r = 0; r < n_rows; ++r) {
+                double u = price[size_t(r)];
+                sum += u;
+                on_syl[size_t(c_.syl[size_t(r)])] += u;
+                for (int o : c_.opt[size_t(r)])
+                    if (o != none) on_opt[size_t(o)] += u;
+            }
+            // A missed syllable costs 1 less its rows' prices; an open option
+            // earns its rows' prices.
+            for (int s = 0; s < n_; ++s) {
+                double p = on_syl[size_t(s)] - 1;
+                gain += std::max(p, 0.0);
+                flow_.set(from_src_[size_t(s)], s == fixed && missed ? inf : std::max(p, 0.0));
+                flow_.set(to_sink_[size_t(s)], s == fixed && !missed ? inf : std::max(-p, 0.0));
+            }
+            for (int o = 0; o < n_opt_; ++o) {
+                flow_.set(from_src_[size_t(n_ + o)], on_opt[size_t(o)]);
+                gain += on_opt[size_t(o)];
+            }
+            for (int a : needs_) flow_.set(a, inf);
+            double value = sum - (gain - flow_.run(src_, sink_));
+            if (std::ceil(value - 1e-6) > std::ceil(best - 1e-6)) risen = round;
+            if (value > best + 1e-9) {
+                best = value, stale = 0;
+                if (fixed == none) price_ = price;
+            } else if (++stale >= 10) {
+                theta /= 2, stale = 0;
+            }
+            if (often)
+                for (int s = 0; s < n_; ++s)
+                    (*often)[size_t(s)] = 0.9 * (*often)[size_t(s)] + 0.1 * flow_.source_side(s);
+            if (std::ceil(best - 1e-6) >= upper || round - risen >= 25 ||
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > seconds)
+                break;
+            double norm = 0;
+            for (int r = 0; r < n_rows; ++r) {
+                double g = 1 - flow_.source_side(c_.syl[size_t(r)]);
+                for (int o : c_.opt[size_t(r)])
+                    if (o != none) g -= flow_.source_side(n_ + o);
+                double d = g + deflect * dir[size_t(r)];
+                if (price[size_t(r)] <= 0 && d < 0) d = 0;
+                dir[size_t(r)] = d;
+                norm += d * d;
+            }
+            if (norm == 0) break;
+            double step = theta * (aim - value) / norm;
+            for (int r = 0; r < n_rows; ++r)
+                price[size_t(r)] = std::max(0.0, price[size_t(r)] + step * dir[size_t(r)]);
+        }
+        return int(std::ceil(best - 1e-6));
+    }
+
+  private:
+    const Rows& c_;
+    int n_, n_opt_, src_, sink_;
+    Flow flow_;
+    std::vector<int> from_src_, to_sink_, needs_;
+    std::vector<double> price_;  // the free bound's best prices
+};
+
+// The priced bound, and when it falls one short of `upper`, a split: every
+// fit misses a syllable or makes it exact, so the smaller of the two bounds
+// with it fixed is a bound too. Syllables the relaxation leaves nearest one
+// half are tried first, from the free bound's prices.
+int priced_misses(const Rows& c, int n, int upper, double seconds) {
+    auto start = std::chrono::steady_clock::now();
+    auto left = [&] {
+        return seconds - std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    Prices p(c, n);
+    std::vector<double> often;
+    int lower = p.bound(upper, none, false, 1, price_rounds, seconds, &often);
+    if (lower != upper - 1) return lower;
+    std::vector<int> order;
+    for (int s = 0; s < n; ++s)
+        if (often[size_t(s)] > 0.05 && often[size_t(s)] < 0.95) order.push_back(s);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return std::abs(often[size_t(a)] - 0.5) < std::abs(often[size_t(b)] - 0.5);
+    });
+    for (size_t k = 0; k < order.size() && k < split_tries && left() > 0; ++k) {
+        int exact = p.bound(upper, order[k], false, 0.25, price_rounds, left(), nullptr);
+        if (exact < upper) continue;
+        if (p.bound(upper, order[k], true, 0.25, price_rounds, left(), nullptr) >= upper) return upper;
+    }
+    return lower;
 }
 
 // The fewest syllables any fit must miss, or at least a lower bound on
@@ -586,9 +635,8 @@ std::vector<Cell> fit_exact(const Layout& l, const std::vector<Cell>& target,
     // optimum, and its missed set is the one to fit.
     std::vector<uint8_t> best = search.missed, rows_of_these = search.missed, solution;
     auto start = std::chrono::steady_clock::now();
-    int lower = seconds > 0 ? std::max(disjoint_conflicts(c),
-                                       priced_misses(c, n, search.count(), price_rounds, seconds))
-                            : -1;
+    int lower =
+        seconds > 0 ? std::max(disjoint_conflicts(c), priced_misses(c, n, search.count(), seconds)) : -1;
     bool proven = lower == search.count();
     for (double left = proven ? 0 : seconds; left > 0;) {
         // More rows only raise the bound: the best so far stands.

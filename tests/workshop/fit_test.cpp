@@ -131,9 +131,10 @@ TEST(Fit, ExactModeAgainstEveryChoice) {
 TEST(Fit, UnifontThroughTheConverterIsOurHangulFont) {
     std::string dir = fmttest::tempdir("fit-unifont"), out, err;
     // The exact fit is our own font (as fontgen makes it, without the
-    // bound), and its bound is one above it: the rows' relaxation allows
-    // 10168. Time enough here for every step of the bound; under the
-    // sanitizers the small fonts' bounds stand for it.
+    // bound), and the bound shows it the best possible (the rows'
+    // relaxation allows 10168; a split on one syllable takes it to 10167).
+    // Time enough here for every step of the bound; under the sanitizers
+    // the small fonts' bounds stand for it.
     formats::GlyphSet hex = fmttest::read(fmttest::slurp("/usr/share/unifont/unifont.hex"));
     std::vector<jamofit::Cell> target;
     std::vector<uint8_t> known;
@@ -148,8 +149,8 @@ TEST(Fit, UnifontThroughTheConverterIsOurHangulFont) {
     EXPECT_EQ(jamofit::font_bytes(jamofit::fit_exact(layout, target, known, seconds, &r)),
               fmttest::slurp(GLYPHED_SOURCE_DIR "/fonts/HANKOP.FNT"));
     EXPECT_EQ(r.identical, 10167);
-    EXPECT_EQ(r.bound, seconds ? 10168 : -1);
-    EXPECT_FALSE(r.proven);
+    EXPECT_EQ(r.bound, seconds ? 10167 : -1);
+    EXPECT_EQ(r.proven, seconds > 0);
     // The fast fit by the name alone, and asked for with --to under another name.
     ASSERT_EQ(convert({"/usr/share/unifont/unifont.hex", dir + "/HANKOP.FNT"}, &out, &err), 0) << err;
     EXPECT_TRUE(std::regex_search(out, std::regex("^syllables identical: 10127 / 11172, mean differing "
