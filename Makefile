@@ -40,7 +40,9 @@ TEST_DEPS += man-db groff-base
 BUILD      := build
 ASAN_BUILD := build-asan
 FUZZ_BUILD := build-fuzz
+# The wasm builds: the headless player for node, and the page.
 WASM_BUILD := build-wasm
+PAGE_BUILD := build-wasm-page
 WEB_OUT    := build-web
 # Debian's emscripten finds its JavaScript modules here.
 EMENV      := NODE_PATH=/usr/share/nodejs
@@ -97,8 +99,11 @@ test: test-plain test-asan test-fuzz
 # The page (build-web/, static) and the headless player for node, in wasm.
 web: deps-test
 	@[ -f $(WASM_BUILD)/build.ninja ] || $(EMENV) emcmake cmake -S . -B $(WASM_BUILD) -G Ninja \
-	  -DCMAKE_BUILD_TYPE=Release -DGLYPHED_WEB_OUT=$(CURDIR)/$(WEB_OUT) >/dev/null
+	  -DCMAKE_BUILD_TYPE=Release -DGLYPHED_WEB=node >/dev/null
+	@[ -f $(PAGE_BUILD)/build.ninja ] || $(EMENV) emcmake cmake -S . -B $(PAGE_BUILD) -G Ninja \
+	  -DCMAKE_BUILD_TYPE=Release -DGLYPHED_WEB=page -DGLYPHED_WEB_OUT=$(CURDIR)/$(WEB_OUT) >/dev/null
 	$(EMENV) cmake --build $(WASM_BUILD) -j $(JOBS)
+	$(EMENV) cmake --build $(PAGE_BUILD) -j $(JOBS)
 
 web-serve: web
 	@echo "glyphed in the browser: http://127.0.0.1:8000/"
@@ -124,7 +129,9 @@ test-fuzz: deps-test
 	  [ -x "$$f" ] || continue; name=$$(basename $$f); \
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$name; \
 	  echo "fuzzing $$name for $(FUZZ_SECONDS)s"; \
+	  mkdir -p $(FUZZ_BUILD)/artifacts/$$name; \
 	  ASAN_OPTIONS=detect_leaks=0 $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=0 \
+	    -artifact_prefix=$(FUZZ_BUILD)/artifacts/$$name/ \
 	    $(FUZZ_BUILD)/corpus/$$name $$( [ -d fuzz/corpus/$$name ] && echo fuzz/corpus/$$name ) >$(FUZZ_BUILD)/$$name.log 2>&1 \
 	    || { tail -50 $(FUZZ_BUILD)/$$name.log; echo "$$name: FAILED"; exit 1; }; \
 	  echo "$$name: ok"; \
@@ -168,4 +175,4 @@ deb: deps-test
 	@ls $(DEB_BUILD)/*.deb
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WASM_BUILD) $(WEB_OUT) $(DEB_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WASM_BUILD) $(PAGE_BUILD) $(WEB_OUT) $(DEB_BUILD)

@@ -182,11 +182,9 @@ void cmd_end(void) { imagegoto(total); }
 
 // The first glyph with the code, 0 for none.
 static int16_t glyphwithcode(int32_t code) {
-    refer = head;
-    for (int16_t i = 1; code >= 0 && i <= total; i++) {
-        refer = refer->next;
-        if (refer->code == code) return i;
-    }
+    int16_t i = 1;
+    for (NODE* p = firstglyph(); p != nullptr && code >= 0; p = nextglyph(p), i++)
+        if (p->code == code) return i;
     return 0;
 }
 

@@ -51,11 +51,8 @@ int16_t saveset(const char* name) {
     if (asking && !goahead(f)) return !(abandoned = 1);
     uint16_t r = blocksize(fontx, fonty);
     int16_t ok = 1;
-    refer = head;
-    for (int32_t i = 1; i <= total && ok; i++) {  // 32767 glyphs: a 16-bit i would wrap
-        refer = refer->next;
-        if (fwrite(refer->image, r, 1, f) != 1) ok = 0;
-    }
+    for (NODE* p = firstglyph(); p != nullptr && ok; p = nextglyph(p))
+        if (fwrite(p->image, r, 1, f) != 1) ok = 0;
     return dos_fcommit(f, ok) == 0 && ok;
 }
 
@@ -75,11 +72,8 @@ static int16_t showlosses(int16_t losses) {
 // font's details), said before it is written; 0 when Esc there abandons.
 static int16_t setlosses(void) {
     int16_t more = theset.details != nullptr || theset.descent != NOBASE;
-    refer = head;
-    for (int32_t i = 1; i <= total && !more; i++) {
-        refer = refer->next;
-        more = refer->code >= 0 || refer->advance != NOADVANCE || refer->details != nullptr;
-    }
+    for (NODE* p = firstglyph(); p != nullptr && !more; p = nextglyph(p))
+        more = p->code >= 0 || p->advance != NOADVANCE || p->details != nullptr;
     if (!more) return 1;
     int16_t ok = giveset() ? showlosses(fontout_glyphsetlosses()) : notice(msg_nomem) != 27;
     fontout_end();
@@ -88,8 +82,7 @@ static int16_t setlosses(void) {
 
 int32_t codedglyphs(void) {
     int32_t n = 0;
-    NODE* p = head;
-    for (int32_t i = 1; i <= total; i++) n += (p = p->next)->code >= 0;
+    for (NODE* p = firstglyph(); p != nullptr; p = nextglyph(p)) n += p->code >= 0;
     return n;
 }
 

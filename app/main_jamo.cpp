@@ -29,11 +29,8 @@ linkedin_hanfont_t setfont;
 int16_t makejamofont(void) {
     if (jamofont == nullptr) jamofont = (uint8_t*)farmalloc((unsigned long)total * 32);
     if (jamofont == nullptr) return 0;
-    refer = head;
-    for (int16_t k = 0; k < total; k++) {
-        refer = refer->next;
-        fontblock_bits(refer->image, 16, 16, jamofont + 32 * k);
-    }
+    uint8_t* to = jamofont;
+    for (NODE* p = firstglyph(); p != nullptr; p = nextglyph(p), to += 32) fontblock_bits(p->image, 16, 16, to);
     setfont.HAN1 = jamofont;
     setfont.HAN2 = jamofont + 32 * jamofit::medial_base(layout);
     setfont.HAN3 = jamofont + 32 * jamofit::final_base(layout);

@@ -24,8 +24,7 @@ void imagelist(void) {
     for (int16_t i = 0; i < rws; i++) {
         for (int16_t j = 0; j < cols; j++) {
             hputimage((fontx + 10) * j + THUMB_X, (fonty + 10) * i + THUMB_Y, p->image);
-            p = p->next;
-            if (p == head) return;
+            if ((p = nextglyph(p)) == nullptr) return;
         }
     }
 }

@@ -59,11 +59,8 @@ static int16_t lendset(int16_t kind, FONTS* kept) {
     }
     latinfont = (uint8_t*)farmalloc((unsigned long)total * 16);
     if (latinfont == nullptr) return 0;
-    refer = head;
-    for (int16_t k = 0; k < total; k++) {
-        refer = refer->next;
-        fontblock_bits(refer->image, 8, 16, latinfont + 16 * k);
-    }
+    uint8_t* to = latinfont;
+    for (NODE* p = firstglyph(); p != nullptr; p = nextglyph(p), to += 16) fontblock_bits(p->image, 8, 16, to);
     _CW->ENG = latinfont;
     if (total == 256) _CW->EGR = latinfont + 128 * 16;
     return 1;

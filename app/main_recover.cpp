@@ -96,12 +96,9 @@ static int16_t keepinfo(const char* name) {
                  fwrite(codereg, sizeof codereg, 1, f) == 1 && fwrite(codeenc, sizeof codeenc, 1, f) == 1 &&
                  putnum(f, (uint16_t)theset.descent, 2) && putnum(f, (uint16_t)theset.xoff, 2) &&
                  putblock(f, theset.details, fontdetails_size(theset.details), 4);
-    refer = head;
-    for (int32_t i = 1; i <= total && ok; i++) {
-        refer = refer->next;
-        ok = putnum(f, (uint32_t)refer->code, 4) && putnum(f, (uint16_t)refer->advance, 2) &&
-             putblock(f, refer->details, glyphdetails_size(refer->details), 2);
-    }
+    for (NODE* p = firstglyph(); p != nullptr && ok; p = nextglyph(p))
+        ok = putnum(f, (uint32_t)p->code, 4) && putnum(f, (uint16_t)p->advance, 2) &&
+             putblock(f, p->details, glyphdetails_size(p->details), 2);
     return dos_fcommit(f, ok) == 0 && ok;
 }
 
@@ -109,14 +106,12 @@ static int16_t keepinfo(const char* name) {
 // what was read left in place for the caller to drop, when it has not
 // one of each for each glyph.
 static int16_t takeglyphs(FILE* f, int16_t second) {
-    refer = head;
-    for (int32_t i = 1; i <= total; i++) {
+    for (NODE* p = firstglyph(); p != nullptr; p = nextglyph(p)) {
         uint32_t code, advance = (uint16_t)NOADVANCE;
-        refer = refer->next;
         if (!getnum(f, &code, 4)) return 0;
-        refer->code = (int32_t)code;
-        if (second && !(getnum(f, &advance, 2) && getblock(f, &refer->details, 2))) return 0;
-        refer->advance = (int16_t)advance;
+        p->code = (int32_t)code;
+        if (second && !(getnum(f, &advance, 2) && getblock(f, &p->details, 2))) return 0;
+        p->advance = (int16_t)advance;
     }
     return fgetc(f) == EOF;
 }
@@ -148,11 +143,11 @@ static void takeinfo(const char* name) {
         // Not the set's after all: it comes back as its pixels alone.
         farfree(theset.details);
         theset.details = nullptr;
-        for (refer = head->next; refer != head; refer = refer->next) {
-            refer->code = -1;
-            refer->advance = NOADVANCE;
-            farfree(refer->details);
-            refer->details = nullptr;
+        for (NODE* p = firstglyph(); p != nullptr; p = nextglyph(p)) {
+            p->code = -1;
+            p->advance = NOADVANCE;
+            farfree(p->details);
+            p->details = nullptr;
         }
     }
     if (f != nullptr) fclose(f);

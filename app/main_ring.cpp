@@ -7,7 +7,6 @@
 #include "fontfile.h"
 #include "hangul.h"
 #include "main_ring.h"
-#include "main_undo.h"
 
 SET theset;
 NODE*& head = theset.head;
@@ -20,6 +19,14 @@ char (&setname)[31] = theset.name;
 uint32_t& cleanstate = theset.clean;
 int16_t pnum = 1;
 NODE* refer;
+
+int16_t (*giveup)(void);
+
+void* setalloc(unsigned long nbytes) {
+    void* p = farmalloc(nbytes);
+    while (p == nullptr && giveup != nullptr && giveup()) p = farmalloc(nbytes);
+    return p;
+}
 
 uint16_t blocksize(int16_t x, int16_t y) { return (uint16_t)himagesize(0, 0, -x, -y); }
 
@@ -86,6 +93,10 @@ NODE* walk(int16_t steps) {
     near_num = at;
     return refer;
 }
+
+NODE* firstglyph(void) { return head == nullptr || head->next == head ? nullptr : head->next; }
+
+NODE* nextglyph(const NODE* p) { return p->next == head ? nullptr : p->next; }
 
 // Links p in before `at` (at the end of the ring: before head), or as the
 // only node when there is no ring.
@@ -243,13 +254,6 @@ void putback(SET* kept) {
     forget();
 }
 
-// The kept set becomes the undo step of the change, which frees it when
-// the step goes.
-void discard(SET* kept) {
-    undo_set(kept);
-    forget();  // a builder may have turned the new ring (load makes its last node head)
-}
-
 void swapset(SET* kept) {
     SET now = theset;
     theset = *kept;
@@ -276,10 +280,7 @@ static_assert(int(NOADVANCE) == int(FONT_NOADVANCE) && int(NOBASE) == int(FONT_N
 int16_t giveset(void) {
     fontout_begin(fontx, fonty, codereg[0] == '?' ? "" : codereg, codeenc);
     fontout_font(theset.descent, theset.xoff, theset.details);
-    refer = head;
-    for (int32_t i = 1; i <= total; i++) {
-        refer = refer->next;
-        if (!fontout_glyph(refer->image, refer->code, refer->advance, refer->details)) return 0;
-    }
+    for (NODE* p = firstglyph(); p != nullptr; p = nextglyph(p))
+        if (!fontout_glyph(p->image, p->code, p->advance, p->details)) return 0;
     return 1;
 }

@@ -52,6 +52,12 @@ extern uint32_t& cleanstate;
 extern int16_t pnum;  // the current glyph, 1 to total
 extern NODE* refer;
 
+// farmalloc for the set: gives up what giveup gives back (the undo
+// history, oldest first) before it fails, so the history never costs the
+// set an allocation. giveup: 1 when it gave something back.
+void* setalloc(unsigned long nbytes);
+extern int16_t (*giveup)(void);
+
 // The ring. addnode returns 0 and changes nothing when
 // memory runs out; makeallnode returns 0 and leaves no ring behind.
 int16_t addnode(uint8_t* image, int16_t num);
@@ -70,16 +76,19 @@ int16_t glyphpixel(const uint8_t* block, int16_t x, int16_t y);
 void setglyphpixel(uint8_t* block, int16_t x, int16_t y, int16_t on);
 int16_t samepixels(const uint8_t* a, const uint8_t* b);  // of the current size
 NODE* walk(int16_t steps);                               // `steps` along next from head, through refer
-void dropring(void);                                     // frees every node, whatever total says
-void givenode(NODE* p, int16_t num);                     // links p in where addnode(.., num) would put a copy
-NODE* takenode(int16_t num);                             // unlinks glyph num and hands it over
-void freenode(NODE* p);                                  // a node out of the ring, and its block
+// The glyphs in order, the one way through them all:
+//     for (NODE* p = firstglyph(); p != nullptr; p = nextglyph(p))
+NODE* firstglyph(void);               // glyph 1, null when there is none
+NODE* nextglyph(const NODE* p);       // the glyph after p, null after the last
+void dropring(void);                  // frees every node, whatever total says
+void givenode(NODE* p, int16_t num);  // links p in where addnode(.., num) would put a copy
+NODE* takenode(int16_t num);          // unlinks glyph num and hands it over
+void freenode(NODE* p);               // a node out of the ring, and its block
 
 // A set put aside while a new one is built, so that a failed build can
 // give it back whole.
 void setaside(SET* kept);  // no set afterwards; the caller builds one
 void putback(SET* kept);   // frees what was built, the kept set returns
-void discard(SET* kept);   // the new set stays, the kept one goes to the undo history
 void swapset(SET* kept);   // the kept set and the one in use change places
 void freeset(SET* kept);   // frees a kept set, touching no global
 // The set handed to the formats whole (fontout_, with its details), for an

@@ -106,12 +106,6 @@ static int16_t dropoldest(void) { return hist_dropoldest(&steps); }
 // redo steps left, the oldest is never one of them.
 int16_t undo_giveup(void) { return dropredo() || dropoldest(); }
 
-void* setalloc(unsigned long nbytes) {
-    void* p = farmalloc(nbytes);
-    while (p == nullptr && undo_giveup()) p = farmalloc(nbytes);
-    return p;
-}
-
 void undo_forget(void) {
     while (undo_giveup()) {}
     setversion = ++lastid;
@@ -171,6 +165,10 @@ void undo_erase(int16_t num) {
     else
         freenode(p);
 }
+
+// The kept set becomes the undo step of the change, which frees it when
+// the step goes.
+void discard(SET* kept) { undo_set(kept); }
 
 void undo_set(SET* old) {
     STEP* s = record(STEP_SET, 1, pnum, 1);
@@ -245,4 +243,5 @@ void undo_reset(void) {
     steps.count = 0;
     lastid = 0;
     setversion = 0;
+    giveup = undo_giveup;
 }

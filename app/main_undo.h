@@ -32,10 +32,8 @@ enum { UNDO_DEPTH = 1000 };
 // Names the set's content: a new value with every change, the old one back
 // with its undo. 0 at start (no set).
 extern uint32_t setversion;
-// farmalloc for the set: gives up undo history, oldest first, before it
-// fails. History never costs the set an allocation.
-void* setalloc(unsigned long nbytes);
-int16_t undo_giveup(void);  // 1 when a step of history went to give its memory back
+int16_t undo_giveup(void);  // 1 when a step of history went to give its memory back; setalloc's giveup
+void discard(SET* kept);    // the new set stays, the kept one goes to the undo history
 void undo_put(
     int16_t num,
     uint8_t* block);  // glyph num takes block (a fresh one) as its bytes; a step if it looks different
@@ -48,4 +46,4 @@ void undo_forget(void);         // a change no step records: no undo past it
 int16_t undo_back(void);        // 1 when a step was undone
 int16_t undo_again(void);       // 1 when a step was redone
 int16_t undo_steps(void);
-void undo_reset(void);
+void undo_reset(void);  // also makes undo_giveup setalloc's giveup

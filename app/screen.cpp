@@ -138,9 +138,7 @@ void status(void) {
     // Beside the size: the current glyph's advance and the rows above the
     // font's baseline, where it has one.
     char advance[8] = "", base[8] = "";
-    NODE* at = refer;  // the callers' place in the ring stays
     NODE* g = head != nullptr && pnum >= 1 && pnum <= total ? walk(pnum) : nullptr;
-    refer = at;
     if (g != nullptr) snprintf(advance, sizeof advance, "%d", g->advance == NOADVANCE ? fontx : g->advance);
     if (g != nullptr && theset.descent != NOBASE) snprintf(base, sizeof base, "%d", fonty - theset.descent);
     hprintfpxy(186, 60, g != nullptr ? "너비 %-4s"_jh : "%9s", advance);

@@ -563,6 +563,105 @@ bool place(GlyphSet* s, const Head& h, Glyph* g, const uint8_t* bits, size_t ava
     return true;
 }
 
+// Each glyph as a C font's table gives it: code, offset, box, advance,
+// offsets (y from the baseline down).
+struct Entry {
+    long code, offset, w, h, advance, xoff, yoff;
+};
+
+// The glyph table and the bitmap array of each layout; false when they are
+// not there as the layout has them.
+bool entries_c(const char* d, size_t n, const Head& h, std::vector<long>* bytes,
+               std::vector<Entry>* entries) {
+    std::vector<long> table;
+    if (!numbers_of(d, n, h.id + "_bitmap[]", bytes) || !numbers_of(d, n, h.id + "_glyphs[]", &table) ||
+        table.size() % 7)
+        return false;
+    for (size_t k = 0; k < table.size(); k += 7)
+        entries->push_back(
+            {table[k], table[k + 1], table[k + 2], table[k + 3], table[k + 4], table[k + 5], table[k + 6]});
+    return true;
+}
+
+bool entries_gfx(const char* d, size_t n, const Head& h, std::vector<long>* bytes,
+                 std::vector<Entry>* entries) {
+    std::vector<long> table, font;
+    if (!numbers_of(d, n, h.id + "Bitmaps[]", bytes) || !numbers_of(d, n, h.id + "Glyphs[]", &table) ||
+        !numbers_of(d, n, h.id, &font) || table.size() % 6 || font.size() != 3 ||
+        long(table.size() / 6) != font[1] - font[0] + 1)
+        return false;
+    for (size_t k = 0; k < table.size(); k += 6)
+        if (table[k + 3] || table[k + 1])  // a code without a glyph is all zero
+            entries->push_back({font[0] + long(k / 6), table[k], table[k + 1], table[k + 2], table[k + 3],
+                                table[k + 4], table[k + 5]});
+    return true;
+}
+
+// LVGL's: *what names the part that is damaged.
+bool entries_lvgl(const char* d, size_t n, std::vector<long>* bytes, std::vector<Entry>* entries,
+                  const char** what) {
+    std::vector<long> table, cm;
+    if (!numbers_of(d, n, "glyph_bitmap[]", bytes) || !numbers_of(d, n, "glyph_dsc[]", &table) ||
+        !numbers_of(d, n, "cmaps[]", &cm) || table.size() % 6 || cm.size() % 4)
+        return false;
+    std::map<long, long> code_of;  // glyph id -> code
+    for (size_t k = 0; k < cm.size(); k += 4) {
+        long start = cm[k], length = cm[k + 1], id = cm[k + 2], listed = cm[k + 3];
+        if (listed == 0) {
+            for (long j = 0; j < length; j++) code_of[id + j] = start + j;
+        } else {
+            std::vector<long> list;
+            if (!numbers_of(d, n, "unicode_list_" + dec(long(k / 4)) + "[]", &list) ||
+                long(list.size()) != listed)
+                return !(*what = "code lists");
+            for (long j = 0; j < listed; j++) code_of[id + j] = start + list[size_t(j)];
+        }
+    }
+    for (size_t k = 6; k < table.size(); k += 6) {
+        long id = long(k / 6);
+        if (!code_of.count(id)) return !(*what = "code map");
+        long bottom = table[k + 5], hgt = table[k + 3];
+        entries->push_back({code_of[id], table[k], table[k + 2], hgt, table[k + 1] / 16, table[k + 4],
+                            hgt ? -(bottom + hgt) : 0});
+    }
+    return true;
+}
+
+// The Hangul pieces' array: 382 pieces of 16 x 16.
+bool read_pieces(const char* d, size_t n, const Head& h, GlyphSet* s) {
+    std::vector<long> bytes;
+    if (!numbers_of(d, n, h.id, &bytes) || bytes.size() != size_t(hangul_pieces) * 32) return false;
+    s->width = s->height = 16;
+    for (int k = 0; k < hangul_pieces; k++) {
+        Glyph g = blank(*s);
+        for (size_t b = 0; b < 32; b++) g.bits[b] = uint8_t(bytes[size_t(k) * 32 + b]);
+        s->glyphs.push_back(std::move(g));
+    }
+    return true;
+}
+
+// The glyphs the entries give, each placed from the bitmap array.
+bool glyphs_of(const Head& h, const std::vector<long>& bytes, const std::vector<Entry>& entries, bool packed,
+               GlyphSet* s) {
+    std::vector<uint8_t> bitmap(bytes.size());
+    for (size_t k = 0; k < bytes.size(); k++) bitmap[k] = uint8_t(bytes[k]);
+    auto within = [](long v, long lo, long hi) { return v >= lo && v <= hi; };
+    for (const Entry& e : entries) {
+        if (!within(e.w, 0, max_side) || !within(e.h, 0, max_side) || !within(e.advance, 0, 1L << 20) ||
+            !within(e.xoff, -(1L << 20), 1L << 20) || !within(e.yoff, -(1L << 20), 1L << 20))
+            return false;
+        Glyph g = blank(*s);
+        g.code = int32_t(e.code);
+        g.advance = int(e.advance);
+        if (e.code < 0 || e.code > 0x7FFFFFFF || e.offset < 0 || size_t(e.offset) > bitmap.size() ||
+            !place(s, h, &g, bitmap.data() + e.offset, bitmap.size() - size_t(e.offset), int(e.w), int(e.h),
+                   int(e.xoff), int(e.yoff), packed))
+            return false;
+        s->glyphs.push_back(std::move(g));
+    }
+    return !s->glyphs.empty();
+}
+
 }  // namespace
 
 bool read_csource(const uint8_t* data, size_t n, GlyphSet* out, std::string* error) {
@@ -570,16 +669,9 @@ bool read_csource(const uint8_t* data, size_t n, GlyphSet* out, std::string* err
     Head h;
     if (!read_head(d, n, &h)) return fail(error, "not a C font written by glyphed");
     GlyphSet s;
-    std::vector<long> bytes, table;
     auto bad = [&](const char* what) { return fail(error, std::string("the C font's ") + what + " is damaged"); };
     if (h.layout == "c-hangul") {
-        if (!numbers_of(d, n, h.id, &bytes) || bytes.size() != size_t(hangul_pieces) * 32) return bad("piece array");
-        s.width = s.height = 16;
-        for (int k = 0; k < hangul_pieces; k++) {
-            Glyph g = blank(s);
-            for (size_t b = 0; b < 32; b++) g.bits[b] = uint8_t(bytes[size_t(k) * 32 + b]);
-            s.glyphs.push_back(std::move(g));
-        }
+        if (!read_pieces(d, n, h, &s)) return bad("piece array");
         *out = std::move(s);
         return true;
     }
@@ -591,78 +683,20 @@ bool read_csource(const uint8_t* data, size_t n, GlyphSet* out, std::string* err
     size_t dash = h.charset.rfind('-');
     s.registry = h.charset.substr(0, dash);
     s.encoding = dash == std::string::npos ? "" : h.charset.substr(dash + 1);
-    auto to_bytes = [](const std::vector<long>& v, std::vector<uint8_t>* b) {
-        b->clear();
-        for (long x : v) b->push_back(uint8_t(x));
-    };
-    std::vector<uint8_t> bitmap;
-    // Each glyph: code, offset, box, advance, offsets (y from the baseline down).
-    struct Entry {
-        long code, offset, w, h, advance, xoff, yoff;
-    };
+    std::vector<long> bytes;
     std::vector<Entry> entries;
-    bool packed = h.layout != "c";
-    if (h.layout == "c") {
-        if (!numbers_of(d, n, h.id + "_bitmap[]", &bytes) || !numbers_of(d, n, h.id + "_glyphs[]", &table) ||
-            table.size() % 7)
-            return bad("arrays");
-        for (size_t k = 0; k < table.size(); k += 7)
-            entries.push_back({table[k], table[k + 1], table[k + 2], table[k + 3], table[k + 4], table[k + 5],
-                               table[k + 6]});
-    } else if (h.layout == "gfx") {
-        std::vector<long> font;
-        if (!numbers_of(d, n, h.id + "Bitmaps[]", &bytes) || !numbers_of(d, n, h.id + "Glyphs[]", &table) ||
-            !numbers_of(d, n, h.id, &font) || table.size() % 6 || font.size() != 3 ||
-            long(table.size() / 6) != font[1] - font[0] + 1)
-            return bad("arrays");
-        for (size_t k = 0; k < table.size(); k += 6)
-            if (table[k + 3] || table[k + 1])  // a code without a glyph is all zero
-                entries.push_back({font[0] + long(k / 6), table[k], table[k + 1], table[k + 2], table[k + 3],
-                                   table[k + 4], table[k + 5]});
-    } else if (h.layout == "lvgl") {
-        std::vector<long> cm;
-        if (!numbers_of(d, n, "glyph_bitmap[]", &bytes) || !numbers_of(d, n, "glyph_dsc[]", &table) ||
-            !numbers_of(d, n, "cmaps[]", &cm) || table.size() % 6 || cm.size() % 4)
-            return bad("arrays");
-        std::map<long, long> code_of;  // glyph id -> code
-        for (size_t k = 0; k < cm.size(); k += 4) {
-            long start = cm[k], length = cm[k + 1], id = cm[k + 2], listed = cm[k + 3];
-            if (listed == 0) {
-                for (long j = 0; j < length; j++) code_of[id + j] = start + j;
-            } else {
-                std::vector<long> list;
-                if (!numbers_of(d, n, "unicode_list_" + dec(long(k / 4)) + "[]", &list) ||
-                    long(list.size()) != listed)
-                    return bad("code lists");
-                for (long j = 0; j < listed; j++) code_of[id + j] = start + list[size_t(j)];
-            }
-        }
-        for (size_t k = 6; k < table.size(); k += 6) {
-            long id = long(k / 6);
-            if (!code_of.count(id)) return bad("code map");
-            long bottom = table[k + 5], hgt = table[k + 3];
-            entries.push_back({code_of[id], table[k], table[k + 2], hgt, table[k + 1] / 16, table[k + 4],
-                               hgt ? -(bottom + hgt) : 0});
-        }
-    } else {
+    const char* what = "arrays";
+    bool read;
+    if (h.layout == "c")
+        read = entries_c(d, n, h, &bytes, &entries);
+    else if (h.layout == "gfx")
+        read = entries_gfx(d, n, h, &bytes, &entries);
+    else if (h.layout == "lvgl")
+        read = entries_lvgl(d, n, &bytes, &entries, &what);
+    else
         return fail(error, "a C font of an unknown layout");
-    }
-    to_bytes(bytes, &bitmap);
-    for (const Entry& e : entries) {
-        auto within = [](long v, long lo, long hi) { return v >= lo && v <= hi; };
-        if (!within(e.w, 0, max_side) || !within(e.h, 0, max_side) || !within(e.advance, 0, 1L << 20) ||
-            !within(e.xoff, -(1L << 20), 1L << 20) || !within(e.yoff, -(1L << 20), 1L << 20))
-            return bad("glyph table");
-        Glyph g = blank(s);
-        g.code = int32_t(e.code);
-        g.advance = int(e.advance);
-        if (e.code < 0 || e.code > 0x7FFFFFFF || e.offset < 0 || size_t(e.offset) > bitmap.size() ||
-            !place(&s, h, &g, bitmap.data() + e.offset, bitmap.size() - size_t(e.offset), int(e.w), int(e.h),
-                   int(e.xoff), int(e.yoff), packed))
-            return bad("glyph table");
-        s.glyphs.push_back(std::move(g));
-    }
-    if (s.glyphs.empty()) return bad("glyph table");
+    if (!read) return bad(what);
+    if (!glyphs_of(h, bytes, entries, h.layout != "c", &s)) return bad("glyph table");
     *out = std::move(s);
     return true;
 }

@@ -47,67 +47,61 @@ std::string sfnt_name(FT_Face f, unsigned id) {
     return "";
 }
 
-}  // namespace
-
-bool freetype_available() { return true; }
-
-bool freetype_read(const uint8_t* d, size_t n, int ppem, bool outline, GlyphSet* out, std::string* error) {
-    thread_local Library library;
-    if (!library.lib) return fail(error, "FreeType does not start");
-    Face f;
-    if (FT_New_Memory_Face(library.lib, d, FT_Long(n), 0, &f.face))
-        return fail(error, "FreeType cannot open the font");
-    FT_Face face = f.face;
-    FT_Int32 flags = FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME;
-    int size = 0;
-    bool strike = false;
-    if (!outline) {
+// The strike of ppem pixels (the first, for 0), else the outlines at
+// ppem; *size the pixels chosen, *flags how glyphs load at it.
+bool choose_size(FT_Face face, int ppem, bool outline, int* size, FT_Int32* flags, std::string* error) {
+    if (!outline)
         for (int i = 0; i < face->num_fixed_sizes; i++) {
             int px = int((face->available_sizes[i].y_ppem + 32) >> 6);
             if (ppem == 0 || px == ppem) {
                 if (FT_Select_Size(face, i)) return fail(error, "FreeType cannot select the font's bitmap strike");
-                size = px;
-                strike = true;
-                break;
+                *size = px;
+                return true;
             }
         }
-    }
-    if (!strike) {
-        if (!FT_IS_SCALABLE(face))
-            return fail(error, ppem ? "the font has no bitmaps of " + std::to_string(ppem) + " pixels and no outlines"
-                                    : "the font has no bitmaps");
-        if (ppem < 1) return fail(error, "an outline font needs a pixel size to be read at");
-        if (ppem > max_side) return fail(error, "pixel size too large");
-        if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(ppem))) return fail(error, "FreeType cannot set that size");
-        size = ppem;
-        flags |= FT_LOAD_NO_BITMAP;
-    }
-    size_t glyphs = size_t(face->num_glyphs);
-    if (glyphs == 0) return fail(error, "the font has no glyphs");
+    if (!FT_IS_SCALABLE(face))
+        return fail(error,
+                    ppem ? "the font has no bitmaps of " + std::to_string(ppem) + " pixels and no outlines"
+                         : "the font has no bitmaps");
+    if (ppem < 1) return fail(error, "an outline font needs a pixel size to be read at");
+    if (ppem > max_side) return fail(error, "pixel size too large");
+    if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(ppem))) return fail(error, "FreeType cannot set that size");
+    *size = ppem;
+    *flags |= FT_LOAD_NO_BITMAP;
+    return true;
+}
 
-    // Codes: the Unicode map, glyph id to its code points.
-    std::vector<std::vector<uint32_t>> codes(glyphs);
-    bool any_code = false;
-    if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0) {
-        FT_UInt gid;
-        FT_ULong c = FT_Get_First_Char(face, &gid);
-        while (gid != 0) {
-            if (gid < glyphs && c <= 0x10FFFF && codes[gid].size() < 64) codes[gid].push_back(uint32_t(c)), any_code = true;
-            c = FT_Get_Next_Char(face, c, &gid);
-        }
+// The Unicode map, glyph id to its code points; false when there is none.
+bool unicode_map(FT_Face face, std::vector<std::vector<uint32_t>>* codes) {
+    bool any = false;
+    if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) return false;
+    FT_UInt gid;
+    FT_ULong c = FT_Get_First_Char(face, &gid);
+    while (gid != 0) {
+        if (gid < codes->size() && c <= 0x10FFFF && (*codes)[gid].size() < 64)
+            (*codes)[gid].push_back(uint32_t(c)), any = true;
+        c = FT_Get_Next_Char(face, c, &gid);
     }
-    size_t first = codes[0].empty() ? 1 : 0;
-    if (first >= glyphs) return fail(error, "the font has no glyphs");
+    return any;
+}
 
-    struct Img {
-        int left, top, w, h, adv;
-        std::vector<uint8_t> rows;  // h rows of (w + 7) / 8 bytes
-    };
-    std::vector<Img> img(glyphs);
+// A glyph as FreeType draws it: where its bitmap stands from the pen.
+struct Img {
+    int left, top, w, h, adv;
+    std::vector<uint8_t> rows;  // h rows of (w + 7) / 8 bytes
+};
+
+// Where the images reach, from the pen on the baseline; y up.
+struct Bounds {
     int left = INT_MAX, right = INT_MIN, top = INT_MIN, bottom = INT_MAX;
+};
+
+// Every glyph from first on drawn, and the bounds of their ink.
+bool draw_glyphs(FT_Face face, size_t first, FT_Int32 flags, std::vector<Img>* img, Bounds* b,
+                 std::string* error) {
     size_t kept = 0;
-    for (size_t g = first; g < glyphs; g++) {
-        Img& m = img[g];
+    for (size_t g = first; g < img->size(); g++) {
+        Img& m = (*img)[g];
         m = Img{0, 0, 0, 0, 0, {}};
         if (FT_Load_Glyph(face, FT_UInt(g), flags))
             return fail(error, "FreeType cannot load glyph " + std::to_string(g));
@@ -136,29 +130,58 @@ bool freetype_read(const uint8_t* d, size_t n, int ppem, bool outline, GlyphSet*
             m.w = m.h = 0;
             continue;
         }
-        left = std::min(left, m.left);
-        right = std::max(right, m.left + m.w);
-        top = std::max(top, m.top);
-        bottom = std::min(bottom, m.top - m.h);
+        b->left = std::min(b->left, m.left);
+        b->right = std::max(b->right, m.left + m.w);
+        b->top = std::max(b->top, m.top);
+        b->bottom = std::min(b->bottom, m.top - m.h);
     }
-    // The cell: head's box at this size (a bitmap font's own cell), grown to
-    // every image.
-    if (TT_Header* head = static_cast<TT_Header*>(FT_Get_Sfnt_Table(face, FT_SFNT_HEAD)); head && head->Units_Per_EM) {
-        double k = double(size) / head->Units_Per_EM;
-        if (head->xMax > head->xMin && head->yMax > head->yMin) {
-            left = std::min(left, int(std::floor(head->xMin * k + 1e-9)));
-            right = std::max(right, int(std::ceil(head->xMax * k - 1e-9)));
-            bottom = std::min(bottom, int(std::floor(head->yMin * k + 1e-9)));
-            top = std::max(top, int(std::ceil(head->yMax * k - 1e-9)));
-        }
-    }
-    if (left == INT_MAX) left = 0, right = 1, top = 1, bottom = 0;
-    if (right - left > max_side || top - bottom > max_side) return fail(error, "the font's glyphs are too large");
+    return true;
+}
+
+// The cell: head's box at this size (a bitmap font's own cell), grown to
+// every image.
+void grow_to_head(FT_Face face, int size, Bounds* b) {
+    TT_Header* head = static_cast<TT_Header*>(FT_Get_Sfnt_Table(face, FT_SFNT_HEAD));
+    if (!head || !head->Units_Per_EM || head->xMax <= head->xMin || head->yMax <= head->yMin) return;
+    double k = double(size) / head->Units_Per_EM;
+    b->left = std::min(b->left, int(std::floor(head->xMin * k + 1e-9)));
+    b->right = std::max(b->right, int(std::ceil(head->xMax * k - 1e-9)));
+    b->bottom = std::min(b->bottom, int(std::floor(head->yMin * k + 1e-9)));
+    b->top = std::max(b->top, int(std::ceil(head->yMax * k - 1e-9)));
+}
+
+}  // namespace
+
+bool freetype_available() { return true; }
+
+bool freetype_read(const uint8_t* d, size_t n, int ppem, bool outline, GlyphSet* out, std::string* error) {
+    thread_local Library library;
+    if (!library.lib) return fail(error, "FreeType does not start");
+    Face f;
+    if (FT_New_Memory_Face(library.lib, d, FT_Long(n), 0, &f.face))
+        return fail(error, "FreeType cannot open the font");
+    FT_Face face = f.face;
+    FT_Int32 flags = FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME;
+    int size = 0;
+    if (!choose_size(face, ppem, outline, &size, &flags, error)) return false;
+    size_t glyphs = size_t(face->num_glyphs);
+    if (glyphs == 0) return fail(error, "the font has no glyphs");
+    std::vector<std::vector<uint32_t>> codes(glyphs);
+    bool any_code = unicode_map(face, &codes);
+    size_t first = codes[0].empty() ? 1 : 0;
+    if (first >= glyphs) return fail(error, "the font has no glyphs");
+    std::vector<Img> img(glyphs);
+    Bounds b;
+    if (!draw_glyphs(face, first, flags, &img, &b, error)) return false;
+    grow_to_head(face, size, &b);
+    if (b.left == INT_MAX) b.left = 0, b.right = 1, b.top = 1, b.bottom = 0;
+    if (b.right - b.left > max_side || b.top - b.bottom > max_side)
+        return fail(error, "the font's glyphs are too large");
     GlyphSet set;
-    set.width = right - left;
-    set.height = top - bottom;
-    set.xoff = left;
-    set.descent = -bottom;
+    set.width = b.right - b.left;
+    set.height = b.top - b.bottom;
+    set.xoff = b.left;
+    set.descent = -b.bottom;
     if (size_t(glyphs - first) > most_glyphs(set.glyph_bytes())) return too_large(error, "OpenType font");
     set.glyphs.reserve(glyphs - first);
     for (size_t g = first; g < glyphs; g++) {
@@ -166,7 +189,7 @@ bool freetype_read(const uint8_t* d, size_t n, int ppem, bool outline, GlyphSet*
         const Img& m = img[g];
         size_t stride = size_t(m.w + 7) / 8;
         for (int y = 0; y < m.h; y++)
-            or_row(gl.bits.data() + size_t(top - m.top + y) * set.stride(), m.left - left,
+            or_row(gl.bits.data() + size_t(b.top - m.top + y) * set.stride(), m.left - b.left,
                    m.rows.data() + size_t(y) * stride, m.w);
         std::vector<uint32_t>& c = codes[g];
         std::sort(c.begin(), c.end());

@@ -164,10 +164,12 @@ void code_pages(const Layout& l, uint32_t bits[2]) {
     }
 }
 
-bool fit(Fit* f, std::string*) {
+namespace {
+
+// Codes in Unicode, one glyph a code point (a glyph's other code points
+// beside its code); the default character by its place, as its code changes.
+void unicode_fit(Fit* f) {
     GlyphSet* m = &f->m;
-    auto add = [f](Loss::Kind k, long count, const std::string& text) { f->add(k, count, text); };
-    // The default character by its place, as its code changes.
     long fallback = -1;
     std::string def = property(*m, "DEFAULT_CHAR");
     for (size_t k = 0; k < m->glyphs.size() && !def.empty(); k++)
@@ -178,16 +180,14 @@ bool fit(Fit* f, std::string*) {
     m->properties.erase(std::remove_if(m->properties.begin(), m->properties.end(),
                                        [](const std::string& p) { return p.compare(0, 13, "DEFAULT_CHAR ") == 0; }),
                         m->properties.end());
-    // Codes in Unicode.
-    long unmapped = to_unicode(m);
-    add(Loss::codes_dropped, unmapped, "glyphs lose their codes, which have no Unicode (OpenType holds Unicode)");
+    f->add(Loss::codes_dropped, to_unicode(m),
+           "glyphs lose their codes, which have no Unicode (OpenType holds Unicode)");
     if (!m->unicode_codes()) {
         long coded = 0;
         for (Glyph& g : m->glyphs) coded += g.code >= 0, g.code = -1;
-        add(Loss::codes_dropped, coded, no_charset_loss(m->registry, f->who));
+        f->add(Loss::codes_dropped, coded, no_charset_loss(m->registry, f->who));
         for (Glyph& g : m->glyphs) g.unicode.clear();
     }
-    // One glyph a code point; a glyph's other code points stay beside its code.
     std::vector<bool> taken(0x110000);
     long shared = 0, sequences = 0;
     for (Glyph& g : m->glyphs) {
@@ -220,15 +220,16 @@ bool fit(Fit* f, std::string*) {
     }
     if (fallback >= 0 && m->glyphs[size_t(fallback)].code >= 0)
         m->properties.push_back("DEFAULT_CHAR " + std::to_string(m->glyphs[size_t(fallback)].code));
-    add(Loss::sequences_dropped, sequences, "sequences are left out (OpenType maps single code points)");
-    add(Loss::codes_dropped, shared,
-        "glyphs lose a code that an earlier glyph has, or that is no character (OpenType maps a code to one glyph)");
-    if (m->glyphs.size() > 0xFFFE) {
-        add(Loss::glyphs_dropped, long(m->glyphs.size() - 0xFFFE),
-            "glyphs past the first 65534 are left out (OpenType holds 65535 with its .notdef)");
-        m->glyphs.resize(0xFFFE);
-    }
-    // The cell within what EBDT's signed bytes reach from the origin.
+    f->add(Loss::sequences_dropped, sequences, "sequences are left out (OpenType maps single code points)");
+    f->add(Loss::codes_dropped, shared,
+           "glyphs lose a code that an earlier glyph has, or that is no character (OpenType maps a code to "
+           "one glyph)");
+}
+
+// The cell within what EBDT's signed bytes reach from the origin, and
+// advances within its byte.
+void reach_fit(Fit* f) {
+    GlyphSet* m = &f->m;
     int descent = m->descent != unknown_descent ? m->descent : m->height / 8;
     int ascent = m->height - descent;
     int x0 = std::max(0, -128 - m->xoff), x1 = std::min(m->width, 128 - m->xoff);
@@ -241,10 +242,10 @@ bool fit(Fit* f, std::string*) {
         ascent = std::clamp(ascent, y1 - 128, 127);
     }
     if (moved || x0 > 0 || x1 < m->width || y0 > 0 || y1 < m->height) {
-        add(Loss::size_changed, long(m->glyphs.size()),
-            std::string(moved ? "glyphs are moved toward the origin and cut to " : "glyphs are cut to ") +
-                std::to_string(x1 - x0) + "x" + std::to_string(y1 - y0) +
-                " (OpenType bitmaps reach 128 pixels from the origin)");
+        f->add(Loss::size_changed, long(m->glyphs.size()),
+               std::string(moved ? "glyphs are moved toward the origin and cut to " : "glyphs are cut to ") +
+                   std::to_string(x1 - x0) + "x" + std::to_string(y1 - y0) +
+                   " (OpenType bitmaps reach 128 pixels from the origin)");
         GlyphSet to;
         to.width = x1 - x0;
         to.height = y1 - y0;
@@ -268,8 +269,12 @@ bool fit(Fit* f, std::string*) {
         wide += a > 255;
         g.advance = std::min(a, 255);
     }
-    add(Loss::widths_changed, wide, "glyphs' advances are cut to 255 pixels (OpenType bitmaps hold 255)");
-    // Every glyph a PostScript name of its own.
+    f->add(Loss::widths_changed, wide, "glyphs' advances are cut to 255 pixels (OpenType bitmaps hold 255)");
+}
+
+// Every glyph a PostScript name of its own, within what post 2.0 numbers.
+void names_fit(Fit* f) {
+    GlyphSet* m = &f->m;
     std::unordered_set<std::string> names{".notdef"};
     for (size_t k = 0; k < m->glyphs.size(); k++) {
         Glyph& g = m->glyphs[k];
@@ -286,7 +291,22 @@ bool fit(Fit* f, std::string*) {
     long unnamed = 0, named = 0;
     for (Glyph& g : m->glyphs)
         if (!g.name.empty() && ++named > 65536 - 258) g.name = ".notdef", unnamed++;
-    add(Loss::names_dropped, unnamed, "glyph names past the 65278th are left out (OpenType numbers them in 16 bits)");
+    f->add(Loss::names_dropped, unnamed,
+           "glyph names past the 65278th are left out (OpenType numbers them in 16 bits)");
+}
+
+}  // namespace
+
+bool fit(Fit* f, std::string*) {
+    GlyphSet* m = &f->m;
+    unicode_fit(f);
+    if (m->glyphs.size() > 0xFFFE) {
+        f->add(Loss::glyphs_dropped, long(m->glyphs.size() - 0xFFFE),
+               "glyphs past the first 65534 are left out (OpenType holds 65535 with its .notdef)");
+        m->glyphs.resize(0xFFFE);
+    }
+    reach_fit(f);
+    names_fit(f);
     return true;
 }
 

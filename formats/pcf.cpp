@@ -169,13 +169,10 @@ uint8_t reversed(uint8_t b) {
     return uint8_t((b & 0xAA) >> 1 | (b & 0x55) << 1);
 }
 
-}  // namespace
-
-bool read_pcf(const uint8_t* d, size_t n, GlyphSet* out, std::string* error) {
-    if (n < 8 || memcmp(d, "\1fcp", 4) != 0) return fail(error, "not a PCF font");
+bool read_toc(const uint8_t* d, size_t n, Toc* toc, std::string* error) {
     uint32_t tables = le32(d + 4);
     if (tables > 64 || 8 + size_t(tables) * 16 > n) return fail(error, "PCF table of contents cut short");
-    Toc toc{d, n, {}};
+    *toc = Toc{d, n, {}};
     for (uint32_t k = 0; k < tables; k++) {
         const uint8_t* p = d + 8 + k * 16;
         Toc::Entry e{le32(p), le32(p + 4), le32(p + 8), le32(p + 12)};
@@ -183,23 +180,17 @@ bool read_pcf(const uint8_t* d, size_t n, GlyphSet* out, std::string* error) {
         // a table is what the file has of it, and a read past that fails.
         if (e.offset > n || n - e.offset < 4) return fail(error, "PCF table out of the file");
         e.size = std::min(e.size, uint32_t(n - e.offset));
-        toc.entries.push_back(e);
+        toc->entries.push_back(e);
     }
-    GlyphSet s;
-    Table t;
-    if (toc.find(properties_table, &t) && !read_properties(t, &s, error)) return false;
-    std::vector<Metrics> metrics;
-    if (!toc.find(metrics_table, &t)) return fail(error, "PCF font without metrics");
-    if (!read_metrics(t, &metrics, error)) return false;
-    if (metrics.empty()) return fail(error, "PCF font without glyphs");
-    if (metrics.size() > size_t(max_glyphs)) return fail(error, "PCF font too large");
-    // The ink metrics are checked, not kept: a BDF of the font has none.
-    std::vector<Metrics> ink;
-    if (toc.find(ink_metrics_table, &t) && !read_metrics(t, &ink, error)) return false;
+    return true;
+}
 
-    // The cell: the font's bounds, from the accelerators or the glyphs.
+// The cell: the font's bounds, from the accelerators or the glyphs; and
+// what bdftopcf takes out of the properties into its tables goes back in.
+bool read_cell(const Toc& toc, const std::vector<Metrics>& metrics, GlyphSet* s, std::string* error) {
     Metrics lo, hi;
     int ascent = 0, descent = 0;
+    Table t;
     bool accel = toc.find(bdf_accelerators_table, &t) || toc.find(accelerators_table, &t);
     if (accel) {
         t.at = 4 + 8;
@@ -221,29 +212,30 @@ bool read_pcf(const uint8_t* d, size_t n, GlyphSet* out, std::string* error) {
     int width = hi.rsb - lo.lsb, height = hi.ascent + hi.descent;
     if (width < 1 || height < 1 || width > max_side || height > max_side)
         return fail(error, "the PCF font's cell is empty or too large");
-    s.width = width;
-    s.height = height;
-    s.xoff = lo.lsb;
-    s.descent = hi.descent;
-    // What bdftopcf takes out of the properties into its tables goes back in.
+    s->width = width;
+    s->height = height;
+    s->xoff = lo.lsb;
+    s->descent = hi.descent;
     bool has_ascent = false, has_descent = false, has_default = false;
-    for (const std::string& p : s.properties) {
+    for (const std::string& p : s->properties) {
         has_ascent |= p.compare(0, 12, "FONT_ASCENT ") == 0;
         has_descent |= p.compare(0, 13, "FONT_DESCENT ") == 0;
         has_default |= p.compare(0, 13, "DEFAULT_CHAR ") == 0;
     }
     Table enc;
-    bool encoded = toc.find(encodings_table, &enc);
-    if (encoded) {
+    if (toc.find(encodings_table, &enc)) {
         enc.at = 12;
         unsigned def = enc.u16();
-        if (!has_default && def != 0xFFFF && enc.ok) s.properties.push_back("DEFAULT_CHAR " + std::to_string(def));
+        if (!has_default && def != 0xFFFF && enc.ok)
+            s->properties.push_back("DEFAULT_CHAR " + std::to_string(def));
     }
-    if (!has_descent) s.properties.push_back("FONT_DESCENT " + std::to_string(descent));
-    if (!has_ascent) s.properties.push_back("FONT_ASCENT " + std::to_string(ascent));
-    if (metrics.size() > most_glyphs(s.glyph_bytes())) return too_large(error, "PCF font");
+    if (!has_descent) s->properties.push_back("FONT_DESCENT " + std::to_string(descent));
+    if (!has_ascent) s->properties.push_back("FONT_ASCENT " + std::to_string(ascent));
+    return true;
+}
 
-    if (!toc.find(bitmaps_table, &t)) return fail(error, "PCF font without bitmaps");
+// Every glyph's pixels, placed in the cell by its metrics.
+bool read_bitmaps(Table t, const std::vector<Metrics>& metrics, GlyphSet* s, std::string* error) {
     uint32_t count = t.u32();
     if (!t.ok || count != metrics.size()) return fail(error, "PCF bitmaps do not match the metrics");
     if (!t.need(size_t(count) * 4 + 16)) return fail(error, "PCF bitmaps cut short");
@@ -264,13 +256,13 @@ bool read_pcf(const uint8_t* d, size_t n, GlyphSet* out, std::string* error) {
             std::reverse(block.begin() + long(u), block.begin() + long(u) + unit);
     const uint8_t* bitmaps = block.data();
 
-    s.glyphs.resize(count);
+    s->glyphs.resize(count);
     std::vector<uint8_t> row;
-    int top = s.height - s.descent;
+    int top = s->height - s->descent;
     for (size_t k = 0; k < count; k++) {
         const Metrics& m = metrics[k];
-        Glyph& g = s.glyphs[k];
-        g.bits.assign(s.glyph_bytes(), 0);
+        Glyph& g = s->glyphs[k];
+        g.bits.assign(s->glyph_bytes(), 0);
         g.advance = std::clamp(m.width, -max_side, max_side);
         int w = m.rsb - m.lsb, h = m.ascent + m.descent;
         if (w < 0 || h < 0 || w > max_side || h > max_side) return fail(error, "PCF glyph metrics out of range");
@@ -284,45 +276,80 @@ bool read_pcf(const uint8_t* d, size_t n, GlyphSet* out, std::string* error) {
             memcpy(row.data(), src + size_t(r) * stride, stride);
             if (w % 8) row[bytes - 1] &= uint8_t(0xFF << (8 - w % 8));
             int y = top - (g.box.y + h) + r;
-            if (y < 0 || y >= s.height) continue;
-            place_row(s, g.bits.data(), y, row.data(), bytes, g.box.x - s.xoff);
+            if (y < 0 || y >= s->height) continue;
+            place_row(*s, g.bits.data(), y, row.data(), bytes, g.box.x - s->xoff);
         }
     }
+    return true;
+}
 
-    if (encoded) {
-        t = enc;
-        t.at = 4;
-        int min2 = t.i16(), max2 = t.i16(), min1 = t.i16(), max1 = t.i16();
-        t.i16();  // the default character, also a property
-        if (!t.ok || min2 < 0 || max2 < min2 || max2 > 255 || min1 < 0 || max1 < min1 || max1 > 255)
-            return fail(error, "bad PCF encodings");
-        for (int b1 = min1; b1 <= max1; b1++)
-            for (int b2 = min2; b2 <= max2; b2++) {
-                unsigned i = t.u16();
-                if (!t.ok) return fail(error, "PCF encodings cut short");
-                // A glyph of several codes keeps its first.
-                if (i < count && s.glyphs[i].code < 0) s.glyphs[i].code = b1 << 8 | b2;
-            }
-    }
-    if (toc.find(swidths_table, &t)) {
-        uint32_t k = t.u32();
-        if (!t.ok || k != count || !t.need(size_t(k) * 4)) return fail(error, "PCF swidths do not match the glyphs");
-        for (Glyph& g : s.glyphs) {
-            g.swidth = t.i32();
-            // As BDF's own numbers go: a font's SWIDTH is some thousands.
-            if (g.swidth < -100000000 || g.swidth > 100000000) return fail(error, "PCF swidth out of range");
+// Each glyph's code from the two-byte encodings table.
+bool read_encodings(Table t, GlyphSet* s, std::string* error) {
+    t.at = 4;
+    int min2 = t.i16(), max2 = t.i16(), min1 = t.i16(), max1 = t.i16();
+    t.i16();  // the default character, also a property
+    if (!t.ok || min2 < 0 || max2 < min2 || max2 > 255 || min1 < 0 || max1 < min1 || max1 > 255)
+        return fail(error, "bad PCF encodings");
+    for (int b1 = min1; b1 <= max1; b1++)
+        for (int b2 = min2; b2 <= max2; b2++) {
+            unsigned i = t.u16();
+            if (!t.ok) return fail(error, "PCF encodings cut short");
+            // A glyph of several codes keeps its first.
+            if (i < s->glyphs.size() && s->glyphs[i].code < 0) s->glyphs[i].code = b1 << 8 | b2;
         }
+    return true;
+}
+
+bool read_swidths(Table t, GlyphSet* s, std::string* error) {
+    uint32_t k = t.u32();
+    if (!t.ok || k != s->glyphs.size() || !t.need(size_t(k) * 4))
+        return fail(error, "PCF swidths do not match the glyphs");
+    for (Glyph& g : s->glyphs) {
+        g.swidth = t.i32();
+        // As BDF's own numbers go: a font's SWIDTH is some thousands.
+        if (g.swidth < -100000000 || g.swidth > 100000000) return fail(error, "PCF swidth out of range");
     }
-    if (toc.find(names_table, &t)) {
-        uint32_t k = t.u32();
-        if (!t.ok || k != count || !t.need(size_t(k) * 4 + 4)) return fail(error, "PCF names do not match the glyphs");
-        std::vector<uint32_t> at(k);
-        for (uint32_t& a : at) a = t.u32();
-        uint32_t size = t.u32();
-        if (!t.ok || size > t.n - t.at) return fail(error, "PCF names cut short");
-        for (size_t i = 0; i < k; i++)
-            if (!string_at(t.d + t.at, size, at[i], &s.glyphs[i].name)) return fail(error, "PCF name out of its table");
-    }
+    return true;
+}
+
+bool read_names(Table t, GlyphSet* s, std::string* error) {
+    uint32_t k = t.u32();
+    if (!t.ok || k != s->glyphs.size() || !t.need(size_t(k) * 4 + 4))
+        return fail(error, "PCF names do not match the glyphs");
+    std::vector<uint32_t> at(k);
+    for (uint32_t& a : at) a = t.u32();
+    uint32_t size = t.u32();
+    if (!t.ok || size > t.n - t.at) return fail(error, "PCF names cut short");
+    for (size_t i = 0; i < k; i++)
+        if (!string_at(t.d + t.at, size, at[i], &s->glyphs[i].name))
+            return fail(error, "PCF name out of its table");
+    return true;
+}
+
+}  // namespace
+
+bool read_pcf(const uint8_t* d, size_t n, GlyphSet* out, std::string* error) {
+    if (n < 8 || memcmp(d, "\1fcp", 4) != 0) return fail(error, "not a PCF font");
+    Toc toc;
+    if (!read_toc(d, n, &toc, error)) return false;
+    GlyphSet s;
+    Table t;
+    if (toc.find(properties_table, &t) && !read_properties(t, &s, error)) return false;
+    std::vector<Metrics> metrics;
+    if (!toc.find(metrics_table, &t)) return fail(error, "PCF font without metrics");
+    if (!read_metrics(t, &metrics, error)) return false;
+    if (metrics.empty()) return fail(error, "PCF font without glyphs");
+    if (metrics.size() > size_t(max_glyphs)) return fail(error, "PCF font too large");
+    // The ink metrics are checked, not kept: a BDF of the font has none.
+    std::vector<Metrics> ink;
+    if (toc.find(ink_metrics_table, &t) && !read_metrics(t, &ink, error)) return false;
+    if (!read_cell(toc, metrics, &s, error)) return false;
+    if (metrics.size() > most_glyphs(s.glyph_bytes())) return too_large(error, "PCF font");
+    if (!toc.find(bitmaps_table, &t)) return fail(error, "PCF font without bitmaps");
+    if (!read_bitmaps(t, metrics, &s, error)) return false;
+    if (toc.find(encodings_table, &t) && !read_encodings(t, &s, error)) return false;
+    if (toc.find(swidths_table, &t) && !read_swidths(t, &s, error)) return false;
+    if (toc.find(names_table, &t) && !read_names(t, &s, error)) return false;
     *out = std::move(s);
     return true;
 }

@@ -279,6 +279,60 @@ int pixel_size(const GlyphSet& s) {
     return pixel >= 1 && pixel <= 255 ? int(pixel) : std::clamp(s.height, 1, 255);
 }
 
+namespace {
+
+// Where a glyph's ink is in the cell: the rows with ink, and the columns
+// of the OR of their bytes; for none (.notdef without a default
+// character), a box a pixel inside the cell's advance.
+void ink_box(const GlyphSet& s, const Glyph* g, int ascent, Ink* k) {
+    if (!g) {
+        k->left = 0;
+        k->top = 0;
+        k->width = std::max(1, std::min(s.width, k->advance) - 1);
+        k->height = std::max(1, ascent);
+        return;
+    }
+    int x0 = s.width, x1 = -1, y0 = s.height, y1 = -1;
+    size_t stride = s.stride();
+    std::vector<uint8_t> any(stride, 0);
+    for (int y = 0; y < s.height; y++) {
+        const uint8_t* row = g->bits.data() + size_t(y) * stride;
+        uint8_t o = 0;
+        for (size_t b = 0; b < stride; b++) any[b] |= row[b], o |= row[b];
+        if (o) y0 = std::min(y0, y), y1 = y;
+    }
+    for (int x = 0; x < s.width; x++)
+        if (any[size_t(x) / 8] >> (7 - x % 8) & 1) x0 = std::min(x0, x), x1 = x;
+    if (x1 >= 0) {
+        k->left = x0;
+        k->top = y0;
+        k->width = x1 - x0 + 1;
+        k->height = y1 - y0 + 1;
+    }
+}
+
+// The names and style the name and OS/2 tables give, from the properties.
+void font_style(const GlyphSet& s, Layout* l) {
+    l->family = property(s, "FAMILY_NAME");
+    if (l->family.empty() && !s.font_name.empty() && s.font_name[0] == '-') {
+        // The XLFD's family field.
+        size_t a = s.font_name.find('-', 1), b = a == std::string::npos ? a : s.font_name.find('-', a + 1);
+        if (b != std::string::npos) l->family = s.font_name.substr(a + 1, b - a - 1);
+    }
+    if (l->family.empty()) l->family = "glyphed";
+    std::string weight = property(s, "WEIGHT_NAME"), slant = property(s, "SLANT");
+    weight = ascii::lowered(weight);
+    l->bold = weight.find("bold") != std::string::npos || weight.find("black") != std::string::npos ||
+              weight.find("heavy") != std::string::npos;
+    l->italic = slant == "I" || slant == "O" || slant == "i" || slant == "o";
+    l->style = l->bold && l->italic ? "Bold Italic" : l->bold ? "Bold" : l->italic ? "Italic" : "Regular";
+    l->copyright = property(s, "COPYRIGHT");
+    std::string v = property(s, "FONT_VERSION");
+    l->version = v.empty() ? "1.0" : v;
+}
+
+}  // namespace
+
 bool layout(const GlyphSet& s, Layout* l, std::string* error) {
     l->set = &s;
     l->descent = s.descent != unknown_descent ? s.descent : s.height / 8;
@@ -311,32 +365,7 @@ bool layout(const GlyphSet& s, Layout* l, std::string* error) {
             if (first_advance < 0) first_advance = k.advance;
             l->fixed &= k.advance == first_advance;
         }
-        if (!g) {
-            // A box a pixel inside the cell's advance.
-            k.left = 0;
-            k.top = 0;
-            k.width = std::max(1, std::min(s.width, k.advance) - 1);
-            k.height = std::max(1, l->ascent);
-        } else {
-            // The rows with ink, and the columns of the OR of their bytes.
-            int x0 = s.width, x1 = -1, y0 = s.height, y1 = -1;
-            size_t stride = s.stride();
-            std::vector<uint8_t> any(stride, 0);
-            for (int y = 0; y < s.height; y++) {
-                const uint8_t* row = g->bits.data() + size_t(y) * stride;
-                uint8_t o = 0;
-                for (size_t b = 0; b < stride; b++) any[b] |= row[b], o |= row[b];
-                if (o) y0 = std::min(y0, y), y1 = y;
-            }
-            for (int x = 0; x < s.width; x++)
-                if (any[size_t(x) / 8] >> (7 - x % 8) & 1) x0 = std::min(x0, x), x1 = x;
-            if (x1 >= 0) {
-                k.left = x0;
-                k.top = y0;
-                k.width = x1 - x0 + 1;
-                k.height = y1 - y0 + 1;
-            }
-        }
+        ink_box(s, g, l->ascent, &k);
         k.bearing_x = s.xoff + k.left;
         k.bearing_y = l->ascent - k.top;
     }
@@ -348,22 +377,7 @@ bool layout(const GlyphSet& s, Layout* l, std::string* error) {
             if (u.size() == 1 && int32_t(u[0]) != g.code) l->cmap.push_back({uint32_t(u[0]), uint16_t(i)});
     }
     std::sort(l->cmap.begin(), l->cmap.end());
-    l->family = property(s, "FAMILY_NAME");
-    if (l->family.empty() && !s.font_name.empty() && s.font_name[0] == '-') {
-        // The XLFD's family field.
-        size_t a = s.font_name.find('-', 1), b = a == std::string::npos ? a : s.font_name.find('-', a + 1);
-        if (b != std::string::npos) l->family = s.font_name.substr(a + 1, b - a - 1);
-    }
-    if (l->family.empty()) l->family = "glyphed";
-    std::string weight = property(s, "WEIGHT_NAME"), slant = property(s, "SLANT");
-    weight = ascii::lowered(weight);
-    l->bold = weight.find("bold") != std::string::npos || weight.find("black") != std::string::npos ||
-              weight.find("heavy") != std::string::npos;
-    l->italic = slant == "I" || slant == "O" || slant == "i" || slant == "o";
-    l->style = l->bold && l->italic ? "Bold Italic" : l->bold ? "Bold" : l->italic ? "Italic" : "Regular";
-    l->copyright = property(s, "COPYRIGHT");
-    std::string v = property(s, "FONT_VERSION");
-    l->version = v.empty() ? "1.0" : v;
+    font_style(s, l);
     return true;
 }
 
@@ -376,266 +390,315 @@ bool pixel(const Layout& l, size_t i, int x, int y) {
            (x == 0 || y == 0 || x == k.width - 1 || y == k.height - 1);
 }
 
-std::vector<std::pair<uint32_t, std::vector<uint8_t>>> common_tables(const Layout& l,
-                                                                     const std::string& extra) {
-    const GlyphSet& s = *l.set;
-    const int k = units_per_pixel;
-    size_t n = l.glyph.size();
-    std::vector<std::pair<uint32_t, std::vector<uint8_t>>> t;
+namespace {
+
+// What several tables say of the glyphs' ink and advances, and the line's
+// ascent and descent.
+struct Summary {
     int max_adv = 0, min_lsb = INT_MAX, min_rsb = INT_MAX, max_extent = INT_MIN;
     int ink_top = INT_MIN, ink_bottom = INT_MAX;
     long adv_sum = 0, adv_count = 0;
-    for (const Ink& i : l.ink) {
-        max_adv = std::max(max_adv, i.advance);
-        if (i.width > 0) {
-            min_lsb = std::min(min_lsb, i.bearing_x);
-            min_rsb = std::min(min_rsb, i.advance - i.bearing_x - i.width);
-            max_extent = std::max(max_extent, i.bearing_x + i.width);
-            ink_top = std::max(ink_top, i.bearing_y);
-            ink_bottom = std::min(ink_bottom, i.bearing_y - i.height);
-        }
-        if (i.advance > 0) adv_sum += i.advance, adv_count++;
-    }
-    if (min_lsb == INT_MAX) min_lsb = min_rsb = max_extent = 0, ink_top = ink_bottom = 0;
+    int line_ascent = 0, line_descent = 0;
+};
 
-    {  // head: the font's box is the set's cell
-        Out o;
-        o.u32(0x00010000);
-        o.u32(0x00010000);
-        o.u32(0);  // checkSumAdjustment, filled in by assemble
-        o.u32(0x5F0F3CF5);
-        o.u16(1 | 2 | 8);
-        o.u16(unsigned(l.units));
-        o.i64(created);
-        o.i64(created);
-        o.i16(s.xoff * k);
-        o.i16(-l.descent * k);
-        o.i16((s.xoff + s.width) * k);
-        o.i16(l.ascent * k);
-        o.u16((l.bold ? 1 : 0) | (l.italic ? 2 : 0));
-        o.u16(unsigned(l.ppem));
-        o.i16(2);
-        o.i16(1);  // loca of 32-bit offsets, where there is one
-        o.i16(0);
-        t.push_back({tag("head"), o.b});
-    }
-    std::string fa = property(s, "FONT_ASCENT"), fd = property(s, "FONT_DESCENT");
-    int line_ascent = fa.empty() ? l.ascent : int(strtol(fa.c_str(), nullptr, 10));
-    int line_descent = fd.empty() ? l.descent : int(strtol(fd.c_str(), nullptr, 10));
-    line_ascent = std::clamp(line_ascent, -127, 127);
-    line_descent = std::clamp(line_descent, -127, 127);
-    {  // hhea
-        Out o;
-        o.u32(0x00010000);
-        o.i16(line_ascent * k);
-        o.i16(-line_descent * k);
-        o.i16(0);
-        o.u16(unsigned(max_adv * k));
-        o.i16(min_lsb * k);
-        o.i16(min_rsb * k);
-        o.i16(max_extent * k);
-        o.i16(1);
-        o.i16(0);
-        o.i16(0);
-        o.zeros(8);
-        o.i16(0);
-        o.u16(unsigned(n));
-        t.push_back({tag("hhea"), o.b});
-    }
-    {  // hmtx: every glyph its own, so the length is exactly 4 x numGlyphs
-        Out o;
-        for (const Ink& i : l.ink) {
-            o.u16(unsigned(i.advance * k));
-            o.i16(i.width > 0 ? i.bearing_x * k : 0);
+Summary summary(const Layout& l) {
+    Summary m;
+    for (const Ink& i : l.ink) {
+        m.max_adv = std::max(m.max_adv, i.advance);
+        if (i.width > 0) {
+            m.min_lsb = std::min(m.min_lsb, i.bearing_x);
+            m.min_rsb = std::min(m.min_rsb, i.advance - i.bearing_x - i.width);
+            m.max_extent = std::max(m.max_extent, i.bearing_x + i.width);
+            m.ink_top = std::max(m.ink_top, i.bearing_y);
+            m.ink_bottom = std::min(m.ink_bottom, i.bearing_y - i.height);
         }
-        t.push_back({tag("hmtx"), o.b});
+        if (i.advance > 0) m.adv_sum += i.advance, m.adv_count++;
     }
-    {
-        Out o;
-        o.u32(0x00005000);
-        o.u16(unsigned(n));
-        t.push_back({tag("maxp"), o.b});
+    if (m.min_lsb == INT_MAX) m.min_lsb = m.min_rsb = m.max_extent = 0, m.ink_top = m.ink_bottom = 0;
+    std::string fa = property(*l.set, "FONT_ASCENT"), fd = property(*l.set, "FONT_DESCENT");
+    m.line_ascent = std::clamp(fa.empty() ? l.ascent : int(strtol(fa.c_str(), nullptr, 10)), -127, 127);
+    m.line_descent = std::clamp(fd.empty() ? l.descent : int(strtol(fd.c_str(), nullptr, 10)), -127, 127);
+    return m;
+}
+
+// head: the font's box is the set's cell.
+std::vector<uint8_t> head_table(const Layout& l) {
+    const GlyphSet& s = *l.set;
+    const int k = units_per_pixel;
+    Out o;
+    o.u32(0x00010000);
+    o.u32(0x00010000);
+    o.u32(0);  // checkSumAdjustment, filled in by assemble
+    o.u32(0x5F0F3CF5);
+    o.u16(1 | 2 | 8);
+    o.u16(unsigned(l.units));
+    o.i64(created);
+    o.i64(created);
+    o.i16(s.xoff * k);
+    o.i16(-l.descent * k);
+    o.i16((s.xoff + s.width) * k);
+    o.i16(l.ascent * k);
+    o.u16((l.bold ? 1 : 0) | (l.italic ? 2 : 0));
+    o.u16(unsigned(l.ppem));
+    o.i16(2);
+    o.i16(1);  // loca of 32-bit offsets, where there is one
+    o.i16(0);
+    return o.b;
+}
+
+std::vector<uint8_t> hhea_table(const Layout& l, const Summary& m) {
+    const int k = units_per_pixel;
+    Out o;
+    o.u32(0x00010000);
+    o.i16(m.line_ascent * k);
+    o.i16(-m.line_descent * k);
+    o.i16(0);
+    o.u16(unsigned(m.max_adv * k));
+    o.i16(m.min_lsb * k);
+    o.i16(m.min_rsb * k);
+    o.i16(m.max_extent * k);
+    o.i16(1);
+    o.i16(0);
+    o.i16(0);
+    o.zeros(8);
+    o.i16(0);
+    o.u16(unsigned(l.glyph.size()));
+    return o.b;
+}
+
+// hmtx: every glyph its own, so the length is exactly 4 x numGlyphs.
+std::vector<uint8_t> hmtx_table(const Layout& l) {
+    const int k = units_per_pixel;
+    Out o;
+    for (const Ink& i : l.ink) {
+        o.u16(unsigned(i.advance * k));
+        o.i16(i.width > 0 ? i.bearing_x * k : 0);
     }
-    {  // cmap: (3,1) format 4, and (3,10) format 12 when a code is past the BMP
-        bool wide = !l.cmap.empty() && l.cmap.back().first > 0xFFFF;
-        Out sub4, sub12;
-        if (!cmap4(l.cmap, &sub4)) {
-            // Codes too scattered for format 4's 64 KiB: every one in format 12.
-            sub4 = Out();
-            cmap4({}, &sub4);
-            wide = true;
-        }
-        if (wide) cmap12(l.cmap, &sub12);
-        Out o;
-        unsigned subs = wide ? 2 : 1;
-        o.u16(0);
-        o.u16(subs);
-        uint32_t at = 4 + 8 * subs;
+    return o.b;
+}
+
+// cmap: (3,1) format 4, and (3,10) format 12 when a code is past the BMP.
+std::vector<uint8_t> cmap_table(const Layout& l) {
+    bool wide = !l.cmap.empty() && l.cmap.back().first > 0xFFFF;
+    Out sub4, sub12;
+    if (!cmap4(l.cmap, &sub4)) {
+        // Codes too scattered for format 4's 64 KiB: every one in format 12.
+        sub4 = Out();
+        cmap4({}, &sub4);
+        wide = true;
+    }
+    if (wide) cmap12(l.cmap, &sub12);
+    Out o;
+    unsigned subs = wide ? 2 : 1;
+    o.u16(0);
+    o.u16(subs);
+    uint32_t at = 4 + 8 * subs;
+    o.u16(3);
+    o.u16(1);
+    o.u32(at);
+    if (wide) {
         o.u16(3);
-        o.u16(1);
-        o.u32(at);
-        if (wide) {
-            o.u16(3);
-            o.u16(10);
-            o.u32(at + uint32_t(sub4.size()));
-        }
-        o.b.insert(o.b.end(), sub4.b.begin(), sub4.b.end());
-        o.b.insert(o.b.end(), sub12.b.begin(), sub12.b.end());
-        t.push_back({tag("cmap"), o.b});
+        o.u16(10);
+        o.u32(at + uint32_t(sub4.size()));
     }
+    o.b.insert(o.b.end(), sub4.b.begin(), sub4.b.end());
+    o.b.insert(o.b.end(), sub12.b.begin(), sub12.b.end());
+    return o.b;
+}
+
+// OS/2 version 4.
+std::vector<uint8_t> os2_table(const Layout& l, const Summary& m) {
+    const int k = units_per_pixel;
+    uint32_t ranges[4] = {0, 0, 0, 0}, pages[2] = {0, 0};
+    unicode_ranges(l, ranges);
+    code_pages(l, pages);
+    uint32_t first = l.cmap.empty() ? 0 : l.cmap.front().first,
+             last = l.cmap.empty() ? 0 : l.cmap.back().first;
+    Out o;
+    o.u16(4);
+    o.i16(int(m.adv_count ? m.adv_sum * k / m.adv_count : 0));
+    o.u16(l.bold ? 700 : 400);
+    o.u16(5);
+    o.u16(0);
+    int em = l.units;
+    // Sub- and superscripts, strikeout: the usual proportions of the em.
+    o.i16(em * 65 / 100);
+    o.i16(em * 60 / 100);
+    o.i16(0);
+    o.i16(em * 7 / 100);
+    o.i16(em * 65 / 100);
+    o.i16(em * 60 / 100);
+    o.i16(0);
+    o.i16(em * 48 / 100);
+    o.i16(k);
+    o.i16(m.line_ascent * k * 2 / 5);
+    o.i16(0);
+    // PANOSE: any family, and monospaced when every advance is one.
+    uint8_t panose[10] = {0, 0, 0, 0, uint8_t(l.fixed ? 9 : 0), 0, 0, 0, 0, 0};
+    for (uint8_t p : panose) o.u8(p);
+    for (uint32_t r : ranges) o.u32(r);
+    o.u8('G');
+    o.u8('L');
+    o.u8('Y');
+    o.u8('D');
+    o.u16((l.italic ? 1 : 0) | (l.bold ? 0x20 : 0) | (!l.bold && !l.italic ? 0x40 : 0) | 0x80);
+    o.u16(std::min<uint32_t>(first, 0xFFFF));
+    o.u16(std::min<uint32_t>(last, 0xFFFF));
+    o.i16(m.line_ascent * k);
+    o.i16(-m.line_descent * k);
+    o.i16(0);
+    o.u16(unsigned(std::max(0, std::max(m.line_ascent, m.ink_top)) * k));
+    o.u16(unsigned(std::max(0, std::max(m.line_descent, -m.ink_bottom)) * k));
+    o.u32(pages[0]);
+    o.u32(pages[1]);
+    o.i16(0);  // sxHeight, sCapHeight: not known from pixels
+    o.i16(0);
+    o.u16(0);
+    o.u16(32);
+    o.u16(1);
+    return o.b;
+}
+
+// post 2.0: the glyph names.
+std::vector<uint8_t> post_table(const Layout& l) {
+    const int k = units_per_pixel;
+    size_t n = l.glyph.size();
+    Out o, names;
+    o.u32(0x00020000);
+    o.u32(0);
+    o.i16(-l.descent * k / 2);
+    o.i16(k);
+    o.u32(l.fixed ? 1 : 0);
+    o.zeros(16);
+    o.u16(unsigned(n));
+    unsigned next = 258;
+    for (size_t i = 0; i < n; i++) {
+        const Glyph* g = l.glyph[i];
+        if (i == 0 || !g || g->name.empty() || next > 0xFFFF) {
+            o.u16(0);  // .notdef
+            continue;
+        }
+        o.u16(next++);
+        names.u8(unsigned(g->name.size()));
+        names.b.insert(names.b.end(), g->name.begin(), g->name.end());
+    }
+    o.b.insert(o.b.end(), names.b.begin(), names.b.end());
+    return o.b;
+}
+
+// EBDT: the images bit-aligned with small metrics, a blank glyph none; each
+// glyph's offset from the first image into *offs, and the widest image.
+std::vector<uint8_t> ebdt_table(const Layout& l, std::vector<uint32_t>* offs, int* width_max) {
+    const GlyphSet& s = *l.set;
+    size_t n = l.glyph.size();
+    Out dt;
+    dt.u32(0x00020000);
+    uint32_t base = uint32_t(dt.size());
+    *width_max = 0;
+    for (size_t i = 0; i < n; i++) {
+        const Ink& k1 = l.ink[i];
+        offs->push_back(uint32_t(dt.size()) - base);
+        *width_max = std::max(*width_max, k1.width);
+        if (k1.width == 0) continue;
+        dt.u8(unsigned(k1.height));
+        dt.u8(unsigned(k1.width));
+        dt.u8(unsigned(k1.bearing_x) & 0xFF);
+        dt.u8(unsigned(k1.bearing_y) & 0xFF);
+        dt.u8(unsigned(k1.advance));
+        unsigned acc = 0;
+        int bits = 0;
+        const Glyph* g = l.glyph[i];
+        for (int y = 0; y < k1.height; y++) {
+            const uint8_t* row = g ? g->bits.data() + size_t(k1.top + y) * s.stride() : nullptr;
+            for (int x = k1.left; x < k1.left + k1.width; x++) {
+                acc = acc << 1 | (row ? row[x / 8] >> (7 - x % 8) & 1 : pixel(l, i, x, k1.top + y));
+                if (++bits == 8) dt.u8(acc), acc = 0, bits = 0;
+            }
+        }
+        if (bits) dt.u8(acc << (8 - bits));
+    }
+    offs->push_back(uint32_t(dt.size()) - base);
+    return dt.b;
+}
+
+// EBLC: one strike, one index subtable of 32-bit offsets into EBDT.
+std::vector<uint8_t> eblc_table(const Layout& l, const Summary& m, const std::vector<uint32_t>& offs,
+                                int width_max) {
+    size_t n = l.glyph.size();
+    const uint32_t base = 4;  // EBDT's images start after its version
+    Out lc;
+    lc.u32(0x00020000);
+    lc.u32(1);
+    // BitmapSize
+    size_t array_at = 8 + 48;
+    size_t sub_size = 8 + 4 * offs.size();
+    lc.u32(uint32_t(array_at));
+    lc.u32(uint32_t(8 + sub_size));
+    lc.u32(1);
+    lc.u32(0);
+    int min_origin = INT_MAX, min_adv_sb = INT_MAX, max_before = INT_MIN, min_after = INT_MAX;
+    for (const Ink& i : l.ink)
+        if (i.width > 0) {
+            min_origin = std::min(min_origin, i.bearing_x);
+            min_adv_sb = std::min(min_adv_sb, i.advance - i.bearing_x - i.width);
+            max_before = std::max(max_before, i.bearing_y);
+            min_after = std::min(min_after, i.bearing_y - i.height);
+        }
+    if (min_origin == INT_MAX) min_origin = min_adv_sb = max_before = min_after = 0;
+    auto clamp8 = [](int v) { return unsigned(std::clamp(v, -128, 127)) & 0xFF; };
+    for (int dir = 0; dir < 2; dir++) {
+        lc.u8(clamp8(m.line_ascent));
+        lc.u8(clamp8(-m.line_descent));
+        lc.u8(unsigned(std::min(width_max, 255)));
+        lc.u8(1);
+        lc.u8(0);
+        lc.u8(0);
+        lc.u8(clamp8(min_origin));
+        lc.u8(clamp8(min_adv_sb));
+        lc.u8(clamp8(max_before));
+        lc.u8(clamp8(min_after));
+        lc.u8(0);
+        lc.u8(0);
+    }
+    lc.u16(0);
+    lc.u16(unsigned(n - 1));
+    lc.u8(unsigned(l.ppem));
+    lc.u8(unsigned(l.ppem));
+    lc.u8(1);
+    lc.u8(1);
+    // IndexSubTableArray, then the subtable
+    lc.u16(0);
+    lc.u16(unsigned(n - 1));
+    lc.u32(8);
+    lc.u16(1);
+    lc.u16(2);
+    lc.u32(base);
+    for (uint32_t off : offs) lc.u32(off);
+    return lc.b;
+}
+
+}  // namespace
+
+std::vector<std::pair<uint32_t, std::vector<uint8_t>>> common_tables(const Layout& l,
+                                                                     const std::string& extra) {
+    Summary m = summary(l);
+    std::vector<std::pair<uint32_t, std::vector<uint8_t>>> t;
+    t.push_back({tag("head"), head_table(l)});
+    t.push_back({tag("hhea"), hhea_table(l, m)});
+    t.push_back({tag("hmtx"), hmtx_table(l)});
+    Out maxp;
+    maxp.u32(0x00005000);
+    maxp.u16(unsigned(l.glyph.size()));
+    t.push_back({tag("maxp"), maxp.b});
+    t.push_back({tag("cmap"), cmap_table(l)});
     t.push_back({tag("name"), name_table(l, extra)});
-    {  // OS/2 version 4
-        uint32_t ranges[4] = {0, 0, 0, 0}, pages[2] = {0, 0};
-        unicode_ranges(l, ranges);
-        code_pages(l, pages);
-        uint32_t first = l.cmap.empty() ? 0 : l.cmap.front().first, last = l.cmap.empty() ? 0 : l.cmap.back().first;
-        Out o;
-        o.u16(4);
-        o.i16(int(adv_count ? adv_sum * k / adv_count : 0));
-        o.u16(l.bold ? 700 : 400);
-        o.u16(5);
-        o.u16(0);
-        int em = l.units;
-        // Sub- and superscripts, strikeout: the usual proportions of the em.
-        o.i16(em * 65 / 100);
-        o.i16(em * 60 / 100);
-        o.i16(0);
-        o.i16(em * 7 / 100);
-        o.i16(em * 65 / 100);
-        o.i16(em * 60 / 100);
-        o.i16(0);
-        o.i16(em * 48 / 100);
-        o.i16(k);
-        o.i16(line_ascent * k * 2 / 5);
-        o.i16(0);
-        // PANOSE: any family, and monospaced when every advance is one.
-        uint8_t panose[10] = {0, 0, 0, 0, uint8_t(l.fixed ? 9 : 0), 0, 0, 0, 0, 0};
-        for (uint8_t p : panose) o.u8(p);
-        for (uint32_t r : ranges) o.u32(r);
-        o.u8('G');
-        o.u8('L');
-        o.u8('Y');
-        o.u8('D');
-        o.u16((l.italic ? 1 : 0) | (l.bold ? 0x20 : 0) | (!l.bold && !l.italic ? 0x40 : 0) | 0x80);
-        o.u16(std::min<uint32_t>(first, 0xFFFF));
-        o.u16(std::min<uint32_t>(last, 0xFFFF));
-        o.i16(line_ascent * k);
-        o.i16(-line_descent * k);
-        o.i16(0);
-        o.u16(unsigned(std::max(0, std::max(line_ascent, ink_top)) * k));
-        o.u16(unsigned(std::max(0, std::max(line_descent, -ink_bottom)) * k));
-        o.u32(pages[0]);
-        o.u32(pages[1]);
-        o.i16(0);  // sxHeight, sCapHeight: not known from pixels
-        o.i16(0);
-        o.u16(0);
-        o.u16(32);
-        o.u16(1);
-        t.push_back({tag("OS/2"), o.b});
-    }
-    {  // post 2.0: the glyph names
-        Out o, names;
-        o.u32(0x00020000);
-        o.u32(0);
-        o.i16(-l.descent * k / 2);
-        o.i16(k);
-        o.u32(l.fixed ? 1 : 0);
-        o.zeros(16);
-        o.u16(unsigned(n));
-        unsigned next = 258;
-        for (size_t i = 0; i < n; i++) {
-            const Glyph* g = l.glyph[i];
-            if (i == 0 || !g || g->name.empty() || next > 0xFFFF) {
-                o.u16(0);  // .notdef
-                continue;
-            }
-            o.u16(next++);
-            names.u8(unsigned(g->name.size()));
-            names.b.insert(names.b.end(), g->name.begin(), g->name.end());
-        }
-        o.b.insert(o.b.end(), names.b.begin(), names.b.end());
-        t.push_back({tag("post"), o.b});
-    }
-    {  // EBDT and EBLC: one strike, one index subtable of 32-bit offsets,
-       // images bit-aligned with small metrics; a blank glyph has no image.
-        Out dt, lc;
-        dt.u32(0x00020000);
-        std::vector<uint32_t> offs;
-        uint32_t base = uint32_t(dt.size());
-        int width_max = 0;
-        for (size_t i = 0; i < n; i++) {
-            const Ink& k1 = l.ink[i];
-            offs.push_back(uint32_t(dt.size()) - base);
-            width_max = std::max(width_max, k1.width);
-            if (k1.width == 0) continue;
-            dt.u8(unsigned(k1.height));
-            dt.u8(unsigned(k1.width));
-            dt.u8(unsigned(k1.bearing_x) & 0xFF);
-            dt.u8(unsigned(k1.bearing_y) & 0xFF);
-            dt.u8(unsigned(k1.advance));
-            unsigned acc = 0;
-            int bits = 0;
-            const Glyph* g = l.glyph[i];
-            for (int y = 0; y < k1.height; y++) {
-                const uint8_t* row = g ? g->bits.data() + size_t(k1.top + y) * s.stride() : nullptr;
-                for (int x = k1.left; x < k1.left + k1.width; x++) {
-                    acc = acc << 1 | (row ? row[x / 8] >> (7 - x % 8) & 1 : pixel(l, i, x, k1.top + y));
-                    if (++bits == 8) dt.u8(acc), acc = 0, bits = 0;
-                }
-            }
-            if (bits) dt.u8(acc << (8 - bits));
-        }
-        offs.push_back(uint32_t(dt.size()) - base);
-        lc.u32(0x00020000);
-        lc.u32(1);
-        // BitmapSize
-        size_t array_at = 8 + 48;
-        size_t sub_size = 8 + 4 * offs.size();
-        lc.u32(uint32_t(array_at));
-        lc.u32(uint32_t(8 + sub_size));
-        lc.u32(1);
-        lc.u32(0);
-        int min_origin = INT_MAX, min_adv_sb = INT_MAX, max_before = INT_MIN, min_after = INT_MAX;
-        for (const Ink& i : l.ink)
-            if (i.width > 0) {
-                min_origin = std::min(min_origin, i.bearing_x);
-                min_adv_sb = std::min(min_adv_sb, i.advance - i.bearing_x - i.width);
-                max_before = std::max(max_before, i.bearing_y);
-                min_after = std::min(min_after, i.bearing_y - i.height);
-            }
-        if (min_origin == INT_MAX) min_origin = min_adv_sb = max_before = min_after = 0;
-        auto clamp8 = [](int v) { return unsigned(std::clamp(v, -128, 127)) & 0xFF; };
-        for (int dir = 0; dir < 2; dir++) {
-            lc.u8(clamp8(line_ascent));
-            lc.u8(clamp8(-line_descent));
-            lc.u8(unsigned(std::min(width_max, 255)));
-            lc.u8(1);
-            lc.u8(0);
-            lc.u8(0);
-            lc.u8(clamp8(min_origin));
-            lc.u8(clamp8(min_adv_sb));
-            lc.u8(clamp8(max_before));
-            lc.u8(clamp8(min_after));
-            lc.u8(0);
-            lc.u8(0);
-        }
-        lc.u16(0);
-        lc.u16(unsigned(n - 1));
-        lc.u8(unsigned(l.ppem));
-        lc.u8(unsigned(l.ppem));
-        lc.u8(1);
-        lc.u8(1);
-        // IndexSubTableArray, then the subtable
-        lc.u16(0);
-        lc.u16(unsigned(n - 1));
-        lc.u32(8);
-        lc.u16(1);
-        lc.u16(2);
-        lc.u32(base);
-        for (uint32_t off : offs) lc.u32(off);
-        t.push_back({tag("EBLC"), lc.b});
-        t.push_back({tag("EBDT"), dt.b});
-    }
+    t.push_back({tag("OS/2"), os2_table(l, m)});
+    t.push_back({tag("post"), post_table(l)});
+    std::vector<uint32_t> offs;
+    int width_max;
+    std::vector<uint8_t> ebdt = ebdt_table(l, &offs, &width_max);
+    t.push_back({tag("EBLC"), eblc_table(l, m, offs, width_max)});
+    t.push_back({tag("EBDT"), std::move(ebdt)});
     return t;
 }
 
@@ -732,52 +795,33 @@ void read_cmap(const uint8_t* d, size_t n, size_t glyphs, std::vector<std::vecto
 
 }  // namespace
 
-bool read_strike(const uint8_t* d, size_t n, int ppem, GlyphSet* out, std::string* error) {
-    Tables t;
-    if (!parse(d, n, &t, error)) return false;
-    const uint8_t *head, *maxp, *lc, *dt, *p;
-    size_t head_n, maxp_n, lc_n, dt_n, p_n;
-    if (!t.find(tag("head"), &head, &head_n) || head_n < 54) return fail(error, "OpenType file without head");
-    if (!t.find(tag("maxp"), &maxp, &maxp_n) || maxp_n < 6) return fail(error, "OpenType file without maxp");
-    bool eb = t.find(tag("EBLC"), &lc, &lc_n) && t.find(tag("EBDT"), &dt, &dt_n);
-    if (!eb) eb = t.find(tag("bloc"), &lc, &lc_n) && t.find(tag("bdat"), &dt, &dt_n);
-    if (!eb) return fail(error, "OpenType file without bitmaps (its outlines need FreeType)");
-    size_t glyphs = be16(maxp + 4);
-    if (glyphs == 0) return fail(error, "OpenType file without glyphs");
-    unsigned units = be16(head + 18);
-    if (lc_n < 8) return fail(error, "EBLC table cut short");
-    uint32_t sizes = be32(lc + 4);
-    const uint8_t* strike = nullptr;
-    for (uint32_t i = 0; i < sizes && 8 + 48 * size_t(i) + 48 <= lc_n; i++) {
-        const uint8_t* b = lc + 8 + 48 * i;
-        if (b[46] != 1) continue;  // mono only
-        if (ppem == 0 || b[45] == ppem) {
-            strike = b;
-            break;
-        }
-    }
-    if (!strike) return fail(error, ppem ? "no monochrome bitmap strike of that size" : "no monochrome bitmap strike");
-    int size = strike[45];
-    if (size == 0) return fail(error, "EBLC strike of 0 pixels");
+namespace {
 
-    struct Img {
-        int w = 0, h = 0, bx = 0, by = 0, adv = -1;
-        std::vector<uint8_t> px;  // w x h, one byte a pixel
-        bool have = false;
-    };
-    std::vector<Img> img(glyphs);
-    // Subtables may share image data: what they unpack to is bounded.
-    size_t unpacked = 0;
-    // Small and big metrics start alike: height, width, bearings, advance.
-    auto metrics = [](const uint8_t* m, Img* g) {
-        g->h = m[0];
-        g->w = m[1];
-        g->bx = int8_t(m[2]);
-        g->by = int8_t(m[3]);
-        g->adv = m[4];
-    };
-    // The image of one glyph from EBDT bytes [a, b): its format and, for 5, the shared metrics.
-    auto image = [&](unsigned fmt, size_t a, size_t b, const Img* shared, Img* g) -> bool {
+// One glyph's image in a strike: its box from the pen, its advance (-1 for
+// none given), its pixels.
+struct Img {
+    int w = 0, h = 0, bx = 0, by = 0, adv = -1;
+    std::vector<uint8_t> px;  // w x h, one byte a pixel
+    bool have = false;
+};
+
+// Small and big metrics start alike: height, width, bearings, advance.
+void image_metrics(const uint8_t* m, Img* g) {
+    g->h = m[0];
+    g->w = m[1];
+    g->bx = int8_t(m[2]);
+    g->by = int8_t(m[3]);
+    g->adv = m[4];
+}
+
+// The images of EBDT (or bdat).
+struct ImageData {
+    const uint8_t* dt;
+    size_t dt_n;
+    size_t unpacked = 0;  // subtables may share image data: what they unpack to is bounded
+
+    // The image of one glyph from bytes [a, b): its format and, for 5, the shared metrics.
+    bool image(unsigned fmt, size_t a, size_t b, const Img* shared, Img* g) {
         if (a > b || b > dt_n) return false;
         if (a == b) return true;  // no image
         const uint8_t* q = dt + a;
@@ -785,12 +829,12 @@ bool read_strike(const uint8_t* d, size_t n, int ppem, GlyphSet* out, std::strin
         bool bitaligned;
         if (fmt == 1 || fmt == 2) {
             if (len < 5) return false;
-            metrics(q, g);
+            image_metrics(q, g);
             q += 5, len -= 5;
             bitaligned = fmt == 2;
         } else if (fmt == 6 || fmt == 7) {
             if (len < 8) return false;
-            metrics(q, g);
+            image_metrics(q, g);
             q += 8, len -= 8;
             bitaligned = fmt == 7;
         } else if (fmt == 5 && shared) {
@@ -811,7 +855,24 @@ bool read_strike(const uint8_t* d, size_t n, int ppem, GlyphSet* out, std::strin
             }
         g->have = true;
         return true;
-    };
+    }
+};
+
+// The monochrome strike of ppem pixels (the first, for 0), null for none.
+const uint8_t* find_strike(const uint8_t* lc, size_t lc_n, int ppem) {
+    uint32_t sizes = be32(lc + 4);
+    for (uint32_t i = 0; i < sizes && 8 + 48 * size_t(i) + 48 <= lc_n; i++) {
+        const uint8_t* b = lc + 8 + 48 * i;
+        if (b[46] != 1) continue;  // mono only
+        if (ppem == 0 || b[45] == ppem) return b;
+    }
+    return nullptr;
+}
+
+// Every image the strike's index subtables point to.
+bool read_images(const uint8_t* lc, size_t lc_n, const uint8_t* strike, ImageData* data,
+                 std::vector<Img>* img, std::string* error) {
+    size_t glyphs = img->size();
     uint32_t array_off = be32(strike), subtables = be32(strike + 8);
     if (array_off > lc_n || subtables > (lc_n - array_off) / 8) return fail(error, "EBLC subtables past the table");
     for (uint32_t s = 0; s < subtables; s++) {
@@ -831,13 +892,13 @@ bool read_strike(const uint8_t* d, size_t n, int ppem, GlyphSet* out, std::strin
             for (size_t i = 0; i < count && ok; i++) {
                 size_t a = w == 4 ? be32(body + 4 * i) : be16(body + 2 * i);
                 size_t b = w == 4 ? be32(body + 4 * i + 4) : be16(body + 2 * i + 2);
-                ok = image(fmt, base + a, base + b, nullptr, &img[first + i]);
+                ok = data->image(fmt, base + a, base + b, nullptr, &(*img)[first + i]);
             }
         } else if (ifmt == 2 || ifmt == 5) {
             if (body_n < 12) return fail(error, "EBLC subtable cut short");
             uint32_t size_each = be32(body);
             Img shared;
-            metrics(body + 4, &shared);
+            image_metrics(body + 4, &shared);
             std::vector<unsigned> ids;
             if (ifmt == 2) {
                 for (size_t i = 0; i < count; i++) ids.push_back(unsigned(first + i));
@@ -848,7 +909,8 @@ bool read_strike(const uint8_t* d, size_t n, int ppem, GlyphSet* out, std::strin
             }
             for (size_t i = 0; i < ids.size() && ok; i++) {
                 if (ids[i] >= glyphs) return fail(error, "EBLC glyph id out of range");
-                ok = image(5, base + i * size_each, base + (i + 1) * size_each, &shared, &img[ids[i]]);
+                ok = data->image(5, base + i * size_each, base + (i + 1) * size_each, &shared,
+                                 &(*img)[ids[i]]);
             }
         } else if (ifmt == 4) {
             if (body_n < 4) return fail(error, "EBLC subtable cut short");
@@ -858,26 +920,95 @@ bool read_strike(const uint8_t* d, size_t n, int ppem, GlyphSet* out, std::strin
                 const uint8_t* e = body + 4 + 4 * i;
                 unsigned id = be16(e);
                 if (id >= glyphs) return fail(error, "EBLC glyph id out of range");
-                ok = image(fmt, base + be16(e + 2), base + be16(e + 6), nullptr, &img[id]);
+                ok = data->image(fmt, base + be16(e + 2), base + be16(e + 6), nullptr, &(*img)[id]);
             }
         } else {
             return fail(error, "EBLC index format " + std::to_string(ifmt) + " is not known");
         }
         if (!ok) return fail(error, "EBDT image past the table or of an unknown format");
     }
+    return true;
+}
 
-    // Advances of glyphs without an image: hmtx, scaled.
-    const uint8_t* hhea;
-    const uint8_t* hmtx;
+// Advances of glyphs without an image: hmtx, scaled.
+void hmtx_advances(const Tables& t, unsigned units, int size, std::vector<Img>* img) {
+    const uint8_t *hhea, *hmtx;
     size_t hhea_n, hmtx_n;
-    if (t.find(tag("hhea"), &hhea, &hhea_n) && hhea_n >= 36 && t.find(tag("hmtx"), &hmtx, &hmtx_n) && units) {
-        size_t metrics = be16(hhea + 34);
-        for (size_t g = 0; g < glyphs; g++)
-            if (img[g].adv < 0 && metrics > 0) {
-                size_t at = 4 * std::min(g, metrics - 1);
-                if (at + 2 <= hmtx_n) img[g].adv = int((be16(hmtx + at) * size + units / 2) / units);
-            }
+    if (!(t.find(tag("hhea"), &hhea, &hhea_n) && hhea_n >= 36 && t.find(tag("hmtx"), &hmtx, &hmtx_n) &&
+          units))
+        return;
+    size_t metrics = be16(hhea + 34);
+    for (size_t g = 0; g < img->size(); g++)
+        if ((*img)[g].adv < 0 && metrics > 0) {
+            size_t at = 4 * std::min(g, metrics - 1);
+            if (at + 2 <= hmtx_n) (*img)[g].adv = int((be16(hmtx + at) * size + units / 2) / units);
+        }
+}
+
+// The glyphs' names: post 2.0's own, "" for the rest.
+std::vector<std::string> post_names(const Tables& t, size_t glyphs) {
+    std::vector<std::string> names(glyphs);
+    const uint8_t* p;
+    size_t p_n;
+    if (!(t.find(tag("post"), &p, &p_n) && p_n >= 34 && be32(p) == 0x00020000)) return names;
+    size_t m = std::min<size_t>(be16(p + 32), glyphs);
+    std::vector<std::string> extra;
+    for (size_t at = 34 + 2 * size_t(be16(p + 32)); at < p_n;) {
+        size_t len = p[at];
+        if (at + 1 + len > p_n) break;
+        extra.emplace_back(reinterpret_cast<const char*>(p + at + 1), len);
+        at += 1 + len;
     }
+    for (size_t g = 0; g < m && 34 + 2 * g + 2 <= p_n; g++) {
+        unsigned k = be16(p + 34 + 2 * g);
+        if (k >= 258 && k - 258 < extra.size()) names[g] = extra[k - 258];
+    }
+    return names;
+}
+
+// The font's family, style and copyright from its name table.
+void font_names(const Tables& t, std::string* family, std::string* style, std::string* copyright) {
+    const uint8_t* p;
+    size_t p_n;
+    if (!(t.find(tag("name"), &p, &p_n) && p_n >= 6)) return;
+    unsigned count = be16(p + 2), strings = be16(p + 4);
+    for (unsigned i = 0; i < count && 6 + 12 * size_t(i) + 12 <= p_n; i++) {
+        const uint8_t* r = p + 6 + 12 * i;
+        unsigned pid = be16(r), id = be16(r + 6), len = be16(r + 8), off = be16(r + 10);
+        if (pid != 3 && pid != 0) continue;
+        if (size_t(strings) + off + len > p_n) continue;
+        std::string v = from_utf16be(p + strings + off, len);
+        if (id == 0 && copyright->empty()) *copyright = v;
+        if (id == 1 && family->empty()) *family = v;
+        if (id == 2 && style->empty()) *style = v;
+    }
+}
+
+}  // namespace
+
+bool read_strike(const uint8_t* d, size_t n, int ppem, GlyphSet* out, std::string* error) {
+    Tables t;
+    if (!parse(d, n, &t, error)) return false;
+    const uint8_t *head, *maxp, *lc, *dt, *p;
+    size_t head_n, maxp_n, lc_n, dt_n, p_n;
+    if (!t.find(tag("head"), &head, &head_n) || head_n < 54) return fail(error, "OpenType file without head");
+    if (!t.find(tag("maxp"), &maxp, &maxp_n) || maxp_n < 6) return fail(error, "OpenType file without maxp");
+    bool eb = t.find(tag("EBLC"), &lc, &lc_n) && t.find(tag("EBDT"), &dt, &dt_n);
+    if (!eb) eb = t.find(tag("bloc"), &lc, &lc_n) && t.find(tag("bdat"), &dt, &dt_n);
+    if (!eb) return fail(error, "OpenType file without bitmaps (its outlines need FreeType)");
+    size_t glyphs = be16(maxp + 4);
+    if (glyphs == 0) return fail(error, "OpenType file without glyphs");
+    unsigned units = be16(head + 18);
+    if (lc_n < 8) return fail(error, "EBLC table cut short");
+    const uint8_t* strike = find_strike(lc, lc_n, ppem);
+    if (!strike)
+        return fail(error, ppem ? "no monochrome bitmap strike of that size" : "no monochrome bitmap strike");
+    int size = strike[45];
+    if (size == 0) return fail(error, "EBLC strike of 0 pixels");
+    std::vector<Img> img(glyphs);
+    ImageData data{dt, dt_n};
+    if (!read_images(lc, lc_n, strike, &data, &img, error)) return false;
+    hmtx_advances(t, units, size, &img);
     std::vector<std::vector<uint32_t>> codes;
     if (t.find(tag("cmap"), &p, &p_n)) read_cmap(p, p_n, glyphs, &codes);
     else codes.assign(glyphs, {});
@@ -910,22 +1041,7 @@ bool read_strike(const uint8_t* d, size_t n, int ppem, GlyphSet* out, std::strin
     s.descent = -bottom;
     if (size_t(glyphs - first_glyph) > most_glyphs(s.glyph_bytes())) return too_large(error, "OpenType font");
 
-    // Names: post 2.0.
-    std::vector<std::string> names(glyphs);
-    if (t.find(tag("post"), &p, &p_n) && p_n >= 34 && be32(p) == 0x00020000) {
-        size_t m = std::min<size_t>(be16(p + 32), glyphs);
-        std::vector<std::string> extra;
-        for (size_t at = 34 + 2 * size_t(be16(p + 32)); at < p_n;) {
-            size_t len = p[at];
-            if (at + 1 + len > p_n) break;
-            extra.emplace_back(reinterpret_cast<const char*>(p + at + 1), len);
-            at += 1 + len;
-        }
-        for (size_t g = 0; g < m && 34 + 2 * g + 2 <= p_n; g++) {
-            unsigned k = be16(p + 34 + 2 * g);
-            if (k >= 258 && k - 258 < extra.size()) names[g] = extra[k - 258];
-        }
-    }
+    std::vector<std::string> names = post_names(t, glyphs);
     bool any_code = false;
     for (size_t g = first_glyph; g < glyphs; g++) {
         Glyph gl = blank(s);
@@ -949,19 +1065,7 @@ bool read_strike(const uint8_t* d, size_t n, int ppem, GlyphSet* out, std::strin
     if (s.glyphs.empty()) return fail(error, "OpenType file without glyphs");
     if (any_code) s.registry = "ISO10646", s.encoding = "1";
     std::string family, style, copyright;
-    if (t.find(tag("name"), &p, &p_n) && p_n >= 6) {
-        unsigned count = be16(p + 2), strings = be16(p + 4);
-        for (unsigned i = 0; i < count && 6 + 12 * size_t(i) + 12 <= p_n; i++) {
-            const uint8_t* r = p + 6 + 12 * i;
-            unsigned pid = be16(r), id = be16(r + 6), len = be16(r + 8), off = be16(r + 10);
-            if (pid != 3 && pid != 0) continue;
-            if (size_t(strings) + off + len > p_n) continue;
-            std::string v = from_utf16be(p + strings + off, len);
-            if (id == 0 && copyright.empty()) copyright = v;
-            if (id == 1 && family.empty()) family = v;
-            if (id == 2 && style.empty()) style = v;
-        }
-    }
+    font_names(t, &family, &style, &copyright);
     name_properties(&s, size, family, style.find("Bold") != std::string::npos,
                     style.find("Italic") != std::string::npos, copyright);
     *out = std::move(s);

@@ -50,6 +50,7 @@ struct Layout {
     long first = -1;
     int descent = unknown_descent, xoff = 0;
     std::vector<int> advances;  // each glyph's, when they are not all the width
+    long rows() const { return (count + columns - 1) / columns; }
 };
 
 bool parse_layout(const char* text, Layout* l) {
@@ -110,6 +111,91 @@ bool chunks_inside(const uint8_t* d, size_t n) {
     return false;
 }
 
+// These run inside guarded(): a libpng error jumps over their frames, so
+// they own nothing that needs destroying.
+
+// The sheet's layout, from our text chunk or else from the options; a
+// libpng error when none fits the picture, *why saying what was wrong.
+void sheet_layout(png_structp png, png_infop info, const ReadOptions& o, Layout* l, const char** why) {
+    png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+    if (uint64_t(w) * h > uint64_t(1) << 26) png_error(png, "too large");
+    png_textp text;
+    int ntext = 0;
+    bool ours = false;
+    if (png_get_text(png, info, &text, &ntext) > 0)
+        for (int k = 0; k < ntext; k++)
+            if (strcmp(text[k].key, layout_key) == 0 && text[k].text && parse_layout(text[k].text, l))
+                ours = true;
+    if (!ours) {
+        *why = "a PNG sheet without our layout needs --size WxH";
+        if (o.width < 1 || o.height < 1) png_error(png, "no size");
+        l->width = o.width;
+        l->height = o.height;
+        l->first = o.first;
+        long cols = long(w) / l->width;
+        l->columns = int(o.columns > 0 && o.columns < cols ? o.columns
+                         : o.columns > 0                   ? cols
+                                                           : std::min(16L, cols));
+        l->count = long(h) / l->height * l->columns;
+    }
+    *why = "the PNG sheet holds no glyphs of that layout";
+    if (l->width > max_side || l->height > max_side || l->count < 1 || l->count > max_glyphs ||
+        l->columns < 1)
+        png_error(png, "layout");
+    if (uint64_t(l->columns) * l->width > w || uint64_t(l->rows()) * l->height > h) png_error(png, "layout");
+}
+
+// The set the layout makes, its glyphs blank, with their codes and advances.
+void blank_set(png_structp png, const Layout& l, GlyphSet* s, const char** why) {
+    s->width = l.width;
+    s->height = l.height;
+    s->descent = l.descent;
+    s->xoff = l.xoff;
+    if (size_t(l.count) > most_glyphs(s->glyph_bytes())) png_error(png, "layout");
+    // Codes from the first on, each a 32-bit number.
+    *why = "the sheet's codes from its first on pass 2147483647";
+    if (l.first > 0x7FFFFFFF - (l.count - 1)) png_error(png, "codes");
+    if (l.first >= 0) {
+        s->registry = "ISO10646";
+        s->encoding = "1";
+    }
+    s->glyphs.resize(size_t(l.count));
+    for (long k = 0; k < l.count; k++) {
+        s->glyphs[size_t(k)].bits.assign(s->glyph_bytes(), 0);
+        if (l.first >= 0) s->glyphs[size_t(k)].code = int32_t(l.first + k);
+        if (!l.advances.empty()) s->glyphs[size_t(k)].advance = l.advances[size_t(k)];
+    }
+}
+
+// The picture a row at a time, as eight-bit RGBA whatever the file holds;
+// dark and opaque is ink.
+void read_pixels(png_structp png, png_infop info, const Layout& l, std::vector<uint8_t>* row, GlyphSet* s) {
+    png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != size_t(w) * 4 ||
+        png_get_interlace_type(png, info) != PNG_INTERLACE_NONE)
+        png_error(png, "unexpected layout");
+    row->resize(size_t(w) * 4);
+    for (png_uint_32 y = 0; y < h; y++) {
+        png_read_row(png, row->data(), nullptr);
+        long gr = long(y) / l.height;
+        if (gr >= l.rows()) continue;
+        int gy = int(y % png_uint_32(l.height));
+        for (long c = 0; c < l.columns; c++) {
+            long k = gr * l.columns + c;
+            if (k >= l.count) break;
+            for (int x = 0; x < l.width; x++) {
+                const uint8_t* px = row->data() + (size_t(c) * l.width + x) * 4;
+                if (px[0] + px[1] + px[2] < 3 * 128 && px[3] >= 128) set_ink(*s, s->glyphs[size_t(k)], x, gy);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 bool read_sheet(const uint8_t* d, size_t n, const ReadOptions& o, GlyphSet* out, std::string* error) {
@@ -132,77 +218,10 @@ bool read_sheet(const uint8_t* d, size_t n, const ReadOptions& o, GlyphSet* out,
         png_set_user_limits(png, 1 << 16, 1 << 16);
         png_set_chunk_cache_max(png, 256);
         png_read_info(png, info);
-        png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
-        if (uint64_t(w) * h > uint64_t(1) << 26) png_error(png, "too large");
-        png_textp text;
-        int ntext = 0;
-        bool ours = false;
-        if (png_get_text(png, info, &text, &ntext) > 0)
-            for (int k = 0; k < ntext; k++)
-                if (strcmp(text[k].key, layout_key) == 0 && text[k].text && parse_layout(text[k].text, &l))
-                    ours = true;
-        if (!ours) {
-            why = "a PNG sheet without our layout needs --size WxH";
-            if (o.width < 1 || o.height < 1) png_error(png, "no size");
-            l.width = o.width;
-            l.height = o.height;
-            l.first = o.first;
-            long cols = long(w) / l.width;
-            l.columns = int(o.columns > 0 && o.columns < cols ? o.columns
-                            : o.columns > 0                   ? cols
-                                                              : std::min(16L, cols));
-            l.count = long(h) / l.height * l.columns;
-        }
-        why = "the PNG sheet holds no glyphs of that layout";
-        if (l.width > max_side || l.height > max_side || l.count < 1 || l.count > max_glyphs || l.columns < 1)
-            png_error(png, "layout");
-        long grid_rows = (l.count + l.columns - 1) / l.columns;
-        if (uint64_t(l.columns) * l.width > w || uint64_t(grid_rows) * l.height > h) png_error(png, "layout");
-        s.width = l.width;
-        s.height = l.height;
-        s.descent = l.descent;
-        s.xoff = l.xoff;
-        if (size_t(l.count) > most_glyphs(s.glyph_bytes())) png_error(png, "layout");
-        // Codes from the first on, each a 32-bit number.
-        why = "the sheet's codes from its first on pass 2147483647";
-        if (l.first > 0x7FFFFFFF - (l.count - 1)) png_error(png, "codes");
-        if (l.first >= 0) {
-            s.registry = "ISO10646";
-            s.encoding = "1";
-        }
-        s.glyphs.resize(size_t(l.count));
-        for (long k = 0; k < l.count; k++) {
-            s.glyphs[size_t(k)].bits.assign(s.glyph_bytes(), 0);
-            if (l.first >= 0) s.glyphs[size_t(k)].code = int32_t(l.first + k);
-            if (!l.advances.empty()) s.glyphs[size_t(k)].advance = l.advances[size_t(k)];
-        }
+        sheet_layout(png, info, o, &l, &why);
+        blank_set(png, l, &s, &why);
         why = "bad PNG sheet";
-        // Eight-bit RGBA, whatever the file holds; read a row at a time.
-        png_set_expand(png);
-        png_set_strip_16(png);
-        png_set_gray_to_rgb(png);
-        png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
-        png_read_update_info(png, info);
-        if (png_get_rowbytes(png, info) != size_t(w) * 4 ||
-            png_get_interlace_type(png, info) != PNG_INTERLACE_NONE)
-            png_error(png, "unexpected layout");
-        row.resize(size_t(w) * 4);
-        for (png_uint_32 y = 0; y < h; y++) {
-            png_read_row(png, row.data(), nullptr);
-            long gr = long(y) / l.height;
-            if (gr >= grid_rows) continue;
-            int gy = int(y % png_uint_32(l.height));
-            for (long c = 0; c < l.columns; c++) {
-                long k = gr * l.columns + c;
-                if (k >= l.count) break;
-                for (int x = 0; x < l.width; x++) {
-                    const uint8_t* px = row.data() + (size_t(c) * l.width + x) * 4;
-                    // Dark and opaque is ink.
-                    if (px[0] + px[1] + px[2] < 3 * 128 && px[3] >= 128)
-                        set_ink(s, s.glyphs[size_t(k)], x, gy);
-                }
-            }
-        }
+        read_pixels(png, info, l, &row, &s);
         png_read_end(png, nullptr);
     });
     png_destroy_read_struct(&png, &info, nullptr);

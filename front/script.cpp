@@ -1,6 +1,5 @@
 #include "script.h"
 
-
 #include "ascii.h"
 #include "keymap.h"
 #include "number.h"
@@ -73,124 +72,149 @@ void chord_breaks(const Chord& c, std::vector<uint8_t>* out) {
     for (size_t i = c.mods.size(); i-- > 0;) key_bytes(*c.mods[i], false, out);
 }
 
-// One non-comment line into *s; false with *msg on an error.
-bool parse_line(std::string_view cmd, std::string_view rest, Step* s, std::string* msg) {
-    // A key may be named #; any other argument starting with # is a comment.
-    auto arg = [&](const char* what, std::string_view* w, bool key = false) {
+// A line's words after its command, and where an error goes.
+struct Line {
+    std::string_view cmd, rest;
+    std::string* msg;
+
+    // The next word; a key may be named #, any other argument starting
+    // with # is a comment.
+    bool arg(const char* what, std::string_view* w, bool key = false) {
         *w = next_word(&rest);
         if (w->empty() || (!key && (*w)[0] == '#')) {
             *msg = std::string(cmd) + " needs " + what;
             return false;
         }
         return true;
-    };
-    auto end_of_line = [&] {
+    }
+    bool end_of_line() {
         std::string_view extra = next_word(&rest);
         if (extra.empty() || extra[0] == '#') return true;
         *msg = "unexpected '" + std::string(extra) + "' after " + std::string(cmd);
         return false;
-    };
-
-    std::string_view w;
-    s->kind = Step::Kind::send;
-    if (cmd == "type") {
-        // The text starts after the one blank that ends the command word.
-        if (!rest.empty() && blank(rest[0])) rest.remove_prefix(1);
-        while (!rest.empty() && rest.back() == '\r') rest.remove_suffix(1);
-        for (char ch : rest) {
-            bool shift;
-            const KeyDef* k = key_by_char(ch, &shift);
-            if (!k) {
-                *msg = "cannot type '" + std::string(1, ch) + "' on a US keyboard";
-                return false;
-            }
-            Chord c;
-            if (shift) c.mods.push_back(&key_shift());
-            c.key = k;
-            chord_makes(c, &s->bytes);
-            chord_breaks(c, &s->bytes);
-        }
-        return true;
+    }
+    bool fail(std::string text) {
+        *msg = std::move(text);
+        return false;
     }
     // A mouse button: `press button`, `click right`; the left one unless named.
-    auto button = [&](int* b) {
+    int button() {
         std::string_view save = rest;
         std::string_view which = next_word(&rest);
-        if (which == "right") {
-            *b = 1;
-        } else {
-            *b = 0;
-            if (which != "left") rest = save;
-        }
-    };
-    if (cmd == "move") {
-        s->kind = Step::Kind::mouse;
-        long x, y;
-        if (!arg("x and y", &w) || !number::parse(w, &x) || !arg("x and y", &w) || !number::parse(w, &y) ||
-            x < -10000 || x > 10000 || y < -10000 || y > 10000) {
-            *msg = "move needs x and y in pixels";
-            return false;
-        }
-        s->mouse.push_back({MouseEvent::Kind::move, int(x), int(y)});
-        return end_of_line();
+        if (which == "right") return 1;
+        if (which != "left") rest = save;
+        return 0;
     }
+};
+
+bool parse_type(Line& l, Step* s) {
+    // The text starts after the one blank that ends the command word.
+    std::string_view rest = l.rest;
+    if (!rest.empty() && blank(rest[0])) rest.remove_prefix(1);
+    while (!rest.empty() && rest.back() == '\r') rest.remove_suffix(1);
+    for (char ch : rest) {
+        bool shift;
+        const KeyDef* k = key_by_char(ch, &shift);
+        if (!k) return l.fail("cannot type '" + std::string(1, ch) + "' on a US keyboard");
+        Chord c;
+        if (shift) c.mods.push_back(&key_shift());
+        c.key = k;
+        chord_makes(c, &s->bytes);
+        chord_breaks(c, &s->bytes);
+    }
+    return true;
+}
+
+bool parse_move(Line& l, Step* s) {
+    s->kind = Step::Kind::mouse;
+    std::string_view w;
+    long x, y;
+    if (!l.arg("x and y", &w) || !number::parse(w, &x) || !l.arg("x and y", &w) || !number::parse(w, &y) ||
+        x < -10000 || x > 10000 || y < -10000 || y > 10000)
+        return l.fail("move needs x and y in pixels");
+    s->mouse.push_back({MouseEvent::Kind::move, int(x), int(y)});
+    return l.end_of_line();
+}
+
+// click, press button, release button.
+bool parse_button(Line& l, Step* s) {
+    s->kind = Step::Kind::mouse;
+    int b = l.button();
+    if (l.cmd != "release") s->mouse.push_back({MouseEvent::Kind::button, b, 1});
+    if (l.cmd != "press") s->mouse.push_back({MouseEvent::Kind::button, b, 0});
+    return l.end_of_line();
+}
+
+bool parse_wheel(Line& l, Step* s) {
+    s->kind = Step::Kind::mouse;
+    std::string_view w;
+    long n;
+    if (!l.arg("a count", &w) || !number::parse(w, &n) || n < -100 || n > 100 || n == 0)
+        return l.fail("wheel needs a count of notches (-100 to 100, not 0)");
+    s->mouse.push_back({MouseEvent::Kind::wheel, int(n), 0});
+    return l.end_of_line();
+}
+
+// key, press, release, repeat.
+bool parse_key(Line& l, Step* s) {
+    std::string_view w;
+    Chord c;
+    if (!l.arg("a key name", &w, true) || !parse_chord(w, &c, l.msg)) return false;
+    if (l.cmd == "repeat") {
+        long n;
+        if (!l.arg("a count", &w)) return false;
+        if (!number::parse(w, &n) || n < 1 || n > 100000)
+            return l.fail("bad repeat count '" + std::string(w) + "'");
+        for (const KeyDef* m : c.mods) key_bytes(*m, true, &s->bytes);
+        for (long i = 0; i < n; ++i) key_bytes(*c.key, true, &s->bytes);
+        chord_breaks(c, &s->bytes);
+    } else {
+        if (l.cmd != "release") chord_makes(c, &s->bytes);
+        if (l.cmd != "press") chord_breaks(c, &s->bytes);
+    }
+    return l.end_of_line();
+}
+
+bool parse_wait(Line& l, Step* s) {
+    s->kind = Step::Kind::wait;
+    std::string_view w;
+    if (!l.arg("milliseconds", &w)) return false;
+    if (!number::parse(w, &s->ms) || !(s->ms >= 0 && s->ms <= max_wait_ms))
+        return l.fail("bad time '" + std::string(w) + "' (0 to " + std::to_string(long(max_wait_ms)) +
+                      " ms)");
+    return l.end_of_line();
+}
+
+// shot, dump.
+bool parse_file(Line& l, Step* s) {
+    s->kind = l.cmd == "shot" ? Step::Kind::shot : Step::Kind::dump;
+    std::string_view w;
+    if (!l.arg("a file name", &w)) return false;
+    s->path = std::string(w);
+    return l.end_of_line();
+}
+
+// One non-comment line into *s; false with *msg on an error.
+bool parse_line(std::string_view cmd, std::string_view rest, Step* s, std::string* msg) {
+    Line l{cmd, rest, msg};
+    s->kind = Step::Kind::send;
     std::string_view after = rest;
     bool mouse_button = (cmd == "press" || cmd == "release") && next_word(&after) == "button";
-    if (cmd == "click" || mouse_button) {
-        s->kind = Step::Kind::mouse;
-        if (mouse_button) rest = after;
-        int b;
-        button(&b);
-        if (cmd != "release") s->mouse.push_back({MouseEvent::Kind::button, b, 1});
-        if (cmd != "press") s->mouse.push_back({MouseEvent::Kind::button, b, 0});
-        return end_of_line();
+    if (mouse_button) {
+        l.rest = after;
+        return parse_button(l, s);
     }
-    if (cmd == "wheel") {
-        s->kind = Step::Kind::mouse;
-        long n;
-        if (!arg("a count", &w) || !number::parse(w, &n) || n < -100 || n > 100 || n == 0) {
-            *msg = "wheel needs a count of notches (-100 to 100, not 0)";
-            return false;
-        }
-        s->mouse.push_back({MouseEvent::Kind::wheel, int(n), 0});
-        return end_of_line();
-    }
-    if (cmd == "key" || cmd == "press" || cmd == "release" || cmd == "repeat") {
-        Chord c;
-        if (!arg("a key name", &w, true) || !parse_chord(w, &c, msg)) return false;
-        if (cmd == "repeat") {
-            long n;
-            if (!arg("a count", &w)) return false;
-            if (!number::parse(w, &n) || n < 1 || n > 100000) {
-                *msg = "bad repeat count '" + std::string(w) + "'";
-                return false;
-            }
-            for (const KeyDef* m : c.mods) key_bytes(*m, true, &s->bytes);
-            for (long i = 0; i < n; ++i) key_bytes(*c.key, true, &s->bytes);
-            chord_breaks(c, &s->bytes);
-        } else {
-            if (cmd != "release") chord_makes(c, &s->bytes);
-            if (cmd != "press") chord_breaks(c, &s->bytes);
-        }
-        return end_of_line();
-    }
-    if (cmd == "wait") {
-        s->kind = Step::Kind::wait;
-        if (!arg("milliseconds", &w)) return false;
-        if (!number::parse(w, &s->ms) || !(s->ms >= 0 && s->ms <= max_wait_ms)) {
-            *msg = "bad time '" + std::string(w) + "' (0 to " + std::to_string(long(max_wait_ms)) + " ms)";
-            return false;
-        }
-        return end_of_line();
-    }
-    if (cmd == "shot" || cmd == "dump") {
-        s->kind = cmd == "shot" ? Step::Kind::shot : Step::Kind::dump;
-        if (!arg("a file name", &w)) return false;
-        s->path = std::string(w);
-        return end_of_line();
-    }
-    *msg = "unknown command '" + std::string(cmd) + "'";
-    return false;
+    static const struct {
+        const char* cmd;
+        bool (*parse)(Line&, Step*);
+    } commands[] = {
+        {"type", parse_type}, {"move", parse_move}, {"click", parse_button}, {"wheel", parse_wheel},
+        {"key", parse_key},   {"press", parse_key}, {"release", parse_key},  {"repeat", parse_key},
+        {"wait", parse_wait}, {"shot", parse_file}, {"dump", parse_file},
+    };
+    for (const auto& c : commands)
+        if (cmd == c.cmd) return c.parse(l, s);
+    return l.fail("unknown command '" + std::string(cmd) + "'");
 }
 
 }  // namespace

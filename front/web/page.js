@@ -110,7 +110,8 @@ const KEYS = [
   ["ArrowLeft", "←"], ["ArrowUp", "↑"], ["ArrowDown", "↓"], ["ArrowRight", "→"],
   ["PageUp", "PgUp"], ["PageDown", "PgDn"], ["Home", "Home"], ["End", "End"],
   ["KeyD", "D 점"], ["KeyE", "E 지움"], ["KeyU", "U"], ["KeyR", "R"], ["KeyH", "H"], ["KeyV", "V"],
-  ["KeyN", "N"], ["KeyC", "C"], ["Minus", "− 축소"], ["Equal", "+ 확대"], ["Backspace", "⌫"],
+  ["KeyN", "N"], ["KeyC", "C"], ["Minus", "− 축소"], ["Equal", "+ 확대"],
+  ["BracketLeft", "[ 너비−"], ["BracketRight", "] 너비+"], ["Backspace", "⌫"],
 ];
 function sendKey(code, down) {
   if (ended) return;

@@ -97,6 +97,35 @@ std::string session(bool save_last) {
     return s;
 }
 
+// The test's own folder under the temporary folder, so runs at once never
+// share one, gone when the test ends. A death test's child runs the body
+// again and finds the same folder through the environment it inherits.
+struct OwnFolder {
+    static constexpr const char* key = "GLYPHED_RECOVERY_TEST_DIR";
+    fs::path root;
+    OwnFolder() {
+        if (const char* dir = std::getenv(key)) {
+            root = dir;
+            return;
+        }
+        std::string pattern = (fs::path(::testing::TempDir()) / "glyphed-recovery-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) return;
+        root = pattern;
+        setenv(key, pattern.c_str(), 1);
+    }
+    ~OwnFolder() {
+        if (!root.empty()) fs::remove_all(root);
+        unsetenv(key);
+    }
+    // A fresh, empty folder in it.
+    fs::path fresh(const std::string& name) const {
+        fs::path dir = root / name;
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        return dir;
+    }
+};
+
 // Runs the editor in `dir` to the given end; 0 when it ended with code 1.
 // "recovered": the set an earlier run kept is taken back, then Alt+X.
 int run_to(const std::string& how, const fs::path& dir, bool save_last) {
@@ -121,17 +150,15 @@ int run_to(const std::string& how, const fs::path& dir, bool save_last) {
 
 TEST(Recovery, EveryEndKeepsAChangedSet) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    OwnFolder own;
+    ASSERT_FALSE(own.root.empty());
     std::string marked = record({0x80, 0, 0, 0, 0, 0, 0, 0});
     for (const char* how : {"alt-x", "close", "sigterm", "fatal", "in-room"}) {
         for (bool saved : {false, true}) {
             // Ended in the edit room, the visit's pixel goes with the set.
             bool room = std::string(how) == "in-room";
             if (room && saved) continue;
-            // The same folder in the child, which runs this test again.
-            fs::path dir = fs::path(::testing::TempDir()) /
-                           ("glyphed-recovery-" + std::string(how) + (saved ? "-saved" : ""));
-            fs::remove_all(dir);
-            fs::create_directories(dir);
+            fs::path dir = own.fresh(std::string(how) + (saved ? "-saved" : ""));
             // In a child: the library's fonts live for a process.
             EXPECT_EXIT(std::exit(run_to(how, dir, saved)), ::testing::ExitedWithCode(0), "") << how;
             fs::path state = dir / "state";
@@ -155,16 +182,15 @@ TEST(Recovery, EveryEndKeepsAChangedSet) {
 
 TEST(Recovery, ARecoveredSetKeepsItsNameAndStaysChanged) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    fs::path dir = fs::path(::testing::TempDir()) / "glyphed-recovered";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    OwnFolder own;
+    ASSERT_FALSE(own.root.empty());
+    fs::path dir = own.fresh("recovered");
     // Both runs in one child: the test's body runs again in every child.
     EXPECT_EXIT(std::exit(run_to("alt-x", dir, false) + run_to("recovered", dir, false)),
                 ::testing::ExitedWithCode(0), "");
     std::string marked = record({0x80, 0, 0, 0, 0, 0, 0, 0});
     EXPECT_EQ(file(dir / "titles.txt"), "a.gly* - glyphed\n");
     EXPECT_EQ(kept_set(dir / "state"), marked + marked) << "kept again, unsaved";
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -184,9 +184,14 @@ TEST(Ring, SetAsideAndPutBack) {
 
 // Walks remember where the last one ended; inserts, erases, putting sets
 // aside and rounds past the end must keep every glyph number landing on
-// the glyph a plain list has there.
+// the glyph a plain list has there, and the iteration over the glyphs
+// giving the list.
 TEST(Ring, WalksAgreeWithAPlainListThroughEveryChange) {
     startlib();
+    EXPECT_EQ(firstglyph(), nullptr);  // no ring
+    ASSERT_EQ(addnode(tagged(0).data(), 0), 1);
+    EXPECT_EQ(firstglyph(), nullptr);  // the template alone
+    dropring();
     std::mt19937 rng(11);
     auto block = [](int tag) {
         std::vector<uint8_t> b = tagged(uint8_t(tag));
@@ -231,6 +236,9 @@ TEST(Ring, WalksAgreeWithAPlainListThroughEveryChange) {
             NODE* n = walk(k);
             ASSERT_EQ(n, refer);
             ASSERT_EQ(tag(n), model[size_t(k % size)]) << "step " << step << ", walk " << k << " of " << size;
+            std::vector<int> glyphs;  // the iteration: every glyph once, in order, no template
+            for (NODE* p = firstglyph(); p != nullptr; p = nextglyph(p)) glyphs.push_back(tag(p));
+            ASSERT_EQ(glyphs, std::vector<int>(model.begin() + 1, model.end())) << "step " << step;
         }
         }
         if (at >= int(model.size())) at = int16_t(model.size() - 1);
