@@ -1,6 +1,7 @@
 // BDF 2.1 (and 2.2 read): text, one keyword a line. Every glyph is placed
 // on the font's bounding-box cell by its own BBX offsets.
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 
 #include "internal.h"
@@ -9,16 +10,36 @@ namespace formats {
 
 namespace {
 
+// The first newline in [p, end), or end. Lines are short: eight bytes at a
+// time beats memchr's set-up.
+const char* line_end(const char* p, const char* end) {
+    if constexpr (std::endian::native == std::endian::little)
+        for (; end - p >= 8; p += 8) {
+            uint64_t w;
+            memcpy(&w, p, 8);
+            uint64_t x = w ^ 0x0A0A0A0A0A0A0A0Aull;
+            uint64_t t = (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
+            if (t) return p + (std::countr_zero(t) >> 3);
+        }
+    while (p < end && *p != '\n') p++;
+    return p;
+}
+
 struct Lines {
     const char* p;
     const char* end;
     long number = 0;
-    // The next line without its end; false at the end of the buffer.
+    bool last = true;      // end is the file's end; else more bytes follow
+    bool starved = false;  // a line went past what has come so far
+    // The next line without its end; false at the end of the buffer, or
+    // (starved) before a line whose end has not come yet.
     bool next(const char** b, const char** e) {
-        if (p >= end) return false;
-        // Lines are short: a plain scan beats memchr's set-up.
-        const char* stop = p;
-        while (stop < end && *stop != '\n') stop++;
+        if (p >= end) return starved = !last, false;
+        const char* stop = line_end(p, end);
+        if (stop == end && !last) {
+            starved = true;
+            return false;
+        }
         *b = p;
         *e = stop > p && stop[-1] == '\r' ? stop - 1 : stop;
         p = stop < end ? stop + 1 : end;
@@ -52,12 +73,13 @@ int numbers(const char* b, const char* e, long* v, int max, long most = 99999999
         if (b == e) break;
         bool neg = *b == '-';
         if (*b == '-' || *b == '+') b++;
-        if (b == e || *b < '0' || *b > '9') return -1;
+        unsigned d;
+        if (b == e || (d = unsigned(*b - '0')) > 9) return -1;
         long x = 0;
-        while (b < e && *b >= '0' && *b <= '9') {
-            x = x * 10 + (*b++ - '0');
+        do {
+            x = x * 10 + long(d);
             if (x > most) return -1;
-        }
+        } while (++b < e && (d = unsigned(*b - '0')) <= 9);
         if (b < e && !space(*b)) return -1;
         v[k++] = neg ? -x : x;
     }
@@ -199,6 +221,56 @@ bool hex_row(const char* b, size_t bytes, uint8_t* row) {
     return bad >= 0;
 }
 
+// A number as numbers() takes it, at p, up to most; past it, or null.
+const char* number_at(const char* p, const char* end, long* v, long most = 999999999) {
+    bool neg = p < end && *p == '-';
+    p += neg;
+    unsigned d;
+    if (p == end || (d = unsigned(*p - '0')) > 9) return nullptr;
+    long x = 0;
+    do {
+        x = x * 10 + long(d);
+        if (x > most) return nullptr;
+    } while (++p < end && (d = unsigned(*p - '0')) <= 9);
+    *v = neg ? -x : x;
+    return p;
+}
+
+// The lines a glyph has after STARTCHAR in almost every font, read at once:
+// ENCODING, SWIDTH (or none), DWIDTH, BBX, BITMAP, each with single blanks
+// and a plain newline. false, with nothing read, for anything else.
+bool usual_lines(Lines& l, Glyph* g, long* bbx) {
+    const char *p = l.p, *end = l.end;
+    auto lit = [&](const char* t, size_t n) {
+        if (size_t(end - p) < n || memcmp(p, t, n) != 0) return false;
+        p += n;
+        return true;
+    };
+    auto num = [&](long* v, long most, char after) {
+        p = p ? number_at(p, end, v, most) : nullptr;
+        return p && p < end && *p++ == after;
+    };
+    long code = 0, sw[2] = {0, 0}, dw[2] = {0, 0}, box[4] = {0, 0, 0, 0};
+    bool swidth = false;
+    if (!lit("ENCODING ", 9) || !num(&code, 0x7FFFFFFF, '\n') || code < -1) return false;
+    if (lit("SWIDTH ", 7)) {
+        if (!num(&sw[0], 999999999, ' ') || !num(&sw[1], 999999999, '\n')) return false;
+        swidth = true;
+    }
+    if (!lit("DWIDTH ", 7) || !num(&dw[0], 999999999, ' ') || !num(&dw[1], 999999999, '\n')) return false;
+    if (!lit("BBX ", 4) || !num(&box[0], 999999999, ' ') || !num(&box[1], 999999999, ' ') ||
+        !num(&box[2], 999999999, ' ') || !num(&box[3], 999999999, '\n') || !lit("BITMAP\n", 7))
+        return false;
+    if (box[0] < 0 || box[1] < 0 || box[0] > max_side || box[1] > max_side) return false;
+    g->code = int32_t(code);
+    if (swidth) g->swidth = int(sw[0]);
+    g->advance = int(std::clamp(dw[0], -long(max_side), long(max_side)));
+    memcpy(bbx, box, sizeof box);
+    l.p = p;
+    l.number += 4 + swidth;
+    return true;
+}
+
 // After STARTCHAR (rest is its name): one glyph, up to its ENDCHAR, its
 // pixels into bits (the cell's, all 0).
 bool read_glyph(Lines& l, const char* rest, const char* e, const Cell& c, uint8_t* bits, Glyph* g,
@@ -212,9 +284,13 @@ bool read_glyph(Lines& l, const char* rest, const char* e, const Cell& c, uint8_
     while (end > rest && space(end[-1])) end--;
     g->name.assign(rest, end);
     long bbx[4] = {0, 0, 0, 0};
-    bool have_bbx = false;
-    for (;;) {
+    // The usual lines at once; any other glyph line by line.
+    bool usual = usual_lines(l, g, bbx), have_bbx = usual;
+    while (!usual) {
         if (!l.next(&b, &e)) return fail(error, "BDF file ends inside a glyph");
+        // Each keyword is looked for only among those of its first letter.
+        char first = b < e ? *b : 0;
+        if (first != 'E' && first != 'S' && first != 'D' && first != 'B') continue;
         if (keyword(b, e, "ENCODING", &rest)) {
             // A code is any 32-bit number, as the set holds it.
             int k = numbers(rest, e, v, 2, 0x7FFFFFFF);
@@ -247,20 +323,36 @@ bool read_glyph(Lines& l, const char* rest, const char* e, const Cell& c, uint8_
     // Cell column of the bitmap's column 0, cell row of its top row.
     long col0 = bbx[2] - fbb[2];
     long row0 = (fbb[3] + fbb[1] - 1) - (bbx[3] + bbx[1] - 1);
+    bool words = bytes >= 1 && bytes <= 8 && s.stride() <= 8;
+    uint64_t box = top_bits(bbx[0]), cell = top_bits(s.width);
     for (long r = 0; r < bbx[1]; r++) {
         // Most bitmap lines are exactly their digits.
         if (size_t(l.end - l.p) > 2 * bytes && l.p[2 * bytes] == '\n') {
             b = l.p;
-            e = l.p + 2 * bytes;
-            l.p = e + 1;
+            l.p += 2 * bytes + 1;
             l.number++;
-        } else if (!l.next(&b, &e)) {
-            return fail(error, "BDF file ends inside a bitmap");
+        } else {
+            if (!l.next(&b, &e)) return fail(error, "BDF file ends inside a bitmap");
+            while (e > b && space(e[-1])) e--;
+            if (size_t(e - b) < 2 * bytes) return fail(error, where(l, "bitmap line too short"));
         }
-        while (e > b && space(e[-1])) e--;
-        if (size_t(e - b) < 2 * bytes) return fail(error, where(l, "bitmap line too short"));
-        if (!hex_row(b, bytes, row)) return fail(error, where(l, "bad bitmap digit"));
         long y = row0 + r;
+        if (words) {
+            // The row's digits as one word, moved to its column, cut to the cell.
+            uint64_t w = 0;
+            int bad = 0;
+            for (size_t k = 0; k < bytes; k++) {
+                int hi = hexval(b[2 * k]), lo = hexval(b[2 * k + 1]);
+                bad |= hi | lo;
+                w = w << 8 | uint64_t(hi << 4 | lo);
+            }
+            if (bad < 0) return fail(error, where(l, "bad bitmap digit"));
+            if (y < 0 || y >= s.height || !w) continue;
+            w = moved((w << (64 - 8 * bytes)) & box, col0) & cell;
+            or_row_word(bits + size_t(y) * s.stride(), s.stride(), w);
+            continue;
+        }
+        if (!hex_row(b, bytes, row)) return fail(error, where(l, "bad bitmap digit"));
         if (y < 0 || y >= s.height) continue;
         if (bytes) row[bytes - 1] &= last;
         place_row(s, bits, int(y), row, bytes, col0);
@@ -269,60 +361,180 @@ bool read_glyph(Lines& l, const char* rest, const char* e, const Cell& c, uint8_
     return true;
 }
 
-// Every STARTCHAR from l on, up to ENDFONT (*ended); other lines between
-// glyphs are passed over. The glyphs' pixels share one allocation.
-bool read_glyphs(Lines& l, const Cell& c, GlyphSet* s, bool* ended, std::string* error) {
-    size_t most = most_glyphs(c.dims.glyph_bytes());
-    // A small file of many glyphs on a large cell is refused before any is read.
-    if (size_t(l.end - l.p) / 32 >= most) {
-        size_t glyphs = 1;
-        for (const char* p = l.p; glyphs <= most;) {
-            p = static_cast<const char*>(memmem(p + 1, size_t(l.end - p - 1), "\nSTARTCHAR", 10));
-            if (!p) break;
-            glyphs += p + 10 == l.end || space(p[10]) || p[10] == '\n' || p[10] == '\r';
-        }
-        if (glyphs > most) return too_large(error, "BDF font");
+}  // namespace
+
+// The reading of one file, as much of it at a time as has come: its lines
+// before the glyphs (read again from their start until they are all in),
+// then glyph after glyph.
+class BdfReader {
+  public:
+    // each: glyphs handed over one by one, none kept; size: the file's,
+    // 0 when it is not known.
+    BdfReader(const Each* each, size_t size) : each_(each), size_(size), store_(0) {}
+    // What [p, end) holds (the rest of the file when last): where to go on
+    // from once more bytes are after it, or null at a fault.
+    const char* take(const char* p, const char* end, bool last, std::string* error);
+    size_t expected() const { return expected_; }
+    // The font after its last bytes were taken (each: without its glyphs).
+    bool finish(GlyphSet* out, std::string* error);
+
+  private:
+    void start_glyphs(const Lines& l);
+    bool few_enough(const Lines& l, std::string* error);
+    const char* glyphs(Lines& l, std::string* error);
+
+    enum { head, body, done } stage_ = head;
+    const Each* each_;
+    size_t size_, count_ = 0, most_ = 0, expected_ = 0;
+    bool whole_ = false;  // a large cell: read only once all of it is in
+    long number_ = 0;
+    GlyphSet s_;
+    Cell c_;
+    Glyph one_;
+    PixelStore store_;
+};
+
+const char* BdfReader::take(const char* p, const char* end, bool last, std::string* error) {
+    Lines l{p, end, number_, last};
+    if (stage_ == head) {
+        GlyphSet s;
+        Cell c;
+        bool ended = false;
+        bool ok = read_head(l, &s, &c, &ended, error);
+        if (l.starved) return p;
+        if (!ok) return nullptr;
+        s_ = std::move(s);
+        c_ = c;
+        number_ = l.number;
+        stage_ = ended || !c_.known ? done : body;
+        if (stage_ == done) return end;
+        start_glyphs(l);
     }
-    PixelStore store(c.dims.glyph_bytes());
-    // A glyph takes 32 bytes at the least, whatever CHARS says.
-    size_t expected = std::min({c.chars, size_t(l.end - l.p) / 32 + 1, most});
-    s->glyphs.reserve(expected);
-    store.reserve(expected);
+    if (stage_ == done) return end;
+    if (whole_) {
+        if (!last) return l.p;
+        if (!few_enough(l, error)) return nullptr;
+        whole_ = false;
+    }
+    return glyphs(l, error);
+}
+
+// A glyph takes 32 bytes at the least, so only a file of so many bytes on
+// so large a cell can hold more glyphs than a set: they are counted before
+// any is read.
+bool BdfReader::few_enough(const Lines& l, std::string* error) {
+    size_t glyphs = 1;
+    for (const char* p = l.p; glyphs <= most_;) {
+        p = static_cast<const char*>(memmem(p + 1, size_t(l.end - p - 1), "\nSTARTCHAR", 10));
+        if (!p) break;
+        glyphs += p + 10 == l.end || space(p[10]) || p[10] == '\n' || p[10] == '\r';
+    }
+    return glyphs <= most_ || too_large(error, "BDF font");
+}
+
+void BdfReader::start_glyphs(const Lines& l) {
+    s_.width = c_.dims.width = int(c_.fbb[0]);
+    s_.height = c_.dims.height = int(c_.fbb[1]);
+    s_.xoff = int(c_.fbb[2]);
+    s_.descent = int(-c_.fbb[3]);
+    size_t gb = c_.dims.glyph_bytes();
+    most_ = most_glyphs(gb);
+    store_ = PixelStore(gb);
+    // A small file of many glyphs on a large cell is refused before any is
+    // read, so such a file is read once all of it is in.
+    size_t rest = l.last ? size_t(l.end - l.p) : size_ ? size_ : SIZE_MAX;
+    whole_ = rest / 32 >= most_;
+    expected_ = std::min({c_.chars, rest / 32 + 1, most_});
+    if (each_) {
+        one_ = blank(c_.dims);
+    } else {
+        s_.glyphs.reserve(expected_);
+        store_.reserve(expected_);
+    }
+}
+
+// Every STARTCHAR from l on, up to ENDFONT; other lines between glyphs are
+// passed over. Kept glyphs' pixels share one allocation; with each, every
+// glyph goes to it in turn instead, in one glyph's room.
+const char* BdfReader::glyphs(Lines& l, std::string* error) {
     const char *b, *e, *rest;
-    while (l.next(&b, &e)) {
+    for (;;) {
+        const char* at = l.p;
+        long number = l.number;
+        if (!l.next(&b, &e)) break;
         if (keyword(b, e, "STARTCHAR", &rest)) {
-            if (store.count() >= most) return too_large(error, "BDF font");
-            s->glyphs.emplace_back();
-            if (!read_glyph(l, rest, e, c, store.add(), &s->glyphs.back(), error)) return false;
+            if (count_ >= most_) return too_large(error, "BDF font"), nullptr;
+            bool ok;
+            if (each_) {
+                Bits bits = std::move(one_.bits);
+                one_ = Glyph();
+                if (bits.size() != c_.dims.glyph_bytes()) bits = blank(c_.dims).bits;
+                memset(bits.data(), 0, bits.size());
+                one_.bits = std::move(bits);
+                ok = read_glyph(l, rest, e, c_, one_.bits.data(), &one_, error);
+                if (ok) (*each_)(count_, s_, one_);
+            } else {
+                s_.glyphs.emplace_back();
+                ok = read_glyph(l, rest, e, c_, store_.add(), &s_.glyphs.back(), error);
+            }
+            if (!ok && l.starved) {
+                // Again from its STARTCHAR once the rest of it is in.
+                l.p = at;
+                l.number = number;
+                break;
+            }
+            if (!ok) return nullptr;
+            ++count_;
         } else if (keyword(b, e, "ENDFONT", &rest)) {
-            *ended = true;
-            break;
+            stage_ = done;
+            return l.end;
         }
     }
-    store.hand_out(s);
+    number_ = l.number;
+    return l.p;
+}
+
+bool BdfReader::finish(GlyphSet* out, std::string* error) {
+    if (stage_ != done) return fail(error, stage_ == head ? "not a BDF file" : "BDF file ends without ENDFONT");
+    if (!c_.known) return fail(error, "BDF file without FONTBOUNDINGBOX");
+    if (count_ == 0) return fail(error, "BDF file without glyphs");
+    store_.hand_out(&s_);
+    *out = std::move(s_);
     return true;
+}
+
+BdfStream::BdfStream(const Each* each, size_t size) : reader_(new BdfReader(each, size)) {}
+BdfStream::~BdfStream() = default;
+
+bool BdfStream::add(const uint8_t* d, size_t n, std::string* error) {
+    const char* c = reinterpret_cast<const char*>(d);
+    carry_.insert(carry_.end(), c, c + n);
+    // A glyph cut short where the bytes end leaves a reason that is none.
+    std::string why;
+    const char* from = reader_->take(carry_.data(), carry_.data() + carry_.size(), false, &why);
+    if (!from) return fail(error, why);
+    carry_.erase(carry_.begin(), carry_.begin() + (from - carry_.data()));
+    return true;
+}
+
+size_t BdfStream::expected() const { return reader_->expected(); }
+
+bool BdfStream::finish(GlyphSet* out, std::string* error) {
+    return reader_->take(carry_.data(), carry_.data() + carry_.size(), true, error) && reader_->finish(out, error);
+}
+
+namespace {
+
+bool read_bdf_each(const uint8_t* d, size_t n, const Each* each, GlyphSet* out, std::string* error) {
+    const char* p = reinterpret_cast<const char*>(d);
+    BdfReader r(each, n);
+    return r.take(p, p + n, true, error) && r.finish(out, error);
 }
 
 }  // namespace
 
 bool read_bdf(const uint8_t* d, size_t n, GlyphSet* out, std::string* error) {
-    Lines l{reinterpret_cast<const char*>(d), reinterpret_cast<const char*>(d) + n};
-    GlyphSet s;
-    Cell c;
-    bool ended = false;
-    if (!read_head(l, &s, &c, &ended, error)) return false;
-    if (c.known) {
-        s.width = c.dims.width = int(c.fbb[0]);
-        s.height = c.dims.height = int(c.fbb[1]);
-        s.xoff = int(c.fbb[2]);
-        s.descent = int(-c.fbb[3]);
-    }
-    if (!ended && c.known && !read_glyphs(l, c, &s, &ended, error)) return false;
-    if (!ended) return fail(error, "BDF file ends without ENDFONT");
-    if (!c.known) return fail(error, "BDF file without FONTBOUNDINGBOX");
-    if (s.glyphs.empty()) return fail(error, "BDF file without glyphs");
-    *out = std::move(s);
-    return true;
+    return read_bdf_each(d, n, nullptr, out, error);
 }
 
 namespace {
@@ -429,9 +641,18 @@ char* put_glyph(char* p, const GlyphSet& s, const Glyph& g) {
     p = put_lit(p, "\nBITMAP\n");
     long bytes = (b.w + 7) / 8, x0 = b.x - s.xoff;
     uint8_t last = uint8_t(0xFF << ((8 - b.w % 8) % 8));
+    bool words = bytes <= 8 && stride <= 8;
+    uint64_t mask = top_bits(b.w);
     for (long r = 0; r < b.h; r++) {
         long y = top - (b.y + b.h) + r;
         const uint8_t* row = y >= 0 && y < s.height ? g.bits.data() + size_t(y) * size_t(stride) : nullptr;
+        if (words) {
+            // The cell row as one word, moved so the box's first column is on top.
+            uint64_t w = row ? moved(row_word(row, size_t(stride)), -x0) & mask : 0;
+            for (long k = 0; k < bytes; k++, p += 2, w <<= 8) memcpy(p, hexpairs.v[w >> 56], 2);
+            *p++ = '\n';
+            continue;
+        }
         for (long k = 0; k < bytes; k++) {
             uint8_t v = row ? take8(row, stride, x0 + 8 * k) : 0;
             if (k == bytes - 1) v &= last;
@@ -484,8 +705,8 @@ bool sniff(const uint8_t* d, size_t n, const std::string&) {
     return starts(d, n, "STARTFONT") || starts(d, n, "COMMENT");
 }
 
-bool read(const uint8_t* d, size_t n, const ReadOptions&, GlyphSet* out, std::string* error) {
-    return read_bdf(d, n, out, error);
+bool read(const uint8_t* d, size_t n, const ReadOptions& o, GlyphSet* out, std::string* error) {
+    return read_bdf_each(d, n, o.each, out, error);
 }
 
 // A name a STARTCHAR line gives back as it is: no control characters, no

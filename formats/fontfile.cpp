@@ -15,6 +15,13 @@ struct In {
     bool glyphset = false;
     int width = 0, height = 0;
     int pixels = 0;  // an outline font's size
+    uint32_t size = 0;  // the file's, as told
+    // A BDF is read as its bytes come, its glyphs' pixels into one store:
+    // no buffer of the file.
+    std::unique_ptr<formats::BdfStream> bdf;
+    formats::Each take;
+    std::unique_ptr<formats::PixelStore> store;
+    std::string why;  // the stream's fault, told by fontin_read
 } in;
 
 struct Out {
@@ -140,6 +147,7 @@ std::vector<uint8_t> glyph_block(const formats::Glyph& g) {
     if (g.name.empty() && g.alt_code < 0 && g.swidth == formats::unset && !g.box.known && g.unicode.empty())
         return {};
     Writer w;
+    w.b.reserve(64 + g.name.size() + 16 * g.unicode.size());
     w.n(0, 2);
     w.n(glyph_mark, 1);
     w.text(g.name);
@@ -204,11 +212,33 @@ uint16_t glyphdetails_size(const uint8_t* details) { return details == nullptr ?
 
 void fontin_begin(void) { in = In(); }
 
-void fontin_expect(uint32_t size) {
-    try {
-        in.bytes.reserve(size);
-    } catch (const std::bad_alloc&) {
-        // fontin_add says so when the bytes do not fit
+void fontin_expect(uint32_t size) { in.size = size; }
+
+// A BDF's glyphs as they are read: their pixels into the store, the rest
+// into the set, and the reader's room back to it.
+static void keep_read(size_t, const formats::GlyphSet& font, formats::Glyph& g) {
+    if (!in.store) {
+        in.store.reset(new formats::PixelStore(font.glyph_bytes()));
+        in.store->reserve(in.bdf->expected());
+        in.set.glyphs.reserve(in.bdf->expected());
+    }
+    memcpy(in.store->add(), g.bits.data(), g.bits.size());
+    formats::Bits room = std::move(g.bits);
+    in.set.glyphs.push_back(std::move(g));
+    g.bits = std::move(room);
+}
+
+// The first bytes tell a BDF, which no other format's file starts as.
+static void start(const uint8_t* bytes, uint16_t n) {
+    if (formats::detect(bytes, n, "") == formats::Format::bdf) {
+        in.take = keep_read;
+        in.bdf.reset(new formats::BdfStream(&in.take, in.size));
+    } else {
+        try {
+            in.bytes.reserve(in.size);
+        } catch (const std::bad_alloc&) {
+            // fontin_add says so when the bytes do not fit
+        }
     }
 }
 
@@ -226,7 +256,11 @@ int16_t fontin_record(const uint8_t* header, int16_t width, int16_t height) {
 
 int16_t fontin_add(const uint8_t* bytes, uint16_t n) {
     try {
-        in.bytes.insert(in.bytes.end(), bytes, bytes + n);
+        if (in.bytes.empty() && !in.bdf) start(bytes, n);
+        if (!in.bdf)
+            in.bytes.insert(in.bytes.end(), bytes, bytes + n);
+        else if (in.why.empty() && !in.bdf->add(bytes, n, &in.why) && in.why.empty())
+            in.why = "not a BDF file";
     } catch (const std::bad_alloc&) {
         return 0;
     }
@@ -240,6 +274,18 @@ int16_t fontin_needsize(int16_t pixels) {
 }
 
 void fontin_size(int16_t pixels) { in.pixels = pixels; }
+
+// The font the stream read: its glyphs were put in the set as they came.
+static bool finish_bdf(std::string* why) {
+    formats::GlyphSet font;
+    if (!why->empty() || !in.bdf->finish(&font, why)) return false;
+    font.glyphs = std::move(in.set.glyphs);
+    in.store->hand_out(&font);
+    in.set = std::move(font);
+    in.bdf.reset();
+    in.store.reset();
+    return true;
+}
 
 static int16_t read_in(const char* name, FONTINFO* info) {
     const uint8_t* d = in.bytes.data();
@@ -258,8 +304,9 @@ static int16_t read_in(const char* name, FONTINFO* info) {
     formats::ReadOptions o;
     o.name = name;
     o.pixels = in.pixels;
-    std::string why;
-    if (!formats::read_any(d, n, o, &in.set, &why)) return why.find(" too large") != std::string::npos ? -1 : 0;
+    std::string why = in.why;
+    bool read = in.bdf ? finish_bdf(&why) : formats::read_any(d, n, o, &in.set, &why);
+    if (!read) return why.find(" too large") != std::string::npos ? -1 : 0;
     std::vector<uint8_t>().swap(in.bytes);
     in.width = in.set.width;
     in.height = in.set.height;

@@ -54,24 +54,24 @@ bool fit(GlyphSet m, Format f, const WriteOptions& o, Fit* out, std::vector<Loss
     return info->fit(out, error);
 }
 
-// Glyph by glyph: the file read back against what was meant.
-bool same(const GlyphSet& a, const GlyphSet& b, std::string* error) {
+bool same_glyph(const GlyphSet& a, const Glyph& x, const GlyphSet& b, const Glyph& y) {
+    return x.bits == y.bits && x.code == y.code && x.alt_code == y.alt_code && advance_of(a, x) == advance_of(b, y) &&
+           x.swidth == y.swidth && x.name == y.name && x.box.known == y.box.known &&
+           (!x.box.known || (x.box.w == y.box.w && x.box.h == y.box.h && x.box.x == y.box.x && x.box.y == y.box.y)) &&
+           x.unicode == y.unicode;
+}
+
+// The file read back (b, of count glyphs) against what was meant: its
+// size, its count, then the first glyph that differs (differs, or -1).
+bool same_as_meant(const GlyphSet& a, const GlyphSet& b, size_t count, long differs, std::string* error) {
     if (a.width != b.width || a.height != b.height)
         return fail(error, "the file reads back as " + size_text(b.width, b.height) + " glyphs, not " +
                                size_text(a.width, a.height));
-    if (a.glyphs.size() != b.glyphs.size())
-        return fail(error, "the file reads back with " + std::to_string(b.glyphs.size()) + " glyphs, not " +
+    if (a.glyphs.size() != count)
+        return fail(error, "the file reads back with " + std::to_string(count) + " glyphs, not " +
                                std::to_string(a.glyphs.size()));
-    for (size_t k = 0; k < a.glyphs.size(); k++) {
-        const Glyph &x = a.glyphs[k], &y = b.glyphs[k];
-        if (x.bits != y.bits || x.code != y.code || x.alt_code != y.alt_code ||
-            advance_of(a, x) != advance_of(b, y) || x.swidth != y.swidth || x.name != y.name ||
-            x.box.known != y.box.known ||
-            (x.box.known &&
-             (x.box.w != y.box.w || x.box.h != y.box.h || x.box.x != y.box.x || x.box.y != y.box.y)) ||
-            x.unicode != y.unicode)
-            return fail(error, "glyph " + std::to_string(k + 1) + " reads back differently from the file");
-    }
+    if (differs >= 0)
+        return fail(error, "glyph " + std::to_string(differs + 1) + " reads back differently from the file");
     return true;
 }
 
@@ -113,6 +113,20 @@ bool ink_bounds(const GlyphSet& s, const Glyph& g, Bounds* b) {
     *b = {s.width, s.height, -1, -1};
     size_t stride = s.stride();
     const uint8_t* bits = g.bits.data();
+    if (stride <= 8) {
+        uint64_t cols = 0;
+        for (int y = 0; y < s.height; y++) {
+            uint64_t w = row_word(bits + size_t(y) * stride, stride);
+            if (!w) continue;
+            cols |= w;
+            if (b->y0 > y) b->y0 = y;
+            b->y1 = y;
+        }
+        if (!cols) return false;
+        b->x0 = __builtin_clzll(cols);
+        b->x1 = 63 - __builtin_ctzll(cols);
+        return true;
+    }
     // The rows with ink first, then the columns of those rows.
     for (int y = 0; y < s.height; y++) {
         const uint8_t* row = bits + size_t(y) * stride;
@@ -342,10 +356,21 @@ bool verify(const Encoded& e, std::string* error) {
     GlyphSet back;
     ReadOptions ro;
     ro.name = e.name;
+    // Each glyph is compared as it is read, where the reader can hand it over.
+    size_t count = 0;
+    long differs = -1;
+    Each each = [&](size_t k, const GlyphSet& b, const Glyph& y) {
+        count = k + 1;
+        if (differs < 0 && (k >= e.meant.glyphs.size() || !same_glyph(e.meant, e.meant.glyphs[k], b, y)))
+            differs = long(k);
+    };
+    ro.each = &each;
     std::string why;
     if (!read_as(e.format, plain->data(), plain->size(), ro, &back, &why))
         return fail(error, "the written file does not read back: " + why);
-    return same(e.meant, back, error);
+    if (count == 0)
+        for (size_t k = 0; k < back.glyphs.size(); k++) each(k, back, back.glyphs[k]);
+    return same_as_meant(e.meant, back, count, differs, error);
 }
 
 bool write(GlyphSet in, Format f, const WriteOptions& o, std::vector<uint8_t>* out, std::string* error,

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
@@ -163,6 +164,12 @@ struct ReadOptions {
     int columns = 16;           // a foreign sheet's columns
     int32_t first = -1;         // a foreign sheet's first code; -1: no codes
     int pixels = 0;             // OpenType: the strike, or the size outlines are drawn at; 0: the first strike
+    // Set: a reader that can hands each glyph over as it reads it (its
+    // number, the font as read so far, the glyph) and keeps none, so that a
+    // file is checked or kept elsewhere without a second set; out's glyphs
+    // then stay empty.
+    // It may take what it likes of the glyph but its bits.
+    const std::function<void(size_t, const GlyphSet&, Glyph&)>* each = nullptr;
 };
 
 // What a writer may need besides the set.

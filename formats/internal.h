@@ -97,7 +97,10 @@ class PixelStore {
   public:
     explicit PixelStore(size_t glyph_bytes) : each_(glyph_bytes) {}
     PixelStore(const PixelStore&) = delete;
-    PixelStore& operator=(const PixelStore&) = delete;
+    PixelStore& operator=(PixelStore&& o) noexcept {
+        std::swap(each_, o.each_), std::swap(count_, o.count_), std::swap(room_, o.room_), std::swap(p_, o.p_);
+        return *this;
+    }
     ~PixelStore();
     void reserve(size_t count);  // throws std::bad_alloc, as add does
     // A new glyph's bytes, all 0; good until the next add.
@@ -112,6 +115,28 @@ class PixelStore {
     size_t each_, count_ = 0, room_ = 0;
     uint8_t* p_ = nullptr;
 };
+// A reader's glyphs one by one (their number, the font as read so far).
+using Each = std::function<void(size_t, const GlyphSet&, Glyph&)>;
+
+// A BDF file read as its bytes come, each glyph handed to each once all its
+// lines are in: what is kept of the bytes is a glyph or so. Its faults and
+// their lines are those of read_bdf.
+class BdfReader;
+class BdfStream {
+  public:
+    BdfStream(const Each* each, size_t size);  // size: the whole file's, 0 when not known
+    ~BdfStream();
+    bool add(const uint8_t* d, size_t n, std::string* error);  // false at a fault
+    // After the last bytes: the font without its glyphs.
+    bool finish(GlyphSet* out, std::string* error);
+    // The glyphs to make room for: what CHARS says, as many as the file can hold at the most.
+    size_t expected() const;
+
+  private:
+    std::unique_ptr<BdfReader> reader_;
+    std::vector<char> carry_;
+};
+
 // count blank glyphs of s's size for s, their pixels in one allocation.
 void blank_glyphs(GlyphSet* s, size_t count);
 
@@ -126,6 +151,43 @@ inline void or_row(uint8_t* dst, int x, const uint8_t* src, int w) {
         d[k] |= uint8_t(v >> shift);
         if (shift && uint8_t(v << (8 - shift))) d[k + 1] |= uint8_t(v << (8 - shift));
     }
+}
+
+// A row of up to 8 bytes as one word, its first pixel the top bit, and back
+// (ORed in): most glyphs' rows are moved and measured whole.
+inline uint64_t row_word(const uint8_t* row, size_t bytes) {
+    uint64_t w = 0;
+    switch (bytes) {
+    default: w |= uint64_t(row[7]); [[fallthrough]];
+    case 7: w |= uint64_t(row[6]) << 8; [[fallthrough]];
+    case 6: w |= uint64_t(row[5]) << 16; [[fallthrough]];
+    case 5: w |= uint64_t(row[4]) << 24; [[fallthrough]];
+    case 4: w |= uint64_t(row[3]) << 32; [[fallthrough]];
+    case 3: w |= uint64_t(row[2]) << 40; [[fallthrough]];
+    case 2: w |= uint64_t(row[1]) << 48; [[fallthrough]];
+    case 1: w |= uint64_t(row[0]) << 56; [[fallthrough]];
+    case 0: break;
+    }
+    return w;
+}
+inline void or_row_word(uint8_t* row, size_t bytes, uint64_t w) {
+    switch (bytes) {
+    default: row[7] |= uint8_t(w); [[fallthrough]];
+    case 7: row[6] |= uint8_t(w >> 8); [[fallthrough]];
+    case 6: row[5] |= uint8_t(w >> 16); [[fallthrough]];
+    case 5: row[4] |= uint8_t(w >> 24); [[fallthrough]];
+    case 4: row[3] |= uint8_t(w >> 32); [[fallthrough]];
+    case 3: row[2] |= uint8_t(w >> 40); [[fallthrough]];
+    case 2: row[1] |= uint8_t(w >> 48); [[fallthrough]];
+    case 1: row[0] |= uint8_t(w >> 56); [[fallthrough]];
+    case 0: break;
+    }
+}
+// The top n bits of a word (n at most 64), and a word moved right by n
+// pixels (left for a negative n), what passes its ends dropped.
+inline uint64_t top_bits(long n) { return n <= 0 ? 0 : n >= 64 ? ~uint64_t(0) : ~(~uint64_t(0) >> n); }
+inline uint64_t moved(uint64_t w, long n) {
+    return n >= 64 || n <= -64 ? 0 : n >= 0 ? w >> n : w << -n;
 }
 
 // An image block's pixels (any bit phase) as rows of (width + 7) div 8 bytes.
@@ -176,6 +238,14 @@ inline void put_le32(std::vector<uint8_t>* out, uint32_t v) {
 
 // Appends n as decimal to p, returns the end.
 inline char* put_dec(char* p, long n) {
+    if (n >= 0 && n < 10) {
+        *p = char('0' + n);
+        return p + 1;
+    }
+    if (n >= 10 && n < 100) {
+        p[0] = char('0' + n / 10), p[1] = char('0' + n % 10);
+        return p + 2;
+    }
     char tmp[24];
     int k = 0;
     unsigned long u = n < 0 ? 0ul - (unsigned long)n : (unsigned long)n;

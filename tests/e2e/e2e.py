@@ -891,8 +891,9 @@ def host_out_of_memory_is_a_message():
              "key Alt+w", "type big.bdf", "key Enter", "key Enter", "dump nosave.bin", "key Space",
              "dump after.bin",  # (Enter: the first code offered)
              *save("kept.gly"), "key Alt+x"]
-    # Room for the program and its 100 MB heap, not for the set a second time over.
-    r = session(lines, files=files, args=("--heap", str(100 << 20)), preexec=address_limit(300 << 20), timeout=60)
+    # Room for the program, its 100 MB heap and the export's copy of the set,
+    # not for one copy more.
+    r = session(lines, files=files, args=("--heap", str(100 << 20)), preexec=address_limit(245 << 20), timeout=60)
     assert r.rc == 1 and r.stderr == b"", (r.rc, r.stderr[-300:])
     before = r.dump("before.bin")
     texts = [message_shown(r.dump(n), before) for n in ("nomem.bin", "bad.bin", "nosave.bin")]

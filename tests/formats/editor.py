@@ -106,6 +106,10 @@ def bdf_in_edit_export_bdf_psf_hex():
     assert sorted(ours) == sorted(theirs) and len(ours) == 8226
     assert ours[0x2121] == {(2, 3)}, sorted(ours[0x2121])
     assert all(ours[c] == theirs[c] for c in theirs if c != 0x2121)
+    # Nothing else changed: the font's words and every other glyph mean what pcf2bdf's do.
+    (ohead, oprops, oglyphs), (shead, sprops, sglyphs) = bdf_meaning(r.file("out.bdf").decode()), bdf_meaning(src.decode())
+    assert (ohead, oprops) == (shead, sprops)
+    assert [g for g in oglyphs if g["ENCODING"] != "8481"] == [g for g in sglyphs if g["ENCODING"] != "8481"]
     subprocess.run(["bdftopcf", "-o", r.path("out.pcf"), r.path("out.bdf")], check=True)
     back = subprocess.run(["pcf2bdf", r.path("out.pcf")], check=True, capture_output=True).stdout.decode()
     assert bdf_glyphs(back) == ours
@@ -362,6 +366,38 @@ def outline_font_asks_its_size_and_goes_out_as_otb():
     assert r.file("back.gly") == r.file("n.gly")
 
 
+CU12 = "/usr/share/fonts/X11/misc/cu12.pcf.gz"
+
+OTB_ADVANCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "otb_advances.py")
+
+
+@case
+def combining_marks_keep_their_zero_advance_in_opentype():
+    # cu12's combining marks (DWIDTH 0) through Alt+L of the .pcf.gz and
+    # Alt+W to .otb: fontTools finds every code's advance as pcf2bdf says it.
+    need("pcf2bdf")
+    if not os.path.exists(CU12):
+        raise Skip("xfonts-base missing")
+    if subprocess.run(["/usr/bin/python3", "-c", "import fontTools"], capture_output=True).returncode:
+        raise Skip("fontTools missing")
+    folder = tempfile.mkdtemp(prefix="glyphed-formats-")
+    shutil.copy(CU12, os.path.join(folder, "cu12.pcf.gz"))
+    r = session([*load("cu12.pcf.gz"), *export("cu12.otb"), "key Alt+x"], folder=folder)
+    assert r.rc == 1, r.stderr
+    dwidth, code = {}, None
+    for line in subprocess.run(["pcf2bdf", CU12], check=True, capture_output=True, text=True).stdout.splitlines():
+        w = line.split()
+        if w and w[0] == "ENCODING":
+            code = int(w[1])
+        elif w and w[0] == "DWIDTH" and code >= 0:
+            dwidth[code] = float(w[1])
+    out = subprocess.run(["/usr/bin/python3", OTB_ADVANCES, r.path("cu12.otb")], check=True,
+                         capture_output=True, text=True).stdout
+    seen = {int(c): (float(h), float(s)) for c, h, s in (l.split() for l in out.splitlines())}
+    assert seen == {c: (w, w) for c, w in dwidth.items()}
+    assert sum(w == 0 for w in dwidth.values()) > 200
+
+
 @case
 def whole_unifont_from_its_hangul_syllables():
     if not os.path.exists(UNIFONT):
@@ -376,8 +412,7 @@ def whole_unifont_from_its_hangul_syllables():
     with open(UNIFONT) as f:
         source = [l.strip() for l in f if int(l.split(":")[0], 16) >= 0xAC00][:32767]
     ours = r.file("h.hex").decode().splitlines()
-    assert [l.split(":")[0] for l in ours] == [l.split(":")[0] for l in source]
-    assert ours[:11172] == source[:11172] and ours[0].startswith("AC00:") and ours[11171].startswith("D7A3:")
+    assert ours == source and ours[0].startswith("AC00:") and ours[11171].startswith("D7A3:")
 
 
 def reversed_latin(scr, x, y, cells):

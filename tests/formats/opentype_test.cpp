@@ -573,19 +573,6 @@ TEST(OpenType, Woff2UnpacksToTheTtfsTables) {
 
 namespace {
 
-// Each code's advance in pixels, as hmtx says it (HarfBuzz's) and as the
-// strike's metrics do (FreeType's; "-" for a glyph with no image).
-const char* const advances_py = R"(
-import sys
-from fontTools.ttLib import TTFont
-f = TTFont(sys.argv[1])
-k = f['head'].unitsPerEm / f['EBLC'].strikes[0].bitmapSizeTable.ppemY
-strike = f['EBDT'].strikeData[0]
-for code, name in sorted(f.getBestCmap().items()):
-    m = strike[name].metrics if name in strike else None
-    print(code, f['hmtx'][name][0] / k, m.Advance if m else '-')
-)";
-
 // Combining marks keep their advance of 0 in every OpenType file: cu12's
 // DWIDTHs as pcf2bdf prints them against fontTools' reading of what we
 // write, and our reading of it back.
@@ -606,7 +593,6 @@ TEST(OpenType, MarksKeepTheirZeroAdvance) {
     for (auto [code, w] : dwidth) marks += w == 0;
     ASSERT_GT(marks, 200) << "cu12 should have its combining marks";
     std::string dir = tempdir("marks");
-    spit(dir + "/advances.py", std::vector<uint8_t>(advances_py, advances_py + strlen(advances_py)));
     GlyphSet font = read(slurp(src), src);
     ASSERT_GT(font.width, 0) << font.font_name;
     for (Format f : {Format::otb, Format::ttf, Format::woff2}) {
@@ -614,19 +600,16 @@ TEST(OpenType, MarksKeepTheirZeroAdvance) {
         std::vector<uint8_t> bytes = write_as(font, f);
         std::string file = dir + "/cu12." + formats::format_word(f);
         spit(file, bytes);
-        std::istringstream seen(output("/usr/bin/python3 " + dir + "/advances.py " + file));
+        std::istringstream seen(output("/usr/bin/python3 " GLYPHED_SOURCE_DIR "/tests/formats/otb_advances.py " + file));
         long listed = 0, zero = 0;
         for (std::string line; std::getline(seen, line); listed++) {
             std::istringstream in(line);
             long code;
-            double hmtx;
-            std::string strike;
+            double hmtx, strike;
             in >> code >> hmtx >> strike;
             ASSERT_TRUE(dwidth.count(code)) << line;
             EXPECT_EQ(hmtx, double(dwidth[code])) << line;
-            if (strike != "-") {
-                EXPECT_EQ(strike, std::to_string(dwidth[code])) << line;
-            }
+            EXPECT_EQ(strike, hmtx) << line;
             zero += hmtx == 0;
         }
         EXPECT_EQ(listed, long(dwidth.size()));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formats.h"
+#include "internal.h"
 
 namespace {
 
@@ -56,9 +57,10 @@ struct Bdf {
     long bad_line = 0;  // the line of a bad digit put in, 0 for none
 };
 
-Bdf random_bdf(std::mt19937& r, bool fault) {
+// Cells and boxes up to `most` pixels wide.
+Bdf random_bdf(std::mt19937& r, bool fault, unsigned most) {
     Bdf f;
-    f.cw = 1 + int(r() % 40), f.ch = 1 + int(r() % 40);
+    f.cw = 1 + int(r() % most), f.ch = 1 + int(r() % 40);
     f.cx = int(r() % 11) - 5, f.cy = -int(r() % 8);
     std::vector<std::string> lines;
     std::string eol = r() % 4 ? "\n" : "\r\n";
@@ -80,8 +82,8 @@ Bdf random_bdf(std::mt19937& r, bool fault) {
         ModelGlyph g;
         g.code = int(r() % 70000);
         g.advance = int(r() % 50) - 5;
-        g.w = int(r() % 46), g.h = int(r() % 46);
-        g.x = int(r() % 49) - 8, g.y = int(r() % 41) - 10;
+        g.w = int(r() % (most + 6)), g.h = int(r() % 46);
+        g.x = int(r() % (most + 9)) - 8, g.y = int(r() % 41) - 10;
         line("STARTCHAR g" + std::to_string(k) + (r() % 5 ? "" : "  "));
         line("ENCODING " + std::to_string(g.code));
         if (r() % 2) line("SWIDTH 500 0");
@@ -123,7 +125,8 @@ TEST(ReaderModel, BdfAsTheModelPlacesIt) {
     std::mt19937 r(20261221);
     for (int round = 0; round < 300; round++) {
         bool fault = round % 5 == 4;
-        Bdf f = random_bdf(r, fault);
+        // Now and then wider than a row that fits a word.
+        Bdf f = random_bdf(r, fault, round % 3 ? 40 : 100);
         GlyphSet s;
         std::string error;
         bool ok = formats::read_bdf(reinterpret_cast<const uint8_t*>(f.text.data()), f.text.size(), &s, &error);
@@ -146,6 +149,50 @@ TEST(ReaderModel, BdfAsTheModelPlacesIt) {
             EXPECT_EQ(g.advance, m.advance);
             EXPECT_EQ(g.name, "g" + std::to_string(k));
             EXPECT_TRUE(g.box.known && g.box.w == m.w && g.box.h == m.h && g.box.x == m.x && g.box.y == m.y);
+        }
+    }
+}
+
+// A BDF given in pieces of any size reads as it does whole: the same glyphs
+// one by one, the same fault on the same line.
+TEST(ReaderModel, BdfInPiecesAsWhole) {
+    std::mt19937 r(7);
+    for (int round = 0; round < 200; round++) {
+        Bdf f = random_bdf(r, round % 4 == 3, round % 3 ? 40 : 100);
+        if (round % 7 == 6) f.text.resize(r() % f.text.size());  // cut short anywhere
+        const uint8_t* d = reinterpret_cast<const uint8_t*>(f.text.data());
+        GlyphSet whole, head;
+        std::string why_whole, why;
+        bool ok_whole = formats::read_bdf(d, f.text.size(), &whole, &why_whole);
+        std::vector<Glyph> got;
+        formats::Each each = [&](size_t k, const GlyphSet& s, const Glyph& g) {
+            EXPECT_EQ(k, got.size());
+            EXPECT_EQ(s.width, f.cw);
+            got.push_back(g);
+        };
+        formats::BdfStream stream(&each, r() % 2 ? f.text.size() : 0);
+        bool ok = true;
+        for (size_t at = 0; ok && at < f.text.size();) {
+            size_t n = std::min<size_t>(1 + r() % (r() % 4 ? 200 : 5000), f.text.size() - at);
+            ok = stream.add(d + at, n, &why);
+            EXPECT_EQ(ok, why.empty()) << "round " << round << ": " << why;
+            at += n;
+        }
+        ok = ok && stream.finish(&head, &why);
+        ASSERT_EQ(ok, ok_whole) << "round " << round << ": " << why << " / " << why_whole;
+        if (!ok) {
+            EXPECT_EQ(why, why_whole) << "round " << round;
+            continue;
+        }
+        EXPECT_TRUE(head.glyphs.empty());
+        EXPECT_EQ(head.width, whole.width);
+        EXPECT_EQ(head.font_name, whole.font_name);
+        EXPECT_EQ(head.properties, whole.properties);
+        ASSERT_EQ(got.size(), whole.glyphs.size()) << "round " << round;
+        for (size_t k = 0; k < got.size(); k++) {
+            EXPECT_EQ(got[k].bits, whole.glyphs[k].bits) << "round " << round << " glyph " << k;
+            EXPECT_EQ(got[k].code, whole.glyphs[k].code);
+            EXPECT_EQ(got[k].name, whole.glyphs[k].name);
         }
     }
 }

@@ -156,14 +156,18 @@ TEST(RoundTrip, ConsoleFontsThroughTheConverter) {
 // The editor's own path: Alt+L of each font, then Alt+W to the same format,
 // in one headless run (a message of a loss would put the keys out of step,
 // so none may come). `fonts` are copied in as in0.EXT, in1.EXT, ...; the
-// files written are out0.OUT, ...
+// files written are out0.OUT, ... firsts[k], where given, answers "from
+// which code" for a font past 32767 glyphs ("" for Enter alone), and a key
+// takes the message of the glyphs left out.
 void through_the_editor(const std::string& dir, const std::vector<std::string>& fonts, const std::string& ext,
-                        const std::string& out) {
+                        const std::string& out, const std::vector<std::string>& firsts = {}) {
     std::ofstream script(dir + "/script.txt");
     for (size_t k = 0; k < fonts.size(); k++) {
         ASSERT_TRUE(sh("cp " + fonts[k] + " " + dir + "/in" + std::to_string(k) + ext));
-        script << "key Alt+l\ntype in" << k << ext << "\nkey Enter\nkey Alt+w\ntype out" << k << out
-               << "\nkey Enter\n";
+        script << "key Alt+l\ntype in" << k << ext << "\nkey Enter\n";
+        if (k < firsts.size())
+            script << (firsts[k].empty() ? "" : "type " + firsts[k] + "\n") << "key Enter\nkey Enter\n";
+        script << "key Alt+w\ntype out" << k << out << "\nkey Enter\n";
     }
     script << "key Alt+x\n";
     script.close();
@@ -171,10 +175,12 @@ void through_the_editor(const std::string& dir, const std::vector<std::string>& 
                    "/glyphed --headless --script script.txt >/dev/null 2>&1; test $? = 1"));
 }
 
-// Alt+L then Alt+W gives the font back: X11's BDF (through pcf2bdf) and
-// their PCF to BDF mean what the source does, as read plainly and as
-// bdftopcf and pcf2bdf read them again; a console font to PSF gives kbd the
-// same table and glyphs; Unifont's .hex comes back line for line.
+// Alt+L then Alt+W gives the font back, and the same font as the converter
+// makes of it: X11's BDF (through pcf2bdf) and their PCF to BDF mean what
+// the source does, as read plainly and as bdftopcf and pcf2bdf read them
+// again; a console font to PSF gives kbd the same table and glyphs; all of
+// Unifont, in the two parts the editor opens it in, comes back line for
+// line as .hex, and as the font hex2bdf makes of it.
 TEST(RoundTrip, FontsThroughTheEditor) {
     std::vector<std::string> fonts = sample({"/usr/share/fonts/X11/misc", "/usr/share/fonts/X11/75dpi"}, ".pcf.gz", 40);
     std::vector<std::string> consoles = sample({"/usr/share/consolefonts"}, ".psf.gz", 25);
@@ -195,8 +201,10 @@ TEST(RoundTrip, FontsThroughTheEditor) {
     for (size_t k = 0; k < fonts.size(); k++) {
         SCOPED_TRACE(fonts[k]);
         std::string out = dir + "/out" + std::to_string(k) + ".bdf";
-        Meaning src = meaning(bdfs[k]);
-        expect_same_meaning(meaning(out), src);
+        Meaning src = meaning(bdfs[k]), ours = meaning(out);
+        expect_same_meaning(ours, src);
+        ASSERT_EQ(convert({bdfs[k], dir + "/conv.bdf"}), 0);
+        expect_same_meaning(ours, meaning(dir + "/conv.bdf"));
         ASSERT_TRUE(sh("bdftopcf -o " + dir + "/x.pcf " + out + " && pcf2bdf -o " + dir + "/x.bdf " + dir + "/x.pcf"));
         expect_same_meaning(meaning(dir + "/x.bdf"), src);
         if (HasFatalFailure()) return;
@@ -206,7 +214,10 @@ TEST(RoundTrip, FontsThroughTheEditor) {
     ASSERT_NO_FATAL_FAILURE(through_the_editor(pcfdir, fonts, ".pcf.gz", ".bdf"));
     for (size_t k = 0; k < fonts.size(); k++) {
         SCOPED_TRACE(fonts[k]);
-        Meaning ours = meaning(pcfdir + "/out" + std::to_string(k) + ".bdf");
+        std::string n = std::to_string(k);
+        Meaning ours = meaning(pcfdir + "/out" + n + ".bdf");
+        ASSERT_EQ(convert({pcfdir + "/in" + n + ".pcf.gz", pcfdir + "/conv.bdf"}), 0);
+        expect_same_meaning(ours, meaning(pcfdir + "/conv.bdf"));
         std::erase_if(ours.glyphs, [](const Meaning::Glyph& g) { return g.encoding.rfind("-1", 0) == 0; });
         expect_same_meaning(ours, meaning(bdfs[k]));
         if (HasFatalFailure()) return;
@@ -217,19 +228,55 @@ TEST(RoundTrip, FontsThroughTheEditor) {
     for (size_t k = 0; k < consoles.size(); k++) {
         SCOPED_TRACE(consoles[k]);
         std::string n = std::to_string(k);
+        ASSERT_EQ(convert({psfdir + "/in" + n + ".psf.gz", psfdir + "/conv.psf"}), 0);
         ASSERT_TRUE(sh("cd " + psfdir + " && zcat in" + n + ".psf.gz > src.psf && psfxtable -i src.psf -o a.psf -ot "
-                       "a.txt && psfxtable -i out" + n + ".psf -o b.psf -ot b.txt && cmp -s a.txt b.txt"));
-        formats::GlyphSet a = read(slurp(psfdir + "/a.psf")), b = read(slurp(psfdir + "/b.psf"));
+                       "a.txt && psfxtable -i out" + n + ".psf -o b.psf -ot b.txt && cmp -s a.txt b.txt && "
+                       "psfxtable -i conv.psf -o c.psf -ot c.txt && cmp -s a.txt c.txt"));
+        formats::GlyphSet a = read(slurp(psfdir + "/a.psf")), b = read(slurp(psfdir + "/b.psf")),
+                          c = read(slurp(psfdir + "/c.psf"));
         ASSERT_EQ(a.glyphs.size(), b.glyphs.size());
-        for (size_t g = 0; g < a.glyphs.size(); g++) ASSERT_EQ(a.glyphs[g].bits, b.glyphs[g].bits) << g;
+        ASSERT_EQ(c.glyphs.size(), b.glyphs.size());
+        for (size_t g = 0; g < a.glyphs.size(); g++) {
+            ASSERT_EQ(a.glyphs[g].bits, b.glyphs[g].bits) << g;
+            ASSERT_EQ(c.glyphs[g].bits, b.glyphs[g].bits) << g;
+        }
     }
-    if (exists("/usr/share/unifont/unifont.hex")) {
-        // Every line of the Basic Multilingual Plane's first 32767 glyphs, half and full widths alike.
+    const std::string unifont = "/usr/share/unifont/unifont.hex";
+    if (exists(unifont) && tool("hex2bdf")) {
+        // Opened from its first glyph (Enter at "from which code"), then from
+        // the first code left out: each part as .hex, and of hex2bdf's BDF.
+        // A run each: two such sets do not fit the heap at once.
         std::string hexdir = dir + "/hex";
-        ASSERT_TRUE(sh("mkdir -p " + hexdir + " && head -n 32767 /usr/share/unifont/unifont.hex > " + hexdir +
-                       "/u.hex"));
-        ASSERT_NO_FATAL_FAILURE(through_the_editor(hexdir, {hexdir + "/u.hex"}, ".hex", ".hex"));
-        EXPECT_TRUE(sh("cmp -s " + hexdir + "/u.hex " + hexdir + "/out0.hex"));
+        ASSERT_TRUE(sh("mkdir -p " + hexdir + " && hex2bdf " + unifont + " > " + hexdir + "/u.bdf"));
+        std::vector<std::string> lines;
+        {
+            std::ifstream in(unifont);
+            for (std::string l; std::getline(in, l);) lines.push_back(l);
+        }
+        auto code_at = [&](size_t k) { return lines[k].substr(0, lines[k].find(':')); };
+        const size_t part = 32767;
+        ASSERT_GT(lines.size(), part);
+        ASSERT_LE(lines.size(), 2 * part);
+        Meaning bdf = meaning(hexdir + "/u.bdf");
+        for (size_t p = 0; p < 2; p++) {
+            std::string first = p ? "U+" + code_at(part) : "";
+            SCOPED_TRACE(p ? "from " + first : "from the first glyph");
+            size_t from = p * part, to = std::min(lines.size(), from + part);
+            std::string in = hexdir + "/" + std::to_string(p), bdfin = in + "/bdf";
+            ASSERT_TRUE(sh("mkdir -p " + bdfin));
+            ASSERT_NO_FATAL_FAILURE(through_the_editor(in, {unifont}, ".hex", ".hex", {first}));
+            ASSERT_NO_FATAL_FAILURE(through_the_editor(bdfin, {hexdir + "/u.bdf"}, ".bdf", ".bdf", {first}));
+            std::ifstream hex(in + "/out0.hex");
+            std::vector<std::string> ours;
+            for (std::string l; std::getline(hex, l);) ours.push_back(l);
+            EXPECT_TRUE(ours == std::vector<std::string>(lines.begin() + long(from), lines.begin() + long(to)));
+            std::string range = "0x" + code_at(from) + "-0x" + code_at(to - 1);
+            ASSERT_EQ(convert({"--range", range, hexdir + "/u.bdf", bdfin + "/conv.bdf"}), 0);
+            Meaning ed = meaning(bdfin + "/out0.bdf"), want = bdf;
+            expect_same_meaning(ed, meaning(bdfin + "/conv.bdf"));
+            want.glyphs.assign(bdf.glyphs.begin() + long(from), bdf.glyphs.begin() + long(to));
+            expect_same_meaning(ed, want);
+        }
     }
     sh("rm -rf " + dir);
 }
