@@ -155,6 +155,9 @@ static void resetstate(void) {
     titlereset();
     recoveryreset();
     mousereset();
+    screenreset();
+    jamoreset();
+    previewreset();
 }
 
 static int16_t loadhan(int16_t slot, const char* path) { return loadhanfont(slot, path, &_hinfo10x4x4); }

@@ -43,6 +43,9 @@ void freejamofont(void) {
     jamofont = nullptr;
 }
 
+// A run that ended in Alt+J left it on a heap now gone.
+void jamoreset(void) { jamofont = nullptr; }
+
 void keepfonts(FONTS* f) {
     f->HAN = _CW->HAN;
     f->HAN1 = _CW->HAN1;

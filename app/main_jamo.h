@@ -14,6 +14,7 @@ extern uint8_t* jamofont;
 extern linkedin_hanfont_t setfont;
 int16_t makejamofont(void);
 void freejamofont(void);
+void jamoreset(void);
 // The current window's fonts, kept while the set's own are lent to it.
 typedef struct {
     hanfont_t HAN;

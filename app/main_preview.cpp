@@ -66,6 +66,9 @@ static int16_t lendset(int16_t kind, FONTS* kept) {
     return 1;
 }
 
+// A run that ended in the preview left it on a heap now gone.
+void previewreset(void) { latinfont = nullptr; }
+
 static void giveback(const FONTS* kept) {
     putfonts(kept);
     freejamofont();

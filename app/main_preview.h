@@ -13,4 +13,5 @@ extern const char* const previewsample;  // the first line offered
 int16_t previewkind(void);
 int16_t previewshow(const char* text);
 void keyalt_p(void);
+void previewreset(void);
 extern const char* const msg_nopreview;

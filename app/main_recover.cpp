@@ -257,17 +257,13 @@ int16_t quitkept(void) {
 
 // A question of two lines; Y answers 1, N 0, and Esc too when it may.
 static int16_t askyesno(const char* text, const char* question, int16_t escapes) {
-    int16_t hooked = kbdinstalled;
-    uint8_t* block = savedialog();
-    if (hooked) setoldkbdint();
+    DIALOG d;
     massagewindow(MESSAGE_AREA.x1, MESSAGE_AREA.y1, MESSAGE_AREA.x2, MESSAGE_AREA.y2, text, 2);
     hprintfpxy(120, 160, "%s", question);
     hgotopxy(120 + 8 * (int16_t)strlen(question), 160);
     int16_t key;
     do key = waitkey();  // a key as it is: in Hangul input Y would compose a jamo
     while (key != 'y' && key != 'Y' && key != 'n' && key != 'N' && !(escapes && key == 27));
-    if (hooked) setnewkbdint();
-    if (block != nullptr) putdialog(block);
     return key == 'y' || key == 'Y';
 }
 

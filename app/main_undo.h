@@ -43,7 +43,9 @@ void undo_insert(int16_t num);  // after a node went in as glyph num
 void undo_erase(int16_t num);   // takes glyph num out of the set
 void undo_set(SET* old);        // after a whole new set replaced `old`
 void undo_forget(void);         // a change no step records: no undo past it
-int16_t undo_back(void);        // 1 when a step was undone
-int16_t undo_again(void);       // 1 when a step was redone
+// 1 when a step was undone (redone); pnum is then the glyph that was
+// current with it, for the caller to put the cursor on.
+int16_t undo_back(void);
+int16_t undo_again(void);
 int16_t undo_steps(void);
 void undo_reset(void);  // also makes undo_giveup setalloc's giveup

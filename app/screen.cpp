@@ -14,6 +14,8 @@
 // 320 pixels square at every zoom, 10 being the first one.
 int16_t zoom = 10;
 
+void screenreset(void) { zoom = 10; }
+
 struct label {
     int16_t y;
     const char* text;

@@ -18,4 +18,5 @@ int16_t promptlineat(char* text, int16_t len, int16_t x, int16_t y);
 int16_t waitkey(void);
 void hbox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t color);
 void status(void);
+void screenreset(void);  // the zoom a run starts at
 extern int16_t zoom;  // pixels an edit room's grid cell takes, its line included (10 at start)

@@ -169,7 +169,7 @@ paired::Side build_big(bool holes) {
                         });
 }
 void build_after_holes_vs_fresh(benchmark::State& state) {
-    paired::compare(state, "build_after_holes_vs_fresh", build_big(true), build_big(false));
+    paired::compare(state, "build_after_holes_vs_fresh", build_big(true), build_big(false), 15);
     if (built) discard(&kept);
     built = false;
     startlib();
@@ -327,7 +327,7 @@ void AltS_300x300_vs_write(benchmark::State& state) {
     BigFile& big = bigfile();
     if (!withbigset()) return state.SkipWithError("out of memory");
     paired::compare(state, "AltS_300x300_vs_write", paired::call([&big] { saveset(big.name.c_str()); }),
-                    paired::call([&big] { synced_write(big.plain, big.bytes.get(), big.size); }), 5);
+                    paired::call([&big] { synced_write(big.plain, big.bytes.get(), big.size); }), 9);
     remove(big.plain.c_str());
 }
 PAIRED(AltS_300x300_vs_write);

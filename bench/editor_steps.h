@@ -33,6 +33,7 @@ inline void editor_start() {
         libstart::register_host_fonts();
         editor_machine() = pc::reset_count();
         head = nullptr;
+        theset.details = nullptr;
         undo_reset();
     }
     undo_forget();

@@ -984,6 +984,36 @@ void font_names(const Tables& t, std::string* family, std::string* style, std::s
     }
 }
 
+// The cell: head's box at this size, grown to every image from the first
+// glyph kept.
+bool strike_cell(const uint8_t* head, unsigned units, int size, const std::vector<Img>& img, size_t first,
+                 GlyphSet* s, std::string* error) {
+    int left = 0, right = 0, top = 0, bottom = 0;
+    if (units) {
+        auto scale_down = [&](int v) { return int(std::floor(double(v) * size / units)); };
+        auto scale_up = [&](int v) { return int(std::ceil(double(v) * size / units)); };
+        left = scale_down(bes16(head + 36));
+        bottom = scale_down(bes16(head + 38));
+        right = scale_up(bes16(head + 40));
+        top = scale_up(bes16(head + 42));
+    }
+    for (size_t g = first; g < img.size(); g++)
+        if (img[g].have && img[g].w > 0 && img[g].h > 0) {
+            left = std::min(left, img[g].bx);
+            right = std::max(right, img[g].bx + img[g].w);
+            top = std::max(top, img[g].by);
+            bottom = std::min(bottom, img[g].by - img[g].h);
+        }
+    if (right <= left) right = left + 1;
+    if (top <= bottom) top = bottom + 1;
+    if (right - left > max_side || top - bottom > max_side) return fail(error, "OpenType strike too large");
+    s->width = right - left;
+    s->height = top - bottom;
+    s->xoff = left;
+    s->descent = -bottom;
+    return true;
+}
+
 }  // namespace
 
 bool read_strike(const uint8_t* d, size_t n, int ppem, GlyphSet* out, std::string* error) {
@@ -1013,33 +1043,11 @@ bool read_strike(const uint8_t* d, size_t n, int ppem, GlyphSet* out, std::strin
     if (t.find(tag("cmap"), &p, &p_n)) read_cmap(p, p_n, glyphs, &codes);
     else codes.assign(glyphs, {});
 
-    // The cell: head's box at this size, grown to every image.
     GlyphSet s;
-    int left = 0, right = 0, top = 0, bottom = 0;
-    if (units) {
-        auto scale_down = [&](int v) { return int(std::floor(double(v) * size / units)); };
-        auto scale_up = [&](int v) { return int(std::ceil(double(v) * size / units)); };
-        left = scale_down(bes16(head + 36));
-        bottom = scale_down(bes16(head + 38));
-        right = scale_up(bes16(head + 40));
-        top = scale_up(bes16(head + 42));
-    }
     size_t first_glyph = codes.size() > 0 && codes[0].empty() ? 1 : 0;
-    for (size_t g = first_glyph; g < glyphs; g++)
-        if (img[g].have && img[g].w > 0 && img[g].h > 0) {
-            left = std::min(left, img[g].bx);
-            right = std::max(right, img[g].bx + img[g].w);
-            top = std::max(top, img[g].by);
-            bottom = std::min(bottom, img[g].by - img[g].h);
-        }
-    if (right <= left) right = left + 1;
-    if (top <= bottom) top = bottom + 1;
-    if (right - left > max_side || top - bottom > max_side) return fail(error, "OpenType strike too large");
-    s.width = right - left;
-    s.height = top - bottom;
-    s.xoff = left;
-    s.descent = -bottom;
+    if (!strike_cell(head, units, size, img, first_glyph, &s, error)) return false;
     if (size_t(glyphs - first_glyph) > most_glyphs(s.glyph_bytes())) return too_large(error, "OpenType font");
+    int left = s.xoff, top = s.height - s.descent;
 
     std::vector<std::string> names = post_names(t, glyphs);
     bool any_code = false;

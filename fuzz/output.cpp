@@ -16,7 +16,7 @@ window_t win;
 window_t fonts;  // the window the fonts were loaded into, as a template
 
 int scrolls;
-void autoscroll() { ++scrolls; }
+void countscroll() { ++scrolls; }
 
 }  // namespace
 
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         win.linespace = int16_t(in.ConsumeIntegralInRange<int>(-4, 40));
         win.tabsize = int16_t(in.ConsumeIntegralInRange<int>(-2, 20));
         win.textjustify = int16_t(in.ConsumeIntegralInRange<int>(0, 3));
-        win.autoscroll = in.ConsumeBool() ? autoscroll : nullptr;
+        win.autoscroll = in.ConsumeBool() ? countscroll : nullptr;
         _islinefeednewline = in.ConsumeBool();
         _noctrlcode = in.ConsumeBool();
         hsetreverse(in.ConsumeIntegralInRange<int16_t>(0, 2));

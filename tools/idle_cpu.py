@@ -212,13 +212,19 @@ def page(build, seconds, settle):
             pct = share(lambda: mine, seconds)
             o = 100 * (task_ns(others) - o0) / (seconds * 1e9)
             report("page", name, pct, f" over {seconds:g} s (other renderers {o:.3f}%)")
-        blinking = [goto(BLINKING, lambda: time.sleep(3))]
-        report("page", "bare blink", share(lambda: blinking, seconds),
-               f" over {seconds:g} s (a bare canvas's cell changed as often as the cursor)")
     finally:
         b.close()
         httpd.shutdown()
         shutil.rmtree(folder, ignore_errors=True)
+    # In a browser of its own, where nothing else has run.
+    b = cdp.Browser("about:blank")
+    try:
+        time.sleep(2)
+        blinking = [goto(BLINKING, lambda: time.sleep(settle))]
+        report("page", "bare blink", share(lambda: blinking, seconds),
+               f" over {seconds:g} s (a bare canvas's cell changed as often as the cursor)")
+    finally:
+        b.close()
 
 
 def main():

@@ -7,6 +7,9 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "machine.h"
 #include "player.h"
@@ -83,6 +86,51 @@ TEST(EditorRuns, AgainInOneProcessGiveTheSameResult) {
         EXPECT_EQ(saved[run], saved[0]) << "run " << run;
         EXPECT_EQ(screens[run], screens[0]) << "run " << run;
     }
+}
+
+// A run cut off inside the font workshop's Alt+J, the preview or a zoomed
+// edit room leaves the next run in the same process nothing: it shows and
+// saves what it would as the first run of the process.
+TEST(EditorRuns, ARunCutOffInsideACommandLeavesTheNextOneNothing) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(::testing::TempDir()) / ("glyphed-cutoff-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::path before = fs::current_path();
+    fs::current_path(dir);
+    const std::string jamoset = "key Alt+n\ntype 16\nkey Enter\ntype 16\nkey Enter\ntype 382\nkey Enter\n";
+    // Each a whole session, then the same cut off where it keeps memory or a setting.
+    const std::string whole = jamoset +
+                              "key Alt+j\ndump jamo.bin\nkey Esc\nkey Alt+p\nkey Enter\ndump preview.bin\n"
+                              "key Esc\nkey Enter\ndump room.bin\nkey Enter\ndump main.bin\nkey Alt+x\n";
+    const char* cut[] = {"key Alt+j\n", "key Alt+p\nkey Enter\n", "key Enter\nkey =\n"};
+    auto read = [](const char* name) {
+        std::ifstream in(name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    auto screens = [&] {
+        std::string all;
+        for (const char* name : {"jamo.bin", "preview.bin", "room.bin", "main.bin"}) {
+            all += read(name);
+            fs::remove(name);
+        }
+        return all;
+    };
+    front::PlayOptions opt;
+    std::ostringstream err;
+    ASSERT_EQ(front::play_text(whole, "whole", pcmain, opt, err), 1) << err.str();
+    std::string first = screens();
+    ASSERT_EQ(first.size(), 4 * 32768u);
+    for (const char* c : cut) {
+        front::PlayOptions shortly;
+        shortly.timeout_s = 1;  // the run is cut off a second after its last line
+        std::ostringstream quiet;
+        front::play_text(jamoset + c, "cut", pcmain, shortly, quiet);
+        ASSERT_EQ(front::play_text(whole, "whole", pcmain, opt, err), 1) << c << err.str();
+        EXPECT_TRUE(screens() == first) << "after a run cut off at " << c;
+    }
+    fs::current_path(before);
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 """One user session in the real window under Xvfb, typed and moused with
 xdotool, and the same session through the headless player: the X screenshot
 of the window must show exactly the headless screen, and both save the same
-file (a glyph painted by keys and one painted by a mouse stroke).
+file (a glyph painted by keys and one painted by a mouse stroke); in the
+save dialog the cursor blinks with nothing typed.
 
     xwindow.py --glyphed PATH     exit 77 (skipped) without Xvfb or xdotool
 """
@@ -125,6 +126,28 @@ def type_lines(lines, env, wid=None):
         time.sleep(0.05)
 
 
+def check_blink(wid, env, folder):
+    """In the save dialog, with nothing typed, the cursor blinks: the window
+    changes within one cell and back, without a key or a mouse move."""
+    subprocess.run(["xdotool", "key", "alt+s"], env=env, check=True)
+    time.sleep(0.5)
+    shot = os.path.join(folder, "blink.png")
+    seen = []
+    deadline = time.monotonic() + 10
+    while len(seen) < 3 and time.monotonic() < deadline:
+        subprocess.run(["import", "-window", wid, shot], env=env, check=True)
+        got = lit_pixels_of_png(shot)
+        if not seen or got != seen[-1]:
+            seen.append(got)
+    assert len(seen) == 3, "the cursor did not blink in the window's dialog"
+    assert seen[0] == seen[2], "the blink did not come back"
+    changed = [i for i in range(len(seen[0])) if seen[0][i] != seen[1][i]]
+    xs, ys = [i % 640 for i in changed], [i // 640 for i in changed]
+    assert max(xs) - min(xs) < 16 and max(ys) - min(ys) < 16, "more than the cursor's cell changed"
+    subprocess.run(["xdotool", "key", "Escape"], env=env, check=True)
+    time.sleep(0.3)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--glyphed", required=True)
@@ -156,6 +179,7 @@ def main():
         title = subprocess.run(["xdotool", "getwindowname", wid], env=env, capture_output=True,
                                text=True, check=True).stdout.strip()
         assert title == "x.gly - glyphed", f"window title {title!r}"
+        check_blink(wid, env, folder)
         subprocess.run(["xdotool", "key", "alt+x"], env=env, check=True)
         rc = app.wait(timeout=20)
         assert rc == 1, f"window exit code {rc}: {app.stderr.read()}"

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "changed.h"
 #include "window.h"
 
 using Bytes = std::vector<uint8_t>;
@@ -213,4 +214,41 @@ TEST(WindowIdle, WaitsForTheNextTickOnlyWhileTheProgramReadsTheClock) {
         EXPECT_LE(5000 + ms, std::max(wake, 5000.0) + 2) << wake;
     }
     EXPECT_EQ(front::idle_wait_ms(0, 0, 1e7), front::idle_wait_max_ms);
+}
+
+// Against a plain model: the box around every pixel that differs, for
+// changes at the edges, inside one byte, across lines, and none at all.
+TEST(ChangedRect, IsTheBoxAroundEveryChangedPixel) {
+    std::vector<uint8_t> was(front::screen_lines_size), now;
+    uint32_t seed = 7;
+    auto rnd = [&seed] { return seed = seed * 1103515245 + 12345, seed >> 8; };
+    for (uint8_t& b : was) b = uint8_t(rnd());
+    auto flip = [&now](int x, int y) { now[size_t(y) * pc::screen_line_bytes + x / 8] ^= uint8_t(0x80 >> (x % 8)); };
+    for (int round = 0; round < 300; ++round) {
+        now = was;
+        int n = round % 6;  // 0: nothing changes
+        for (int i = 0; i < n; ++i) {
+            int x = int(rnd() % pc::screen_w), y = int(rnd() % pc::screen_h);
+            if (round % 5 == 1) x = i % 2 ? pc::screen_w - 1 : 0;
+            if (round % 7 == 2) y = i % 2 ? pc::screen_h - 1 : 0;
+            if (round % 11 == 3) x = 8 * (x / 8) + i % 3;  // within one byte
+            flip(x, y);
+        }
+        int x0 = pc::screen_w, y0 = pc::screen_h, x1 = -1, y1 = -1;
+        for (int y = 0; y < pc::screen_h; ++y)
+            for (int x = 0; x < pc::screen_w; ++x)
+                if (front::lit(now.data(), x, y) != front::lit(was.data(), x, y)) {
+                    x0 = std::min(x0, x), x1 = std::max(x1, x);
+                    y0 = std::min(y0, y), y1 = std::max(y1, y);
+                }
+        front::Changed c{};
+        bool any = front::changed_rect(now.data(), was.data(), &c);
+        ASSERT_EQ(any, x1 >= 0) << "round " << round;
+        if (!any) continue;
+        EXPECT_EQ(c.x, x0) << "round " << round;
+        EXPECT_EQ(c.y, y0) << "round " << round;
+        EXPECT_EQ(c.w, x1 - x0 + 1) << "round " << round;
+        EXPECT_EQ(c.h, y1 - y0 + 1) << "round " << round;
+        was = now;
+    }
 }

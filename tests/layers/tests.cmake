@@ -30,3 +30,16 @@ set_tests_properties(layers_include_boundary PROPERTIES TIMEOUT 120 RUN_SERIAL T
 add_test(NAME layers_library_symbols
   COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} "-DOBJECTS=$<JOIN:$<TARGET_OBJECTS:hangul>,|>"
     -P ${CMAKE_CURRENT_LIST_DIR}/symbols_check.cmake)
+
+# The editor's floors, ground first: a file includes and calls only its own
+# floor and those below, and no two files of a floor call each other.
+set(editor_floors
+  "ground=keyboard main_mouse areas"
+  "set=main_ring main_undo main_title"
+  "view=screen main_list dialog main_files main_size"
+  "commands=main_edit main_jamo main_file main_preview main_recover commands"
+  "loop=main")
+list(JOIN editor_floors "|" editor_floors)
+add_test(NAME layers_editor_floors
+  COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} "-DOBJECTS=$<JOIN:$<TARGET_OBJECTS:app>,|>" "-DFLOORS=${editor_floors}"
+    -DSOURCE=${CMAKE_SOURCE_DIR} -P ${CMAKE_CURRENT_LIST_DIR}/floors_check.cmake)

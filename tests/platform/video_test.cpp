@@ -162,12 +162,16 @@ TEST_F(Video, ScreenShowsTheInterleavedPageOnlyInGraphicsWithDisplayOn) {
         page0[i] = uint8_t(i * 7 + (i >> 8));
         page1[i] = uint8_t(~page0[i]);
     }
+    // The bitmap, and the same packed a line after another.
+    std::vector<uint8_t> lines(size_t(pc::screen_line_bytes) * pc::screen_h);
     auto check = [&](const uint8_t* page) {
         pc::screen_bitmap(bm.data());
+        pc::screen_lines(lines.data());
         for (int y = 0; y < pc::screen_h; ++y)
             for (int x = 0; x < pc::screen_w; ++x) {
                 int bit = (page[0x2000 * (y % 4) + 80 * (y / 4) + x / 8] >> (7 - x % 8)) & 1;
-                if (bm[y * pc::screen_w + x] != bit) {
+                int packed = (lines[size_t(y) * pc::screen_line_bytes + x / 8] >> (7 - x % 8)) & 1;
+                if (bm[y * pc::screen_w + x] != bit || packed != bit) {
                     ADD_FAILURE() << "pixel " << x << "," << y;
                     return;
                 }
@@ -175,7 +179,10 @@ TEST_F(Video, ScreenShowsTheInterleavedPageOnlyInGraphicsWithDisplayOn) {
     };
     auto blank = [&] {
         pc::screen_bitmap(bm.data());
+        pc::screen_lines(lines.data());
         for (uint8_t p : bm)
+            if (p) return false;
+        for (uint8_t p : lines)
             if (p) return false;
         return true;
     };

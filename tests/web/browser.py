@@ -7,7 +7,8 @@ the sets saved in the browser (one under a Hangul name typed on the two-set
 layout), once downloaded, must equal the player's files byte for byte.
 Then the page is opened again: the saved sets are still in its folder, a BDF
 uploaded through the page loads (upload.txt), and the changed set it was
-left with when the page closed is offered at the next start (recover.txt).
+left with when the page closed is offered at the next start (recover.txt),
+and in its save dialog the cursor blinks on the canvas.
 Last, in a fresh browser, mouse.txt: strokes by the mouse and by touch,
 Alt+N, Alt+S and Alt+U by the page's buttons, the canvas and the saved file
 equal to the player's; at the end the page says the program ended and its
@@ -18,6 +19,7 @@ Exits 77 (skipped) when chromium is not installed.
 """
 
 import argparse
+import base64
 import functools
 import http.server
 import os
@@ -69,6 +71,48 @@ def settle(b):
 
 def screen(b):
     return bytes(b.eval("Array.from(Module.glyphedLastBits())"))
+
+
+def canvas_pixels(b, folder):
+    """640 x 400 zeros and ones: the canvas as the browser shows it, lit
+    where bright (it is drawn through an offscreen canvas, which the page
+    cannot read back)."""
+    x, y, w, h = b.eval("(() => { const r = document.getElementById('screen').getBoundingClientRect();"
+                        " return [r.left, r.top, r.width, r.height]; })()")
+    shot = b.call("Page.captureScreenshot", format="png",
+                  clip={"x": x, "y": y, "width": w, "height": h, "scale": 1})["data"]
+    path = os.path.join(folder, "canvas.png")
+    with open(path, "wb") as f:
+        f.write(base64.b64decode(shot))
+    raw = subprocess.run(["convert", path, "-sample", "640x400!", "-colorspace", "gray", "-depth", "8", "gray:-"],
+                         capture_output=True, check=True).stdout
+    return bytes(1 if v > 127 else 0 for v in raw)
+
+
+def check_blink(b, folder):
+    """In a dialog the cursor blinks with nothing typed: the screen the page
+    gets changes within one cell and back, and the canvas shows it."""
+    for code, down in (("AltLeft", True), ("KeyS", True), ("KeyS", False), ("AltLeft", False)):
+        b.key(code, down)
+    settle(b)
+    seen = [screen(b)]
+    deadline = time.time() + 10
+    while len(seen) < 3 and time.time() < deadline:
+        bits = screen(b)
+        if bits != seen[-1]:
+            seen.append(bits)
+        time.sleep(0.05)
+    assert len(seen) == 3, "the cursor did not blink in the dialog"
+    assert seen[0] == seen[2], "the blink did not come back"
+    # However long the shot takes, the canvas shows one of the two phases.
+    assert canvas_pixels(b, folder) in seen[:2], "the canvas shows neither phase of the screen"
+    changed = [i for i in range(len(seen[0])) if seen[0][i] != seen[1][i]]
+    xs, ys = [i % 640 for i in changed], [i // 640 for i in changed]
+    assert max(xs) - min(xs) < 16 and max(ys) - min(ys) < 16, "more than the cursor's cell changed"
+    b.key("Escape", True)
+    b.key("Escape", False)
+    settle(b)
+    print("the dialog's cursor blinks on the canvas")
 
 
 def page_point(b, x, y):
@@ -232,6 +276,7 @@ def main():
         b.call("Page.navigate", url="about:blank")
         b.call("Page.navigate", url=url)
         play(b, events("recover.txt")[:-4], ref)  # not the Alt+X at the end
+        check_blink(b, downloads)
         assert not b.errors, b.errors
     finally:
         b.close()

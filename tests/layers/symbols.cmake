@@ -1,0 +1,15 @@
+# symbols(OBJ DEFINED USED): the names object file OBJ defines and those it
+# takes from elsewhere, as NM lists them.
+function(symbols obj defined used)
+  execute_process(COMMAND ${NM} --defined-only ${obj} OUTPUT_VARIABLE defs RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${NM} failed on ${obj}")
+  endif()
+  string(REGEX MATCHALL "[0-9a-f]+ [BDGRSTVW] [^\n]+" defs "${defs}")
+  list(TRANSFORM defs REPLACE "^[0-9a-f]+ . " "")
+  execute_process(COMMAND ${NM} -u ${obj} OUTPUT_VARIABLE undef)
+  string(REGEX MATCHALL "U [^\n]+" undef "${undef}")
+  list(TRANSFORM undef REPLACE "^U " "")
+  set(${defined} ${defs} PARENT_SCOPE)
+  set(${used} ${undef} PARENT_SCOPE)
+endfunction()
