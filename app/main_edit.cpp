@@ -361,7 +361,8 @@ static void guides(void) {
     }
     char base[8] = "  -";
     if (g.row >= 0) snprintf(base, sizeof base, "%3d", g.row);
-    hprintfpxy(182, 60, "너비%3d 기준%s"_jh, roomadvance == NOADVANCE ? fontx : roomadvance, base);
+    // as wide as the widest advance, so that what follows stays put
+    hprintfpxy(182, 60, "너비%4d 기준%s"_jh, roomadvance == NOADVANCE ? fontx : roomadvance, base);
 }
 
 // A move of the advance or the baseline, undone as a stroke.

@@ -295,9 +295,10 @@ int16_t fitreport(const char* name) {
     massagewindow(0, 100, _CW->width - 1, 150, "글자 모양을 맞추고 있습니다. "_jh, 1);
     jamofit::Report r;
     int16_t fitted = (int16_t)jamofit::fit_export(name, layout, &r);
-    if (!fitted) {
+    if (fitted <= 0) {
         mainscreen();
-        return 1;
+        if (fitted < 0) notice(msg_nomem);
+        return fitted == 0;
     }
     long mean = r.known ? (r.differing * 100 + r.known / 2) / r.known : 0;
     char figures[96], worst[96];

@@ -36,7 +36,8 @@ int16_t jamooverlap(int16_t s, uint16_t* rows);
 void jamoview(int16_t piece);
 void keyalt_j(void);
 // Alt+W of a syllable font to HANKOP.FNT: the pieces fitted in the set's
-// place for the export, with the fit shown; 0 when Esc there abandoned it.
+// place for the export, with the fit shown; 0 when Esc there abandoned it
+// or memory ran out (said).
 // 1 with nothing done for any other export.
 int16_t fitreport(const char* name);
 extern const char* const msg_nojamo;

@@ -138,16 +138,20 @@ static int16_t nexttile(int16_t at, int16_t size) {
     return at < size && at + 16 > size ? size - 16 : at;
 }
 
-// Glyph bits of w x h (rows of (w + 7) / 8 bytes) from (x, y). A glyph of
-// 16 rows or more writes no row below its own.
-static void putglyph(int16_t x, int16_t y, const uint8_t* bits, int16_t w, int16_t h, int16_t mag) {
+// Glyph bits of w x h (rows of (w + 7) / 8 bytes) from (x, y), its first
+// `cols` columns only: nothing clips the card's bytes, so a tile past the
+// screen's right edge would come out rows further down at its left. A
+// glyph of 16 rows or more writes no row below its own; at the edge, fewer
+// than 16 columns go in one tile moved back to end with them.
+static void putglyph(int16_t x, int16_t y, const uint8_t* bits, int16_t w, int16_t h, int16_t mag, int16_t cols) {
     int16_t stride = (w + 7) / 8;
+    int16_t first = cols < 16 && x + 16 * mag > _CW->width ? cols - 16 : 0;
     for (int16_t ty = 0; ty < h; ty = nexttile(ty, h))
-        for (int16_t tx = 0; tx < w; tx = nexttile(tx, w)) {
+        for (int16_t tx = first; tx < cols; tx = nexttile(tx, cols)) {
             uint8_t tile[32];
             memset(tile, 0, sizeof tile);
             for (int16_t r = 0; r < 16 && ty + r < h; r++)
-                for (int16_t c = 0; c < 16 && tx + c < w; c++)
+                for (int16_t c = tx < 0 ? -tx : 0; c < 16 && tx + c < cols; c++)
                     if (bits[(ty + r) * stride + (tx + c) / 8] >> (7 - (tx + c) % 8) & 1)
                         tile[2 * r + c / 8] |= (uint8_t)(0x80 >> (c % 8));
             puttile((int16_t)(x + tx * mag), (int16_t)(y + ty * mag), tile, mag);
@@ -177,13 +181,14 @@ static int16_t setcoded(const char* text, int16_t y, int16_t mag, int16_t lines)
         NODE* node = g >= 0 ? walk((int16_t)(g + 1)) : nullptr;
         if (node != nullptr && node->advance != NOADVANCE && node->advance >= 0) w = node->advance;  // its own
         if (x > 0 && x + w * mag > _CW->width) {
+            if (++n > lines) break;  // the y below stays the last line's
             x = 0;
             y += fonty * mag;
-            if (++n > lines) break;
         }
         if (node != nullptr) {
             fontblock_bits(node->image, fontx, fonty, glyphbits);
-            putglyph(x, y, glyphbits, fontx, fonty, mag);
+            int16_t room = (int16_t)((_CW->width - x) / mag);  // the columns left before the edge
+            putglyph(x, y, glyphbits, fontx, fonty, mag, fontx < room ? fontx : room);
         } else if (cp != ' ') {  // a space is blank without a glyph too
             uint8_t box[32], half[16];
             emptybox(0, 0, box, 16, 16);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "ascii.h"
 #include "charset.h"
@@ -376,11 +377,15 @@ bool fits(const std::string& name, const formats::GlyphSet& set, std::vector<Cel
 
 int fit_export(const char* name, const Layout& l, Report* report) {
     formats::GlyphSet& set = formats::fontout_set();
-    std::vector<Cell> target;
-    std::vector<uint8_t> known;
-    if (!fits(name, set, &target, &known)) return 0;
-    set = piece_set(fit(l, target, known, default_steps, report));
-    return 1;
+    try {
+        std::vector<Cell> target;
+        std::vector<uint8_t> known;
+        if (!fits(name, set, &target, &known)) return 0;
+        set = piece_set(fit(l, target, known, default_steps, report));
+        return 1;
+    } catch (const std::bad_alloc&) {
+        return -1;  // the set is as it was; the editor says so and goes on
+    }
 }
 
 }  // namespace jamofit

@@ -109,7 +109,7 @@ bool fits(const std::string& name, const formats::GlyphSet& set, std::vector<Cel
 
 // The editor's export (Alt+W): when the set given to fontout_add goes to
 // `name` by fitting, the pieces take its place and 1 is returned with the
-// report; 0 when it does not.
+// report; 0 when it does not; -1 when memory ran out.
 int fit_export(const char* name, const Layout& l, Report* report);
 
 }  // namespace jamofit

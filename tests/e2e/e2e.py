@@ -909,6 +909,41 @@ def host_out_of_memory_is_a_message():
 
 
 @case
+def out_of_memory_in_the_jamo_fit_is_a_message():
+    # Alt+W of a syllable font to HANKOP.FNT fits the pieces in the host's
+    # own memory. Just below the address limit where the file gets written,
+    # the fit (or the set's copy before it) runs out: a message, and the
+    # program goes on to its Alt+X, not an ending.
+    if "ASAN_OPTIONS" in os.environ:
+        raise Skip("an address-space limit does not go with the sanitizers")
+    unifont = "/usr/share/unifont/unifont.hex"
+    if not os.path.exists(unifont):
+        raise Skip(f"{unifont} missing")
+    with open(unifont, "rb") as f:
+        syllables = b"".join(l for l in f if 0xAC00 <= int(l.split(b":")[0], 16) <= 0xD7A3)
+    folder = tempfile.mkdtemp(prefix="glyphed-e2e-")
+    lines = [*load("h.hex"), *paint([(1, 1)]), "key Alt+w", "type HANKOP.FNT", "key Enter", "key Space",
+             "key Space", "key Alt+x"]
+
+    def run(limit):
+        if os.path.exists(os.path.join(folder, "HANKOP.FNT")):
+            os.remove(os.path.join(folder, "HANKOP.FNT"))
+        r = session(lines, files={"h.hex": syllables}, folder=folder, preexec=address_limit(limit), timeout=60)
+        return r, os.path.exists(r.path("HANKOP.FNT"))
+
+    low, high = 16 << 20, 96 << 20
+    assert run(high)[1], "no HANKOP.FNT with room to spare"
+    while high - low > 64 << 10:
+        mid = (low + high) // 2
+        if run(mid)[1]:
+            high = mid
+        else:
+            low = mid
+    r = run(low)[0]
+    assert r.rc == 1 and r.stderr == b"", (low, r.rc, r.stderr[-300:])
+
+
+@case
 def small_files_claiming_large_fonts_are_refused_at_once():
     # A 16 KB packed PSF of 16 million glyphs, a BDF of one-pixel glyphs on
     # 1024 x 1024 cells: refused with one line within a small address space,
@@ -1747,6 +1782,20 @@ def edit_room_transforms():
 
 
 @case
+def edit_room_numbers_keep_their_places():
+    # The advance goes up to 1024: from four digits back to three, what
+    # follows it ("기준" and its number) stays where it was, with nothing
+    # left over from the longer line.
+    lines = [*newset(8, 8, 1), "key Enter", "dump at8.bin", "repeat ] 992", "dump at1000.bin", "key [",
+             "dump at999.bin", "key Esc", "key Alt+x"]
+    r = session(lines)
+    assert r.rc == 1, r.stderr
+    base = [r.dump(n).area(254, 60, 309, 75) for n in ("at8.bin", "at1000.bin", "at999.bin")]
+    assert base[0] == base[1] == base[2]
+    assert latin_text(r.dump("at999.bin"), 214, 60, 4) == " 999"
+
+
+@case
 def edit_room_scrolls_by_eight():
     # Shift with I, J, K, M moves the view 8 pixels, never past the glyph.
     lines = [*newset(48, 44, 1), "key Enter", "key Shift+k", "key Shift+k", "key Shift+k",
@@ -1922,6 +1971,31 @@ def preview_uses_the_room_below():
     # 278, the frames of syllables 19 on in the third, the first at x 0
     assert scr.pixel(0, 278) and scr.pixel(63, 278) and scr.pixel(0, 349), "no third 4x line"
     assert not any(scr.pixel(x, y) for y in range(350, 382) for x in range(640)), "drawn below the lines"
+
+
+@case
+def preview_stops_a_glyph_at_the_screen_edge():
+    # A glyph whose cell (16) is wider than its advance (10), ink in the cell's
+    # last column: the last glyph of each line reaches past the edge, and what
+    # would be drawn there is cut, never wrapped into the next bytes of the
+    # card (rows 4 further down, at the left).
+    rows = "\n".join(["0001"] * 16)
+    font = ("STARTFONT 2.1\nFONT edge\nSIZE 16 75 75\nFONTBOUNDINGBOX 16 16 0 0\nSTARTPROPERTIES 2\n"
+            'CHARSET_REGISTRY "ISO10646"\nCHARSET_ENCODING "1"\nENDPROPERTIES\nCHARS 1\n'
+            f"STARTCHAR a\nENCODING 97\nSWIDTH 600 0\nDWIDTH 10 0\nBBX 16 16 0 0\nBITMAP\n{rows}\n"
+            "ENDCHAR\nENDFONT\n").encode()
+    r = session([*load("e.bdf"), "key Alt+p", "key Ctrl+y", "type " + "a" * 76, "key Enter", "dump p.bin",
+                 "key Space", "key Alt+x"], files={"e.bdf": font})
+    assert r.rc == 1, r.stderr
+    scr = r.dump("p.bin")
+    # 1x from 28 (one line), 2x from 52 (two), 4x from 124 (four), each band 8
+    # rows under the last line it shows, though the text goes on; 64 glyphs a
+    # line at 1x, 32 at 2x, 16 at 4x, each glyph's ink m pixels wide at 15 m.
+    for top, m, lines in ((28, 1, 1), (52, 2, 2), (124, 4, 4)):
+        ink = {x for k in range(64 // m) for x in range(10 * m * k + 15 * m, 10 * m * k + 16 * m) if x < 640}
+        for y in range(top, top + 16 * m * lines):
+            got = {x for x in range(640) if scr.pixel(x, y)}
+            assert got == ink, f"{m}x, row {y}: {sorted(got ^ ink)}"
 
 
 @case
