@@ -524,8 +524,12 @@ int priced_misses(const Rows& c, int n, int upper, double seconds) {
 constexpr size_t few_killers = 4;
 constexpr int solver_rows = 5000;
 
-int fewest_missed(const Rows& c, int n, const std::vector<uint8_t>& rows_of_these, double seconds,
-                  bool* proven, std::vector<uint8_t>* solution) {
+// The programme of the fewest syllables missed: a column a syllable (1:
+// missed) and one an option; a row for each syllable of rows_of_these
+// (all, when empty) that is missed or has an option open, and rows that
+// open an option only with its killers missed. Null when it has more rows
+// than glpk finishes in time.
+glp_prob* missed_programme(const Rows& c, int n, const std::vector<uint8_t>& rows_of_these) {
     glp_prob* lp = glp_create_prob();
     glp_set_obj_dir(lp, GLP_MIN);
     glp_add_cols(lp, n);
@@ -572,14 +576,21 @@ int fewest_missed(const Rows& c, int n, const std::vector<uint8_t>& rows_of_thes
             put(row, col[size_t(o)], 1);
         }
     }
-    *proven = false;
     // glpk's branch and cut may overrun its time by minutes on a large
     // programme: the quick bound has to do there.
     if (glp_get_num_rows(lp) > solver_rows) {
         glp_delete_prob(lp);
-        return -1;
+        return nullptr;
     }
     glp_load_matrix(lp, int(ia.size()) - 1, ia.data(), ja.data(), ar.data());
+    return lp;
+}
+
+int fewest_missed(const Rows& c, int n, const std::vector<uint8_t>& rows_of_these, double seconds,
+                  bool* proven, std::vector<uint8_t>* solution) {
+    *proven = false;
+    glp_prob* lp = missed_programme(c, n, rows_of_these);
+    if (lp == nullptr) return -1;
     auto start = std::chrono::steady_clock::now();
     auto left_ms = [&] {
         double used = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
