@@ -87,31 +87,75 @@ bool number(const std::string& s, long* out) {
     return r.ec == std::errc() && r.ptr == s.data() + s.size() && *out >= 0;
 }
 
-bool read_file(const std::string& path, std::vector<uint8_t>* out, std::string* error) {
+// A plain file opened for reading, its size in *size; -1 with *error.
+int open_plain(const std::string& path, size_t* size, std::string* error) {
     // A FIFO or a device would block or never end: only plain files.
     int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
-    if (fd < 0) return *error = strerror(errno), false;
+    if (fd < 0) return *error = strerror(errno), -1;
     struct stat st;
     if (fstat(fd, &st) != 0 || !pc::is_plain_file(fd)) {
         close(fd);
-        return *error = "not a plain file", false;
+        return *error = "not a plain file", -1;
     }
-    out->clear();
-    out->reserve(size_t(st.st_size));
-    uint8_t buf[1 << 16];
+    *size = size_t(st.st_size);
+    return fd;
+}
+
+// Up to n bytes at p: the count, 0 at the end, -1 with *error.
+ssize_t read_some(int fd, uint8_t* p, size_t n, std::string* error) {
     for (;;) {
-        ssize_t n = read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
+        ssize_t k = read(fd, p, n);
+        if (k >= 0 || errno != EINTR) {
+            if (k < 0) *error = strerror(errno);
+            return k;
+        }
+    }
+}
+
+bool read_file(const std::string& path, std::vector<uint8_t>* out, std::string* error) {
+    size_t size;
+    int fd = open_plain(path, &size, error);
+    if (fd < 0) return false;
+    // Straight into one buffer the file's size (more if it grows meanwhile).
+    out->resize(size);
+    size_t at = 0;
+    for (;;) {
+        if (at == out->size()) out->resize(at + (size_t(1) << 16));
+        ssize_t n = read_some(fd, out->data() + at, out->size() - at, error);
         if (n < 0) {
-            *error = strerror(errno);
             close(fd);
             return false;
         }
         if (n == 0) break;
-        out->insert(out->end(), buf, buf + n);
+        at += size_t(n);
     }
+    out->resize(at);
     close(fd);
     return true;
+}
+
+// A glyph-set file record by record straight into the set, a chunk at a
+// time, so that it takes the set's memory and a chunk's; false when the
+// file is none (it is then read by content, which says why).
+bool read_records(const std::string& path, formats::GlyphSet* set) {
+    size_t size;
+    std::string why;
+    int fd = open_plain(path, &size, &why);
+    if (fd < 0) return false;
+    formats::GlyphsetRecords records;
+    std::vector<uint8_t> chunk(size_t(1) << 16);
+    bool started = false, ok = true;
+    for (;;) {
+        ssize_t n = read_some(fd, chunk.data(), chunk.size(), &why);
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        if (!started && !(started = records.begin(chunk.data(), size_t(n), size))) break;
+        if (!records.add(chunk.data(), size_t(n))) break;
+    }
+    close(fd);
+    return ok && started && records.finish(set, &why);
 }
 
 // An outline font drawn at 16 pixels has a cell a little larger than its
@@ -308,12 +352,14 @@ bool parse(const std::vector<std::string>& args, Request* r, std::string* why) {
 // IN read, cut to the glyphs asked for; false with *why (the file's name first).
 bool read_input(Request& r, formats::GlyphSet* set, std::string* why) {
     const std::string& in = r.names[0];
-    std::vector<uint8_t> bytes;
-    if (!read_file(in, &bytes, why)) return *why = in + ": " + *why, false;
     r.ro.name = in;
-    if (r.ro.pixels == 0 && formats::needs_size(bytes.data(), bytes.size(), r.ro))
-        return *why = in + ": an outline font; give the pixel size to draw it at (--size N)", false;
-    if (!formats::read_any(bytes.data(), bytes.size(), r.ro, set, why)) return *why = in + ": " + *why, false;
+    if (!read_records(in, set)) {
+        std::vector<uint8_t> bytes;
+        if (!read_file(in, &bytes, why)) return *why = in + ": " + *why, false;
+        if (r.ro.pixels == 0 && formats::needs_size(bytes.data(), bytes.size(), r.ro))
+            return *why = in + ": an outline font; give the pixel size to draw it at (--size N)", false;
+        if (!formats::read_any(bytes.data(), bytes.size(), r.ro, set, why)) return *why = in + ": " + *why, false;
+    }
     if (!r.keep.chars_file.empty()) {
         std::vector<uint8_t> text;
         if (!read_file(r.keep.chars_file, &text, why)) return *why = r.keep.chars_file + ": " + *why, false;

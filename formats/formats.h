@@ -279,6 +279,26 @@ size_t glyphset_records(const uint8_t* d, size_t n, int* width, int* height);
 bool glyphset_header(const uint8_t* rec, int width, int height);
 size_t glyphset_record_size(int width, int height);
 
+// A glyph-set file read as its bytes come, each record checked and put
+// straight into the set's pixels: the memory a load takes is the set's and
+// what the caller reads in at a time. Its faults are read_glyphset's.
+class GlyphsetRecords {
+  public:
+    GlyphsetRecords();
+    ~GlyphsetRecords();
+    // The file's first bytes (8 at the least) and its size: false when they
+    // cannot start a glyph-set file.
+    bool begin(const uint8_t* head, size_t n, uint64_t size);
+    // The next bytes of the file: false at a record that is none (the file
+    // is then no glyph-set file).
+    bool add(const uint8_t* d, size_t n);
+    bool finish(GlyphSet* out, std::string* error);
+
+  private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
+
 // Every code of s in Unicode (-1 where its charset has none); false for a
 // charset we cannot convert.
 bool unicode_codes(const GlyphSet& s, std::vector<int32_t>* out);

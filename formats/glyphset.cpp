@@ -53,22 +53,111 @@ size_t glyphset_records(const uint8_t* d, size_t n, int* width, int* height) {
     return count;
 }
 
-bool read_glyphset(const uint8_t* d, size_t n, GlyphSet* out, std::string* error) {
+namespace {
+
+// The set a glyph-set file's records make, without its glyphs, and their
+// count; 0 with the reason for a file that is none or too large.
+size_t records_of(const uint8_t* d, size_t n, GlyphSet* s, std::string* error) {
     int x = 0, y = 0;
     size_t count = glyphset_records(d, n, &x, &y);
-    if (count == 0) return fail(error, "not a glyph-set file");
-    if (count > most_glyphs(size_t(x + 7) / 8 * size_t(y))) return too_large(error, "glyph-set file");
+    if (count == 0) return fail(error, "not a glyph-set file"), 0;
+    if (count > most_glyphs(size_t(x + 7) / 8 * size_t(y))) return too_large(error, "glyph-set file"), 0;
+    s->width = x;
+    s->height = y;
+    return count;
+}
+
+// Each record in turn to each, in one glyph's room.
+bool read_each(const uint8_t* d, size_t n, const Each& each, GlyphSet* out, std::string* error) {
     GlyphSet s;
-    s.width = x;
-    s.height = y;
-    size_t r = glyphset_record_size(x, y);
-    s.glyphs.resize(count);
+    size_t count = records_of(d, n, &s, error);
+    if (count == 0) return false;
+    size_t r = glyphset_record_size(s.width, s.height);
+    Bits room = blank(s).bits;
     for (size_t k = 0; k < count; k++) {
-        const uint8_t* rec = d + k * r;
-        s.glyphs[k].bits.assign(s.glyph_bytes(), 0);
-        block_to_bits(rec, x, y, s.glyphs[k].bits.data());
+        Glyph g;
+        if (room.size() != s.glyph_bytes()) room = blank(s).bits;
+        g.bits = std::move(room);
+        block_to_bits(d + k * r, s.width, s.height, g.bits.data());
+        each(k, s, g);
+        room = std::move(g.bits);
     }
     *out = std::move(s);
+    return true;
+}
+
+}  // namespace
+
+bool read_glyphset(const uint8_t* d, size_t n, GlyphSet* out, std::string* error) {
+    GlyphSet s;
+    size_t count = records_of(d, n, &s, error);
+    if (count == 0) return false;
+    int x = s.width, y = s.height;
+    size_t r = glyphset_record_size(x, y);
+    blank_glyphs(&s, count);
+    for (size_t k = 0; k < count; k++) block_to_bits(d + k * r, x, y, s.glyphs[k].bits.data());
+    *out = std::move(s);
+    return true;
+}
+
+struct GlyphsetRecords::State {
+    int width = 0, height = 0;
+    size_t record = 0, records = 0;
+    std::vector<uint8_t> part;  // a record cut where the bytes ended
+    PixelStore store{0};
+    bool bad = false;
+};
+
+GlyphsetRecords::GlyphsetRecords() : s_(new State) {}
+GlyphsetRecords::~GlyphsetRecords() = default;
+
+bool GlyphsetRecords::begin(const uint8_t* head, size_t n, uint64_t size) {
+    if (n < 8) return false;
+    int x = word(head), y = word(head + 2);
+    if (x < 1 || x > 300 || y < 1 || y > 300 || !glyphset_header(head, x, y)) return false;
+    s_->width = x, s_->height = y;
+    s_->record = glyphset_record_size(x, y);
+    s_->records = size_t(size / s_->record);
+    s_->store = PixelStore(size_t(x + 7) / 8 * size_t(y));
+    // More records than a set holds: read whole, where that is said.
+    if (s_->records == 0 || s_->records > most_glyphs(size_t(x + 7) / 8 * size_t(y))) return false;
+    s_->store.reserve(s_->records);
+    return true;
+}
+
+bool GlyphsetRecords::add(const uint8_t* d, size_t n) {
+    State& s = *s_;
+    auto take = [&](const uint8_t* rec) {
+        if (!glyphset_header(rec, s.width, s.height)) return s.bad = true, false;
+        block_to_bits(rec, s.width, s.height, s.store.add());
+        return true;
+    };
+    // Past the last whole record the bytes are no record's.
+    while (n > 0 && !s.bad && s.store.count() < s.records) {
+        if (!s.part.empty() || n < s.record) {
+            size_t k = std::min(n, s.record - s.part.size());
+            s.part.insert(s.part.end(), d, d + k);
+            d += k, n -= k;
+            if (s.part.size() < s.record) break;
+            if (!take(s.part.data())) return false;
+            s.part.clear();
+        } else {
+            if (!take(d)) return false;
+            d += s.record, n -= s.record;
+        }
+    }
+    return !s.bad;
+}
+
+bool GlyphsetRecords::finish(GlyphSet* out, std::string* error) {
+    State& s = *s_;
+    if (s.bad || s.store.count() == 0 || s.store.count() < s.records) return fail(error, "not a glyph-set file");
+    GlyphSet set;
+    set.width = s.width;
+    set.height = s.height;
+    set.glyphs.resize(s.store.count());
+    s.store.hand_out(&set);
+    *out = std::move(set);
     return true;
 }
 
@@ -76,8 +165,8 @@ namespace {
 
 bool sniff(const uint8_t* d, size_t n, const std::string&) { return glyphset_records(d, n, nullptr, nullptr) > 0; }
 
-bool read(const uint8_t* d, size_t n, const ReadOptions&, GlyphSet* out, std::string* error) {
-    return read_glyphset(d, n, out, error);
+bool read(const uint8_t* d, size_t n, const ReadOptions& o, GlyphSet* out, std::string* error) {
+    return o.each ? read_each(d, n, *o.each, out, error) : read_glyphset(d, n, out, error);
 }
 
 bool fit(Fit* f, std::string* error) {

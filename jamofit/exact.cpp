@@ -7,13 +7,15 @@
 // set starts from the fast fit; once the exact set is fixed, each pixel is a
 // small integer programme of its own that places the ink so that the missed
 // syllables differ in as few pixels as possible. The bound comes from the
-// same rows: disjoint sets of syllables that cannot all be exact, then one
+// same rows: the rows priced (near their linear relaxation, through minimum
+// cuts; split on one syllable where that falls one short), disjoint sets of syllables that cannot all be exact, then one
 // integer programme over all pixels (glpk) where it is small enough to finish.
 #include <glpk.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 #include "jamofit.h"
 #include "problem.h"
@@ -271,7 +273,8 @@ int disjoint_conflicts(const Rows& c) {
         for (int o : c.opt[r])
             if (o != none) weight[r] += c.off[size_t(o)].size();
     }
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return weight[size_t(a)] < weight[size_t(b)]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return weight[size_t(a)] < weight[size_t(b)]; });
     std::vector<uint8_t> used(c.syl_rows.size());
     int count = 0;
     for (int r : order) {
@@ -301,6 +304,216 @@ int disjoint_conflicts(const Rows& c) {
     return count;
 }
 
+constexpr int price_rounds = 150;  // the priced bound's steps at most
+constexpr size_t split_tries = 8;  // syllables to split on at most
+
+// A maximum flow (Dinic's) over a graph whose arcs stay while their
+// capacities change from one solve to the next. glpk's own takes whole
+// numbers only.
+class Flow {
+  public:
+    explicit Flow(int nodes) : first_(size_t(nodes) + 1), level_(size_t(nodes)), next_(size_t(nodes)) {}
+    int arc(int from, int to) {
+        ends_.push_back({from, to});
+        return int(ends_.size()) - 1;
+    }
+    // Once every arc is in: the arcs of each node side by side.
+    void close() {
+        for (auto [a, b] : ends_) first_[size_t(a) + 1]++, first_[size_t(b) + 1]++;
+        for (size_t v = 1; v < first_.size(); ++v) first_[v] += first_[v - 1];
+        std::vector<int> at(first_.begin(), first_.end() - 1);
+        out_.resize(2 * ends_.size());
+        to_.resize(2 * ends_.size());
+        for (size_t i = 0; i < ends_.size(); ++i) {
+            size_t a = size_t(at[size_t(ends_[i][0])]++), b = size_t(at[size_t(ends_[i][1])]++);
+            out_[a] = int(2 * i), to_[a] = ends_[i][1];
+            out_[b] = int(2 * i + 1), to_[b] = ends_[i][0];
+        }
+        cap_.assign(2 * ends_.size(), 0);
+    }
+    void set(int a, double c) {
+        cap_[size_t(2 * a)] = c;
+        cap_[size_t(2 * a + 1)] = 0;
+    }
+    // The flow's value; every arc's flow stays within its capacity, so the
+    // value is at most the maximum even where rounding stops it short.
+    double run(int s, int t) {
+        double total = 0;
+        while (levels(s, t)) {
+            for (size_t v = 0; v < next_.size(); ++v) next_[v] = first_[v];
+            for (double f; (f = push(s, t, std::numeric_limits<double>::infinity())) > eps;) total += f;
+        }
+        return total;
+    }
+    // After run: whether the residual graph reaches v from s.
+    bool source_side(int v) const { return level_[size_t(v)] >= 0; }
+
+  private:
+    static constexpr double eps = 1e-11;
+    std::vector<std::array<int, 2>> ends_;
+    std::vector<int> first_, out_, to_, level_, next_, queue_;  // out_, to_: arc and its head, by node
+    std::vector<double> cap_;
+    // Levels from s, up to t's: nodes farther than t carry no shortest path.
+    bool levels(int s, int t) {
+        std::fill(level_.begin(), level_.end(), -1);
+        queue_.assign(1, s);
+        level_[size_t(s)] = 0;
+        for (size_t k = 0; k < queue_.size(); ++k) {
+            int v = queue_[k];
+            if (level_[size_t(t)] >= 0 && level_[size_t(v)] >= level_[size_t(t)]) break;
+            for (int i = first_[size_t(v)]; i < first_[size_t(v) + 1]; ++i) {
+                int w = to_[size_t(i)];
+                if (level_[size_t(w)] < 0 && cap_[size_t(out_[size_t(i)])] > eps) {
+                    level_[size_t(w)] = level_[size_t(v)] + 1;
+                    queue_.push_back(w);
+                }
+            }
+        }
+        return level_[size_t(t)] >= 0;
+    }
+    double push(int v, int t, double f) {
+        if (v == t) return f;
+        for (int& i = next_[size_t(v)]; i < first_[size_t(v) + 1]; ++i) {
+            int e = out_[size_t(i)], w = to_[size_t(i)];
+            if (cap_[size_t(e)] <= eps || level_[size_t(w)] != level_[size_t(v)] + 1) continue;
+            double d = push(w, t, std::min(f, cap_[size_t(e)]));
+            if (d > eps) {
+                cap_[size_t(e)] -= d;
+                cap_[size_t(e ^ 1)] += d;
+                return d;
+            }
+        }
+        return 0;
+    }
+};
+
+// A bound near the rows' linear relaxation, in seconds where a solver takes
+// minutes: each row (missed, or an option open) gets a price u >= 0 and
+// leaves the constraints. What is left, an option open only with all its
+// killers missed, is a closure problem, solved exactly as a minimum cut,
+// and its value is at most the fewest misses for any prices (a syllable
+// fixed missed or exact keeps that true of the fits that fix it so). A
+// deflected subgradient step (aimed a little above `upper`, the misses of a
+// known fit) moves the prices; the best value, rounded up, is the bound.
+class Prices {
+  public:
+    Prices(const Rows& c, int n)
+        : c_(c), n_(n), n_opt_(int(c.off.size())), src_(n + n_opt_), sink_(src_ + 1), flow_(sink_ + 1) {
+        for (int v = 0; v < n + n_opt_; ++v) from_src_.push_back(flow_.arc(src_, v));
+        for (int s = 0; s < n; ++s) to_sink_.push_back(flow_.arc(s, sink_));
+        for (int o = 0; o < n_opt_; ++o)
+            for (int k : c.off[size_t(o)]) needs_.push_back(flow_.arc(n + o, k));
+        flow_.close();
+        price_.assign(c.syl.size(), 0);
+    }
+    // The bound with syllable `fixed` (none: no syllable) missed or exact,
+    // from the prices so far; stops once it meets `upper` (then that fit is
+    // the best), after `rounds` or `seconds`, or when it has not risen by a
+    // whole syllable for a while. *often: per syllable, how often the
+    // closure missed it of late (where the relaxation is fractional).
+    int bound(int upper, int fixed, bool missed, double theta, int rounds, double seconds,
+              std::vector<double>* often) {
+        int n_rows = int(c_.syl.size());
+        if (often) often->assign(size_t(n_), 0);
+        if (!n_rows) return 0;
+        const double aim = upper + std::max(5.0, upper * 0.005), deflect = 0.7;
+        const double inf = std::numeric_limits<double>::infinity();
+        double best = -inf;
+        int stale = 0, risen = 0;  // the round the rounded bound last rose
+        auto start = std::chrono::steady_clock::now();
+        std::vector<double> price = price_, dir(price.size()), on_opt(static_cast<size_t>(n_opt_)),
+                            on_syl(static_cast<size_t>(n_));
+        for (int round = 0; round < rounds && theta > 1e-4; ++round) {
+            std::fill(on_opt.begin(), on_opt.end(), 0);
+            std::fill(on_syl.begin(), on_syl.end(), 0);
+            double sum = 0, gain = 0;
+            for (int r = 0; r < n_rows; ++r) {
+                double u = price[size_t(r)];
+                sum += u;
+                on_syl[size_t(c_.syl[size_t(r)])] += u;
+                for (int o : c_.opt[size_t(r)])
+                    if (o != none) on_opt[size_t(o)] += u;
+            }
+            // A missed syllable costs 1 less its rows' prices; an open option
+            // earns its rows' prices.
+            for (int s = 0; s < n_; ++s) {
+                double p = on_syl[size_t(s)] - 1;
+                gain += std::max(p, 0.0);
+                flow_.set(from_src_[size_t(s)], s == fixed && missed ? inf : std::max(p, 0.0));
+                flow_.set(to_sink_[size_t(s)], s == fixed && !missed ? inf : std::max(-p, 0.0));
+            }
+            for (int o = 0; o < n_opt_; ++o) {
+                flow_.set(from_src_[size_t(n_ + o)], on_opt[size_t(o)]);
+                gain += on_opt[size_t(o)];
+            }
+            for (int a : needs_) flow_.set(a, inf);
+            double value = sum - (gain - flow_.run(src_, sink_));
+            if (std::ceil(value - 1e-6) > std::ceil(best - 1e-6)) risen = round;
+            if (value > best + 1e-9) {
+                best = value, stale = 0;
+                if (fixed == none) price_ = price;
+            } else if (++stale >= 10) {
+                theta /= 2, stale = 0;
+            }
+            if (often)
+                for (int s = 0; s < n_; ++s)
+                    (*often)[size_t(s)] = 0.9 * (*often)[size_t(s)] + 0.1 * flow_.source_side(s);
+            if (std::ceil(best - 1e-6) >= upper || round - risen >= 25 ||
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > seconds)
+                break;
+            double norm = 0;
+            for (int r = 0; r < n_rows; ++r) {
+                double g = 1 - flow_.source_side(c_.syl[size_t(r)]);
+                for (int o : c_.opt[size_t(r)])
+                    if (o != none) g -= flow_.source_side(n_ + o);
+                double d = g + deflect * dir[size_t(r)];
+                if (price[size_t(r)] <= 0 && d < 0) d = 0;
+                dir[size_t(r)] = d;
+                norm += d * d;
+            }
+            if (norm == 0) break;
+            double step = theta * (aim - value) / norm;
+            for (int r = 0; r < n_rows; ++r)
+                price[size_t(r)] = std::max(0.0, price[size_t(r)] + step * dir[size_t(r)]);
+        }
+        return int(std::ceil(best - 1e-6));
+    }
+
+  private:
+    const Rows& c_;
+    int n_, n_opt_, src_, sink_;
+    Flow flow_;
+    std::vector<int> from_src_, to_sink_, needs_;
+    std::vector<double> price_;  // the free bound's best prices
+};
+
+// The priced bound, and when it falls one short of `upper`, a split: every
+// fit misses a syllable or makes it exact, so the smaller of the two bounds
+// with it fixed is a bound too. Syllables the relaxation leaves nearest one
+// half are tried first, from the free bound's prices.
+int priced_misses(const Rows& c, int n, int upper, double seconds) {
+    auto start = std::chrono::steady_clock::now();
+    auto left = [&] {
+        return seconds - std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    Prices p(c, n);
+    std::vector<double> often;
+    int lower = p.bound(upper, none, false, 1, price_rounds, seconds, &often);
+    if (lower != upper - 1) return lower;
+    std::vector<int> order;
+    for (int s = 0; s < n; ++s)
+        if (often[size_t(s)] > 0.05 && often[size_t(s)] < 0.95) order.push_back(s);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return std::abs(often[size_t(a)] - 0.5) < std::abs(often[size_t(b)] - 0.5);
+    });
+    for (size_t k = 0; k < order.size() && k < split_tries && left() > 0; ++k) {
+        int exact = p.bound(upper, order[k], false, 0.25, price_rounds, left(), nullptr);
+        if (exact < upper) continue;
+        if (p.bound(upper, order[k], true, 0.25, price_rounds, left(), nullptr) >= upper) return upper;
+    }
+    return lower;
+}
+
 // The fewest syllables any fit must miss, or at least a lower bound on
 // them: the rows of the syllables in `rows_of_these` (all rows when it is
 // empty) as one integer programme; dropping rows only lowers the answer, so
@@ -311,8 +524,12 @@ int disjoint_conflicts(const Rows& c) {
 constexpr size_t few_killers = 4;
 constexpr int solver_rows = 5000;
 
-int fewest_missed(const Rows& c, int n, const std::vector<uint8_t>& rows_of_these, double seconds,
-                  bool* proven, std::vector<uint8_t>* solution) {
+// The programme of the fewest syllables missed: a column a syllable (1:
+// missed) and one an option; a row for each syllable of rows_of_these
+// (all, when empty) that is missed or has an option open, and rows that
+// open an option only with its killers missed. Null when it has more rows
+// than glpk finishes in time.
+glp_prob* missed_programme(const Rows& c, int n, const std::vector<uint8_t>& rows_of_these) {
     glp_prob* lp = glp_create_prob();
     glp_set_obj_dir(lp, GLP_MIN);
     glp_add_cols(lp, n);
@@ -359,14 +576,21 @@ int fewest_missed(const Rows& c, int n, const std::vector<uint8_t>& rows_of_thes
             put(row, col[size_t(o)], 1);
         }
     }
-    *proven = false;
     // glpk's branch and cut may overrun its time by minutes on a large
     // programme: the quick bound has to do there.
     if (glp_get_num_rows(lp) > solver_rows) {
         glp_delete_prob(lp);
-        return -1;
+        return nullptr;
     }
     glp_load_matrix(lp, int(ia.size()) - 1, ia.data(), ja.data(), ar.data());
+    return lp;
+}
+
+int fewest_missed(const Rows& c, int n, const std::vector<uint8_t>& rows_of_these, double seconds,
+                  bool* proven, std::vector<uint8_t>* solution) {
+    *proven = false;
+    glp_prob* lp = missed_programme(c, n, rows_of_these);
+    if (lp == nullptr) return -1;
     auto start = std::chrono::steady_clock::now();
     auto left_ms = [&] {
         double used = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -399,8 +623,8 @@ int fewest_missed(const Rows& c, int n, const std::vector<uint8_t>& rows_of_thes
 
 }  // namespace
 
-std::vector<Cell> fit_exact(const Layout& l, const std::vector<Cell>& target, const std::vector<uint8_t>& known,
-                            double seconds, Report* report) {
+std::vector<Cell> fit_exact(const Layout& l, const std::vector<Cell>& target,
+                            const std::vector<uint8_t>& known, double seconds, Report* report) {
     Problem h = problem(l, target, known);
     int n = int(h.code.size());
     std::vector<Cell> fast = fit(l, target, known, default_steps, nullptr);
@@ -421,17 +645,19 @@ std::vector<Cell> fit_exact(const Layout& l, const std::vector<Cell>& target, co
     // breaks rows of others, theirs join. An answer that breaks none is the
     // optimum, and its missed set is the one to fit.
     std::vector<uint8_t> best = search.missed, rows_of_these = search.missed, solution;
-    int lower = seconds > 0 ? disjoint_conflicts(c) : -1;
-    bool proven = false;
     auto start = std::chrono::steady_clock::now();
-    for (double left = seconds; left > 0;) {
+    int lower =
+        seconds > 0 ? std::max(disjoint_conflicts(c), priced_misses(c, n, search.count(), seconds)) : -1;
+    bool proven = lower == search.count();
+    for (double left = proven ? 0 : seconds; left > 0;) {
         // More rows only raise the bound: the best so far stands.
         lower = std::max(lower, fewest_missed(c, n, rows_of_these, left, &proven, &solution));
         if (!proven) break;
         Search check(c, solution);
         bool grew = false;
         for (size_t r = 0; r < c.syl.size(); ++r)
-            if (check.unmet(int(r)) && !rows_of_these[size_t(c.syl[r])]) rows_of_these[size_t(c.syl[r])] = grew = true;
+            if (check.unmet(int(r)) && !rows_of_these[size_t(c.syl[r])])
+                rows_of_these[size_t(c.syl[r])] = grew = true;
         if (!grew) {
             if (check.count() < search.count()) best = solution;
             break;
@@ -454,7 +680,8 @@ std::vector<Cell> fit_exact(const Layout& l, const std::vector<Cell>& target, co
             count[k] += !exact[size_t(s)];
         }
         for (int k = 0; k < 21 * 28; ++k)
-            if (count[size_t(k)]) report->groups.push_back({k / 28 + 1, k % 28, count[size_t(k)], of[size_t(k)]});
+            if (count[size_t(k)])
+                report->groups.push_back({k / 28 + 1, k % 28, count[size_t(k)], of[size_t(k)]});
     }
     return glyph;
 }

@@ -197,6 +197,44 @@ TEST(ReaderModel, BdfInPiecesAsWhole) {
     }
 }
 
+// A glyph-set file given in pieces of any size reads as it does whole; a
+// record whose header is no record's makes it none.
+TEST(ReaderModel, GlyphsetInPiecesAsWhole) {
+    std::mt19937 r(11);
+    for (int round = 0; round < 100; round++) {
+        int w = 1 + int(r() % 40), h = 1 + int(r() % 40), count = 1 + int(r() % 20);
+        size_t rec = formats::glyphset_record_size(w, h);
+        std::vector<uint8_t> file;
+        for (int k = 0; k < count; k++) {
+            int phase = int(r() % 8), nb = (phase + w - 1) / 8 + 1;
+            for (int v : {w, h, phase, nb}) file.push_back(uint8_t(v)), file.push_back(uint8_t(v >> 8));
+            for (size_t b = 8; b < rec; b++) file.push_back(uint8_t(r()));
+        }
+        bool bad = round % 5 == 4 && count > 1;
+        if (bad) file[rec * (1 + r() % unsigned(count - 1))] ^= 1;  // a later record's width
+        if (r() % 3 == 0)
+            for (size_t b = r() % rec; b > 0; b--) file.push_back(uint8_t(r()));  // past the last whole record
+        GlyphSet whole, got;
+        std::string why;
+        bool ok_whole = formats::read_glyphset(file.data(), file.size(), &whole, &why);
+        formats::GlyphsetRecords records;
+        bool ok = records.begin(file.data(), file.size(), file.size());
+        for (size_t at = 0; ok && at < file.size();) {
+            size_t n = std::min<size_t>(1 + r() % (2 * rec), file.size() - at);
+            ok = records.add(file.data() + at, n);
+            at += n;
+        }
+        ok = ok && records.finish(&got, &why);
+        ASSERT_EQ(ok, !bad) << "round " << round;
+        ASSERT_EQ(ok_whole, !bad) << "round " << round;
+        if (bad) continue;
+        ASSERT_EQ(got.width, whole.width);
+        ASSERT_EQ(got.glyphs.size(), whole.glyphs.size());
+        for (size_t k = 0; k < got.glyphs.size(); k++)
+            ASSERT_EQ(got.glyphs[k].bits, whole.glyphs[k].bits) << "round " << round << " glyph " << k;
+    }
+}
+
 TEST(ReaderModel, HexAsTheModelReadsIt) {
     std::mt19937 r(1221);
     for (int round = 0; round < 300; round++) {

@@ -74,13 +74,13 @@ TEST(Fit, ComposableFontComesOutExact) {
 // the ink that all its chosen syllables share composes them all.
 TEST(Fit, ExactModeAgainstEveryChoice) {
     std::vector<int> syllables;
-    for (int i : {0, 2, 3, 15})      // ㄱ ㄴ ㄷ ㅋ: ㄱ and ㅋ take their own medial sets
-        for (int m : {0, 4})         // ㅏ ㅓ: one initial set
-            for (int f : {0, 1})     // none, ㄱ
+    for (int i : {0, 2, 3, 15})   // ㄱ ㄴ ㄷ ㅋ: ㄱ and ㅋ take their own medial sets
+        for (int m : {0, 4})      // ㅏ ㅓ: one initial set
+            for (int f : {0, 1})  // none, ㄱ
                 syllables.push_back((i * 21 + m) * 28 + f);
     const int n = int(syllables.size());
     int short_of_all = 0;
-    for (uint32_t seed : {1u, 2u, 3u, 4u, 5u}) {
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
         std::mt19937 rng(seed);
         std::vector<jamofit::Cell> pieces(382), target(jamofit::n_syllables);
         for (auto& p : pieces)
@@ -130,17 +130,27 @@ TEST(Fit, ExactModeAgainstEveryChoice) {
 
 TEST(Fit, UnifontThroughTheConverterIsOurHangulFont) {
     std::string dir = fmttest::tempdir("fit-unifont"), out, err;
-    // The exact fit is our own font (as fontgen makes it, without the bound).
+    // The exact fit is our own font (as fontgen makes it, without the
+    // bound), and the bound shows it the best possible (the rows'
+    // relaxation allows 10168; a split on one syllable takes it to 10167).
+    // Time enough here for every step of the bound; under the sanitizers
+    // the small fonts' bounds stand for it.
     formats::GlyphSet hex = fmttest::read(fmttest::slurp("/usr/share/unifont/unifont.hex"));
     std::vector<jamofit::Cell> target;
     std::vector<uint8_t> known;
     std::string why;
     ASSERT_TRUE(jamofit::syllables_of(hex, &target, &known, &why)) << why;
+#if defined(__SANITIZE_ADDRESS__)
+    const double seconds = 0;
+#else
+    const double seconds = 300;
+#endif
     jamofit::Report r;
-    EXPECT_EQ(jamofit::font_bytes(jamofit::fit_exact(layout, target, known, 0, &r)),
+    EXPECT_EQ(jamofit::font_bytes(jamofit::fit_exact(layout, target, known, seconds, &r)),
               fmttest::slurp(GLYPHED_SOURCE_DIR "/fonts/HANKOP.FNT"));
     EXPECT_EQ(r.identical, 10167);
-    EXPECT_EQ(r.bound, -1);
+    EXPECT_EQ(r.bound, seconds ? 10167 : -1);
+    EXPECT_EQ(r.proven, seconds > 0);
     // The fast fit by the name alone, and asked for with --to under another name.
     ASSERT_EQ(convert({"/usr/share/unifont/unifont.hex", dir + "/HANKOP.FNT"}, &out, &err), 0) << err;
     EXPECT_TRUE(std::regex_search(out, std::regex("^syllables identical: 10127 / 11172, mean differing "
@@ -210,8 +220,9 @@ TEST(Fit, KsFontByRowAndCell) {
     EXPECT_GE(r.bound, r.identical);
     EXPECT_LT(r.bound, 2350);
     std::string said = jamofit::report_text(r);
-    EXPECT_TRUE(std::regex_search(said, std::regex("\nbound: no fit makes more than [0-9]+ / 2350 exact \\(not "
-                                                   "shown to be reachable\\)\nmissed whole \\(medial\\+final\\):")))
+    EXPECT_TRUE(
+        std::regex_search(said, std::regex("\nbound: no fit makes more than [0-9]+ / 2350 exact \\(not "
+                                           "shown to be reachable\\)\nmissed whole \\(medial\\+final\\):")))
         << said;
     std::cout << "Baekmuk Gulim 16, exact: " << said;
     fmttest::sh("rm -rf " + dir);
