@@ -56,12 +56,22 @@ formats::WriteOptions options(const char* name) {
 
 struct Writer {
     std::vector<uint8_t> b;
+    int sized;  // bytes of the length field that leads the block
+    Writer(int size_bytes, uint8_t mark) : sized(size_bytes) {
+        n(0, size_bytes);
+        n(mark, 1);
+    }
     void n(uint32_t v, int bytes) {
         for (int k = 0; k < bytes; k++) b.push_back(uint8_t(v >> (8 * k)));
     }
     void text(const std::string& t) {
         n(uint32_t(t.size()), 4);
         b.insert(b.end(), t.begin(), t.end());
+    }
+    // The block's length into its leading field, once all is written.
+    std::vector<uint8_t> seal() {
+        for (int k = 0; k < sized; k++) b[size_t(k)] = uint8_t(b.size() >> (8 * k));
+        return std::move(b);
     }
 };
 
@@ -85,13 +95,14 @@ struct Reader {
         p += k, left -= k;
         return t;
     }
+    // A block's fields, past its length and its mark; not ok if the mark is another's.
+    static Reader block(const uint8_t* d, size_t size, int size_bytes, uint8_t mark) {
+        Reader r{d, size};
+        r.n(size_bytes);
+        if (r.n(1) != mark) r.ok = false;
+        return r;
+    }
 };
-
-uint32_t le(const uint8_t* p, int bytes) {
-    uint32_t v = 0;
-    for (int k = bytes - 1; k >= 0; k--) v = v << 8 | p[k];
-    return v;
-}
 
 constexpr uint8_t font_mark = 'F', glyph_mark = 'G';
 
@@ -101,17 +112,14 @@ std::vector<uint8_t> font_block(const formats::GlyphSet& s) {
     if (s.font_name.empty() && s.point == 0 && s.xres == 0 && s.yres == 0 && s.properties.empty() &&
         s.comments.empty())
         return {};
-    Writer w;
-    w.n(0, 4);
-    w.n(font_mark, 1);
+    Writer w(4, font_mark);
     w.text(s.font_name);
     for (int v : {s.point, s.xres, s.yres, s.descent}) w.n(uint32_t(v), 4);
     w.n(uint32_t(s.properties.size()), 4);
     for (const std::string& t : s.properties) w.text(t);
     w.n(uint32_t(s.comments.size()), 4);
     for (const std::string& t : s.comments) w.text(t);
-    for (int k = 0; k < 4; k++) w.b[size_t(k)] = uint8_t(w.b.size() >> (8 * k));
-    return w.b;
+    return w.seal();
 }
 
 // Numbers no reader gives (a block is only as sound as the file it came back from).
@@ -123,10 +131,8 @@ bool plausible(std::initializer_list<int> values) {
 
 // A block back onto the set; false, the set as it was, for one that is not sound.
 bool take_font(const uint8_t* d, formats::GlyphSet* s, int* descent_read) {
-    Reader r{d, fontdetails_size(d)};
-    r.n(4);
+    Reader r = Reader::block(d, fontdetails_size(d), 4, font_mark);
     formats::GlyphSet t;
-    bool ok = r.n(1) == font_mark;
     t.font_name = r.text();
     t.point = r.i(), t.xres = r.i(), t.yres = r.i();
     int descent = r.i();
@@ -134,7 +140,7 @@ bool take_font(const uint8_t* d, formats::GlyphSet* s, int* descent_read) {
         uint32_t count = r.n(4);
         for (uint32_t k = 0; r.ok && k < count; k++) list->push_back(r.text());
     }
-    if (!ok || !r.ok || r.left != 0 || !plausible({t.point, t.xres, t.yres})) return false;
+    if (!r.ok || r.left != 0 || !plausible({t.point, t.xres, t.yres})) return false;
     s->font_name = std::move(t.font_name);
     s->point = t.point, s->xres = t.xres, s->yres = t.yres;
     s->properties = std::move(t.properties);
@@ -146,10 +152,8 @@ bool take_font(const uint8_t* d, formats::GlyphSet* s, int* descent_read) {
 std::vector<uint8_t> glyph_block(const formats::Glyph& g) {
     if (g.name.empty() && g.alt_code < 0 && g.swidth == formats::unset && !g.box.known && g.unicode.empty())
         return {};
-    Writer w;
+    Writer w(2, glyph_mark);
     w.b.reserve(64 + g.name.size() + 16 * g.unicode.size());
-    w.n(0, 2);
-    w.n(glyph_mark, 1);
     w.text(g.name);
     for (int v : {g.alt_code, g.swidth, g.advance}) w.n(uint32_t(v), 4);
     w.n(g.box.known, 1);
@@ -160,17 +164,14 @@ std::vector<uint8_t> glyph_block(const formats::Glyph& g) {
         for (char32_t c : u) w.n(uint32_t(c), 4);
     }
     if (w.b.size() > 0xFFFF) return {};  // more than a block holds: the glyph keeps its name no longer
-    w.b[0] = uint8_t(w.b.size()), w.b[1] = uint8_t(w.b.size() >> 8);
-    return w.b;
+    return w.seal();
 }
 
 // The glyph's details back from its block; the advance read, to tell a
 // changed one. false, the glyph as it was, for a block that is not sound.
 bool take_glyph(const uint8_t* d, formats::Glyph* g, int* advance_read) {
-    Reader r{d, glyphdetails_size(d)};
-    r.n(2);
+    Reader r = Reader::block(d, glyphdetails_size(d), 2, glyph_mark);
     formats::Glyph t;
-    bool ok = r.n(1) == glyph_mark;
     t.name = r.text();
     t.alt_code = r.i(), t.swidth = r.i();
     int advance = r.i();
@@ -185,7 +186,7 @@ bool take_glyph(const uint8_t* d, formats::Glyph* g, int* advance_read) {
         t.unicode.push_back(std::move(u));
     }
     const formats::Box& b = t.box;
-    if (!ok || !r.ok || r.left != 0 || !plausible({t.swidth, b.x, b.y}) || b.w < 0 || b.h < 0 ||
+    if (!r.ok || r.left != 0 || !plausible({t.swidth, b.x, b.y}) || b.w < 0 || b.h < 0 ||
         b.w > formats::max_side || b.h > formats::max_side)
         return false;
     g->name = std::move(t.name);
@@ -207,8 +208,8 @@ void move_property(std::string* line, const char* key, int d) {
 
 }  // namespace
 
-uint32_t fontdetails_size(const uint8_t* details) { return details == nullptr ? 0 : le(details, 4); }
-uint16_t glyphdetails_size(const uint8_t* details) { return details == nullptr ? 0 : uint16_t(le(details, 2)); }
+uint32_t fontdetails_size(const uint8_t* details) { return details == nullptr ? 0 : Reader{details, 4}.n(4); }
+uint16_t glyphdetails_size(const uint8_t* details) { return details == nullptr ? 0 : uint16_t(Reader{details, 2}.n(2)); }
 
 void fontin_begin(void) { in = In(); }
 
@@ -455,11 +456,12 @@ static formats::Format target(const char* name) {
 }
 
 // Fonts whose glyphs are found by their codes: a set without any is numbered
-// before it goes there rather than written with none.
+// before it goes there rather than written with none. C sources are numbered
+// from 0 unasked, as a program's table of glyphs would be.
 int16_t fontout_wantscodes(const char* name) {
-    using formats::Format;
-    static const Format coded[] = {Format::bdf, Format::hex, Format::otb, Format::ttf, Format::woff2};
-    return std::find(std::begin(coded), std::end(coded), target(name)) != std::end(coded);
+    formats::Format f = formats::format_for_name(name);
+    const formats::FormatInfo* info = formats::format_info(f);
+    return info != nullptr && info->by_code && f != formats::Format::c;
 }
 
 int16_t fontout_layouts(const char* name) { return formats::format_for_name(name) == formats::Format::c; }

@@ -316,12 +316,18 @@ def bad_font_files_say_so_and_keep_the_set():
     assert [rec.pixels() for rec in records(r.file("kept.gly"), 16, 16, 2)] == [{(1, 1)}, set()]
 
 
-@case
-def a_set_past_32767_glyphs_loads_its_first():
+def unifont_folder():
+    """A folder of its own holding the whole of Unifont as u.hex."""
     if not os.path.exists(UNIFONT):
         raise Skip("unifont missing")
     folder = tempfile.mkdtemp(prefix="glyphed-formats-")
     shutil.copy(UNIFONT, os.path.join(folder, "u.hex"))
+    return folder
+
+
+@case
+def a_set_past_32767_glyphs_loads_its_first():
+    folder = unifont_folder()
     # An empty answer to "from which code" takes the first glyphs.
     # Saved, the set loses its codes, its half widths and its baseline: three messages.
     lines = [*load("u.hex"), "key Enter", "dump msg.bin", "key Enter", "dump after.bin", *save("u.gly", 3),
@@ -400,10 +406,7 @@ def combining_marks_keep_their_zero_advance_in_opentype():
 
 @case
 def whole_unifont_from_its_hangul_syllables():
-    if not os.path.exists(UNIFONT):
-        raise Skip("unifont missing")
-    folder = tempfile.mkdtemp(prefix="glyphed-formats-")
-    shutil.copy(UNIFONT, os.path.join(folder, "u.hex"))
+    folder = unifont_folder()
     lines = [*load("u.hex"), "type U+AC00", "key Enter", "dump msg.bin", "key Enter", "dump after.bin",
              *export("h.hex"), "key Alt+x"]
     r = session(lines, folder=folder, timeout=300)
