@@ -87,6 +87,11 @@ void screen_lines(uint8_t* out) {
                     screen_line_bytes);
 }
 
+const uint8_t* screen_line(int y) {
+    if (!graphics_shown()) return nullptr;
+    return memory() + shown_page() + 0x2000 * (y % 4) + 80 * (y / 4);
+}
+
 // Compared by content, so writes straight into display memory count too.
 uint64_t screen_generation() {
     if (screen_changed()) ++generation;
