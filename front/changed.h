@@ -48,7 +48,9 @@ bool take_changed(Line line, uint8_t* shown, Changed* out) {
 }
 
 // The same for the machine's own screen.
-inline bool take_screen_changes(uint8_t* shown, Changed* out) { return take_changed(pc::screen_line, shown, out); }
+inline bool take_screen_changes(uint8_t* shown, Changed* out) {
+    return take_changed(pc::screen_line, shown, out);
+}
 
 // Pixel (x, y) of a screen as pc::screen_lines gives it.
 inline bool lit(const uint8_t* lines, int x, int y) {

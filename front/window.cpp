@@ -251,9 +251,9 @@ class Window : public pc::Frontend {
     bool x_put(SDL_Surface* out, const SDL_Rect& d) {
         constexpr int most_pixels = 64 * 1024;
         if (!x_gc_ || d.w * d.h > most_pixels || out->format->BytesPerPixel != 4) return false;
-        XImage* img = XCreateImage(x_display_, x_visual_, unsigned(x_depth_), ZPixmap, 0,
-                                   static_cast<char*>(out->pixels), unsigned(out->w), unsigned(out->h), 32,
-                                   out->pitch);
+        XImage* img =
+            XCreateImage(x_display_, x_visual_, unsigned(x_depth_), ZPixmap, 0,
+                         static_cast<char*>(out->pixels), unsigned(out->w), unsigned(out->h), 32, out->pitch);
         if (!img) return false;
         img->byte_order = std::endian::native == std::endian::big ? MSBFirst : LSBFirst;  // as SDL drew it
         XPutImage(x_display_, x_window_, x_gc_, img, d.x, d.y, d.x, d.y, unsigned(d.w), unsigned(d.h));

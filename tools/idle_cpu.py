@@ -11,7 +11,7 @@ The time is the scheduler's own count of nanoseconds on a processor, summed
 over every thread (/proc/PID/task/*/schedstat), so levels of a hundredth of
 a percent show; runs/s is how often a thread of it was put on a processor.
 
-    tools/idle_cpu.py [--seconds S] [--settle S] [--load-settle S] [--repeat N] [--window | --page] [--build DIR]
+    tools/idle_cpu.py [--seconds S] [--settle S] [--load-settle S] [--repeat N] [--window | --page] [--build DIR] [--web DIR]
 
 The window needs Xvfb and xdotool and build/glyphed; the page needs chromium,
 python3-websocket and `make web` (build-web/).
@@ -93,8 +93,15 @@ def window(build, seconds, settle):
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1600x1200x24", "-nolisten", "tcp"],
                             pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(w)
-    display = ":" + os.read(r, 64).decode().split()[0]
+    # The number, then its newline: closing the pipe between the two ends the server.
+    got = b""
+    while not got.endswith(b"\n"):
+        part = os.read(r, 16)
+        if not part:
+            sys.exit("Xvfb ended before it named its display")
+        got += part
     os.close(r)
+    display = ":" + got.decode().strip()
     state = tempfile.mkdtemp(prefix="glyphed-idle-")
     env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", XDG_STATE_HOME=state)
     app = None
@@ -194,8 +201,7 @@ BARE_PAGES = [
 ]
 
 
-def page(build, seconds, settle, load_settle):
-    web = os.path.join(ROOT, "build-web")
+def page(build, web, seconds, settle, load_settle):
     script_keys = os.path.join(build, "script_keys")
     if not shutil.which("chromium") or not os.path.exists(os.path.join(web, "glyphed.wasm")):
         sys.exit("needs chromium and make web")
@@ -288,14 +294,14 @@ def main():
     ap.add_argument("--window", action="store_true", help="the window only")
     ap.add_argument("--page", action="store_true", help="the page only")
     ap.add_argument("--build", default=os.path.join(ROOT, "build"))
+    ap.add_argument("--web", default=os.path.join(ROOT, "build-web"), help="the page's folder")
     ap.add_argument("--repeat", type=int, default=REPEAT, help="spans of --seconds a state, their median shown")
     a = ap.parse_args()
-    global REPEAT
-    REPEAT = a.repeat
+    globals()["REPEAT"] = a.repeat
     if not a.page:
         window(a.build, a.seconds, a.settle)
     if not a.window:
-        page(a.build, a.seconds, a.settle, a.load_settle)
+        page(a.build, a.web, a.seconds, a.settle, a.load_settle)
 
 
 if __name__ == "__main__":
