@@ -108,6 +108,7 @@ int16_t fontout_losses(const char* name);
 int16_t fontout_glyphsetlosses(void);  // the same for the editor's glyph-set file
 FONTLOSS fontout_loss(int16_t i);
 // The file's bytes, already read back and compared; 0 when it cannot be made.
+// The set goes into it: after it, only fontout_end.
 int16_t fontout_make(const char* name, const uint8_t** bytes, uint32_t* size);
 void fontout_end(void);
 
