@@ -395,13 +395,19 @@ uint16_t fontin_details(int32_t i, uint8_t* to) {
 
 void fontin_end(void) { in = In(); }
 
-void fontout_begin(int16_t width, int16_t height, const char* registry, const char* encoding) {
+void fontout_begin(int16_t width, int16_t height, int32_t glyphs, const char* registry, const char* encoding) {
     out = Out();
     out.set.width = width;
     out.set.height = height;
     out.set.registry = registry;
     out.set.encoding = encoding;
     out.store = formats::PixelStore(out.set.glyph_bytes());
+    try {
+        out.set.glyphs.reserve(size_t(std::max<int32_t>(glyphs, 0)));
+        out.store.reserve(size_t(std::max<int32_t>(glyphs, 0)));
+    } catch (const std::bad_alloc&) {
+        // each glyph then says it when it finds no room
+    }
 }
 
 // The set given, every glyph with its pixels.

@@ -82,7 +82,8 @@ enum {
     FONTLOSS_WIDTH        // its width
 };
 
-void fontout_begin(int16_t width, int16_t height, const char* registry, const char* encoding);
+// A set of about `glyphs` glyphs is given (room for them is made at once).
+void fontout_begin(int16_t width, int16_t height, int32_t glyphs, const char* registry, const char* encoding);
 int16_t fontout_add(const uint8_t* block, int32_t code);  // a block at any bit phase; 0 when memory ran out
 // The font's baseline, x offset and block (null: none), before its glyphs;
 // a baseline moved from the one read moves the ascent and descent it says
