@@ -24,6 +24,24 @@ uint8_t* PixelStore::add() {
     return g;
 }
 
+void PixelStore::widen(size_t each, size_t rows) {
+    size_t from = each_ / rows, to = each / rows;
+    if (room_) {
+        void* p = std::realloc(p_, room_ * each);
+        if (p == nullptr) throw std::bad_alloc();
+        p_ = static_cast<uint8_t*>(p);
+    }
+    // From the last row of the last glyph back, so that none is moved onto
+    // one not yet moved.
+    for (size_t k = count_; k-- > 0;)
+        for (size_t r = rows; r-- > 0;) {
+            uint8_t* row = p_ + k * each + r * to;
+            memmove(row, p_ + k * each_ + r * from, from);
+            memset(row + from, 0, to - from);
+        }
+    each_ = each;
+}
+
 void PixelStore::hand_out(GlyphSet* s) {
     if (count_ < room_ && count_ > 0)
         if (void* q = std::realloc(p_, count_ * each_)) p_ = static_cast<uint8_t*>(q);
