@@ -418,13 +418,15 @@ bool write_output(formats::GlyphSet set, formats::Format f, const formats::Write
                        : formats::encode(std::move(set), f, wo, &file, why, &lost);
     for (const formats::Loss& l : lost) err << "glyphed convert: " << outname << ": " << l.text << "\n";
     if (!made) return false;
-    try {
-        if (pieces)
-            return replace_file(
-                outname, [&](const Write& write, std::string* e) { return formats::emit(file, write, e); }, why, &err);
-    } catch (const std::bad_alloc&) {
-        return *why = "out of memory", false;
-    }
+    auto in_pieces = [&](const Write& write, std::string* e) {
+        // Out of memory midway leaves OUT as it was, like any other failure.
+        try {
+            return formats::emit(file, write, e);
+        } catch (const std::bad_alloc&) {
+            return *e = "out of memory", false;
+        }
+    };
+    if (pieces) return replace_file(outname, in_pieces, why, &err);
     bool verified = false;
     std::string verify_why;
     std::thread check;
