@@ -665,10 +665,12 @@ char* put_glyph(char* p, const GlyphSet& s, const Glyph& g) {
     const uint8_t* bits = g.bits.data();
     long y = top - (b.y + b.h);
     if (bytes <= 8 && stride <= 8) {
-        // Each cell row as one word, moved so the box's first column is on top.
-        uint64_t mask = top_bits(b.w);
+        // Each cell row as one word, moved so the box's first column is on
+        // top (a box wholly off the cell has none of its ink).
+        uint64_t mask = x0 > -64 && x0 < 64 ? top_bits(b.w) : 0;
+        int left = int(std::clamp(x0, 0L, 63L)), right = int(std::clamp(-x0, 0L, 63L));
         for (long r = 0; r < b.h; r++, y++) {
-            uint64_t w = y >= 0 && y < s.height ? moved(row_word(bits + y * stride, size_t(stride)), -x0) & mask : 0;
+            uint64_t w = y >= 0 && y < s.height ? (row_word(bits + y * stride, size_t(stride)) << left >> right) & mask : 0;
             p = put_row(p, w, bytes);
         }
         return put_lit(p, "ENDCHAR\n");

@@ -109,24 +109,42 @@ long reshape(GlyphSet* s, int w, int h, int dx, int dy) {
     return cut;
 }
 
+namespace {
+
+// ink_bounds of rows of N bytes, each as one word: the first and last rows
+// with ink, then the columns of those between.
+template <size_t N>
+bool ink_rows(const uint8_t* bits, int height, Bounds* b) {
+    auto row = [bits](int y) { return row_word(bits + size_t(y) * N, N); };
+    int y0 = 0, y1 = height - 1;
+    while (y0 <= y1 && !row(y0)) y0++;
+    if (y0 > y1) return false;
+    while (!row(y1)) y1--;
+    uint64_t cols = 0;
+    for (int y = y0; y <= y1; y++) cols |= row(y);
+    b->y0 = y0;
+    b->y1 = y1;
+    b->x0 = __builtin_clzll(cols);
+    b->x1 = 63 - __builtin_ctzll(cols);
+    return true;
+}
+
+}  // namespace
+
 bool ink_bounds(const GlyphSet& s, const Glyph& g, Bounds* b) {
     *b = {s.width, s.height, -1, -1};
     size_t stride = s.stride();
     const uint8_t* bits = g.bits.data();
-    if (stride <= 8) {
-        // The first and last rows with ink, then the columns of those between.
-        auto row = [&](int y) { return row_word(bits + size_t(y) * stride, stride); };
-        int y0 = 0, y1 = s.height - 1;
-        while (y0 <= y1 && !row(y0)) y0++;
-        if (y0 > y1) return false;
-        while (!row(y1)) y1--;
-        uint64_t cols = 0;
-        for (int y = y0; y <= y1; y++) cols |= row(y);
-        b->y0 = y0;
-        b->y1 = y1;
-        b->x0 = __builtin_clzll(cols);
-        b->x1 = 63 - __builtin_ctzll(cols);
-        return true;
+    switch (stride) {
+    case 1: return ink_rows<1>(bits, s.height, b);
+    case 2: return ink_rows<2>(bits, s.height, b);
+    case 3: return ink_rows<3>(bits, s.height, b);
+    case 4: return ink_rows<4>(bits, s.height, b);
+    case 5: return ink_rows<5>(bits, s.height, b);
+    case 6: return ink_rows<6>(bits, s.height, b);
+    case 7: return ink_rows<7>(bits, s.height, b);
+    case 8: return ink_rows<8>(bits, s.height, b);
+    default: break;
     }
     // The rows with ink first, then the columns of those rows.
     for (int y = 0; y < s.height; y++) {

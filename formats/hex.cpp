@@ -18,7 +18,10 @@ HexStream::HexStream(size_t size) : store_(0) {
     s_.encoding = "1";
     s_.descent = 2;  // Unifont's baseline
     // A glyph's line takes 35 bytes at the least: room for them at once.
-    if (size) s_.glyphs.reserve(std::min(size / 35 + 1, size_t(max_glyphs)));
+    if (size) {
+        s_.glyphs.reserve(std::min(size / 35 + 1, size_t(max_glyphs)));
+        huge_pages(s_.glyphs.data(), s_.glyphs.capacity() * sizeof(Glyph));
+    }
 }
 
 bool HexStream::fault(const char* why, std::string* error) {

@@ -95,6 +95,10 @@ using Pieces = std::function<bool(const char* d, size_t n)>;
 bool write_bdf(const GlyphSet& s, const Pieces& out);  // false when out said so
 size_t bdf_room(const GlyphSet& s);                    // the most bytes its BDF takes
 
+// A large block of a set on huge pages where the system has them, asked
+// before it is first written: a page fault a 2 MiB and not a 4 KiB.
+void huge_pages(void* p, size_t n);
+
 // A font's pixels in one allocation, glyph k's bytes at k * glyph_bytes:
 // grown as glyphs come, so that a reader need not count them first.
 class PixelStore {
@@ -264,25 +268,29 @@ inline void put_le32(std::vector<uint8_t>* out, uint32_t v) {
     for (int i = 0; i < 4; i++) out->push_back(uint8_t(v >> (8 * i)));
 }
 
+// Each number below 100 as its two digits.
+struct DecPairs {
+    char v[100][2];
+    constexpr DecPairs() : v() {
+        for (int c = 0; c < 100; c++) v[c][0] = char('0' + c / 10), v[c][1] = char('0' + c % 10);
+    }
+};
+inline constexpr DecPairs decpairs{};
+
 // Appends n as decimal to p, returns the end.
 inline char* put_dec(char* p, long n) {
     unsigned long u = (unsigned long)n;
     if (n < 0) *p++ = '-', u = 0ul - u;
-    // Most numbers of a font are one or two digits.
-    if (u < 10) {
+    int digits = 1;
+    for (unsigned long t = u; t >= 10; t /= 10) digits++;
+    char* end = p + digits;
+    // Two digits at a time from the end.
+    for (; u >= 100; u /= 100) memcpy(end - 2, decpairs.v[u % 100], 2), end -= 2;
+    if (u >= 10)
+        memcpy(p, decpairs.v[u], 2);
+    else
         *p = char('0' + u);
-        return p + 1;
-    }
-    if (u < 100) {
-        p[0] = char('0' + u / 10), p[1] = char('0' + u % 10);
-        return p + 2;
-    }
-    char tmp[24];
-    int k = 0;
-    do tmp[k++] = char('0' + u % 10);
-    while (u /= 10);
-    while (k) *p++ = tmp[--k];
-    return p;
+    return p + digits;
 }
 
 constexpr char hexdigit[] = "0123456789ABCDEF";

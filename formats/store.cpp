@@ -1,10 +1,24 @@
 // A font's pixels in one allocation.
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
 #include "internal.h"
 
 namespace formats {
+
+void huge_pages(void* p, size_t n) {
+#ifdef MADV_HUGEPAGE
+    // Only whole huge pages inside the block: the rest is the allocator's.
+    const uintptr_t huge = uintptr_t(2) << 20;
+    uintptr_t a = (uintptr_t(p) + huge - 1) & ~(huge - 1), b = (uintptr_t(p) + n) & ~(huge - 1);
+    if (b > a) madvise(reinterpret_cast<void*>(a), b - a, MADV_HUGEPAGE);
+#else
+    (void)p, (void)n;
+#endif
+}
 
 PixelStore::~PixelStore() { std::free(p_); }
 
@@ -14,6 +28,7 @@ void PixelStore::reserve(size_t count) {
     void* p = std::realloc(p_, std::max<size_t>(count * each_, 1));
     if (p == nullptr) throw std::bad_alloc();
     p_ = static_cast<uint8_t*>(p);
+    huge_pages(p_ + room_ * each_, (count - room_) * each_);
     room_ = count;
 }
 
