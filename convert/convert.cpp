@@ -265,6 +265,8 @@ bool replace_file(const std::string& path, const std::function<bool(const Write&
         *say << "glyphed convert: " << path
              << ": written in place (it has other links, or its folder takes no new files); the old file is "
                 "copied first, the copy removed once the new one is on disk\n";
+    // The pieces are large: straight to the file, not through its buffer.
+    setvbuf(f, nullptr, _IONBF, 0);
     auto write = [f](const uint8_t* d, size_t n, std::string* e) {
         if (std::fwrite(d, 1, n, f) == n) return true;
         *e = strerror(errno ? errno : EIO);
