@@ -17,6 +17,9 @@ TEST(Charset, CodesBothWays) {
         {"ISO8859", "2", 0xA3, 0x141},          // Ł
         {"ISO8859", "1", 0x41, 0x41},
         {"KOI8", "R", 0xC1, 0x430},  // а
+        {"BIG5.HKSCS", "0", 0x8840, 0x31C0},  // a Hong Kong code plain Big5 lacks
+        {"BIG5.HKSCS", "0", 0xA440, 0x4E00},
+        {"GBK", "0", 0xD2BB, 0x4E00},
     };
     for (auto [reg, enc, code, cp] : pairs) {
         SCOPED_TRACE(std::string(reg) + "-" + enc + " " + std::to_string(code));
