@@ -270,7 +270,8 @@ int16_t quitkept(void) {
     const char* what = "저장하거나 ALT_X 를 다시 누르십시오. "_jh;
     hprintfpxy(120, 160, "%s", what);
     hgotopxy(120 + 8 * (int16_t)strlen(what), 160);
-    waitkey();
+    // The Alt+X it asks for, pressed while it is shown, is the second one.
+    if (waitkey() == SC_X << 8) return quitkept();
     return 0;
 }
 

@@ -1622,6 +1622,9 @@ def recovery_as_an_ordinary_user_without_a_home():
         message_shown(shown["end"], shown["before"])
         assert shown["back"].area(110, 160, 490, 176) != shown["end"].area(110, 160, 490, 176)
         assert shown["after"].data == shown["before"].data, "back to the set as it was"
+        # The Alt+X the message asks for, pressed while it is shown, ends.
+        twice = session([*changed, "key Alt+x", "key Alt+x"], **user)
+        assert twice.rc == 1 and b"could not be kept" in twice.stderr, (twice.rc, twice.stderr)
         saved = session([*changed, "key Alt+x", "key Space", *save("sub/s.gly"), "key Alt+x"], **user)
         assert saved.rc == 1 and b"could not be kept" not in saved.stderr, saved.stderr
         assert saved.file("sub/s.gly") == want
