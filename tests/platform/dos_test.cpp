@@ -414,6 +414,23 @@ TEST_F(Dos, StaleTemporaryFilesGoAtTheNextSave) {
     EXPECT_FALSE(fs::exists(".glyphed-held0000.tmp"));
 }
 
+// Another editor saving into the same folder sweeps it meanwhile: a save
+// holds its temporary file locked until it has its name, so no sweep takes
+// it away in between.
+TEST_F(Dos, ASaveBesideAnotherEditorsSweepKeepsItsFile) {
+    pid_t sweeper = fork();
+    ASSERT_GE(sweeper, 0);
+    if (sweeper == 0) {
+        for (;;) pc::clean_temporary_files(dir.string());
+    }
+    int failed = 0;
+    for (int i = 0; i < 300; i++) failed += save("swept.gly", std::to_string(i)) != 0;
+    kill(sweeper, SIGKILL);
+    waitpid(sweeper, nullptr, 0);
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(slurp("swept.gly"), "299");
+}
+
 // The new file has what the old one had: its ACL (the group's read-only
 // entry stays read-only) and its extended attributes, and nothing the
 // folder would give a file made there.
