@@ -432,17 +432,17 @@ int stream_close(void* c) {
         ok = close(s->fd) == 0 && ok;
         return ok ? 0 : EOF;
     }
-    if (r == nullptr) return close(s->fd) == 0 && ok ? 0 : EOF;
     // Named before the sync, so that the sync takes the file's link count too.
-    ok = ok && link_temp(s->fd, r->dir, &r->temp) && sync_file(s->fd);
-    // Renamed while still open, so still locked: another save's sweep of the
-    // folder takes only temporary files no save holds. (Synced, it has
-    // nothing left for the close to report.)
-    ok = ok && renameat(r->dir, r->temp.c_str(), r->dir, r->target.c_str()) == 0;
-    if (!ok && !r->temp.empty()) unlinkat(r->dir, r->temp.c_str(), 0);
-    close(s->fd);
+    if (r != nullptr) ok = ok && link_temp(s->fd, r->dir, &r->temp) && sync_file(s->fd);
+    // Renamed while still locked: once closed, another save's sweep would
+    // take it for one left by a killed run.
+    if (r != nullptr) {
+        ok = ok && renameat(r->dir, r->temp.c_str(), r->dir, r->target.c_str()) == 0;
+        if (!ok && !r->temp.empty()) unlinkat(r->dir, r->temp.c_str(), 0);
+    }
+    ok = close(s->fd) == 0 && ok;
     // The new name on disk too, not only the content.
-    if (ok && r->sync_dir && !sync_file(r->dir)) ok = false;
+    if (ok && r != nullptr && r->sync_dir && !sync_file(r->dir)) ok = false;
     return ok ? 0 : EOF;
 }
 

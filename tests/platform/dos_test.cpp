@@ -414,21 +414,34 @@ TEST_F(Dos, StaleTemporaryFilesGoAtTheNextSave) {
     EXPECT_FALSE(fs::exists(".glyphed-held0000.tmp"));
 }
 
-// Another editor saving into the same folder sweeps it meanwhile: a save
-// holds its temporary file locked until it has its name, so no sweep takes
-// it away in between.
-TEST_F(Dos, ASaveBesideAnotherEditorsSweepKeepsItsFile) {
+// Saves into one folder from processes running at once: each save's
+// sweep of stale temporary files must never take another's that is still
+// on its way to its name.
+TEST_F(Dos, SavesRunningAtOnceInOneFolderAllLand) {
+    constexpr int writers = 4, saves = 150;
     pid_t sweeper = fork();
-    ASSERT_GE(sweeper, 0);
-    if (sweeper == 0) {
+    if (sweeper == 0)
         for (;;) pc::clean_temporary_files(dir.string());
+    std::vector<pid_t> kids;
+    for (int w = 0; w < writers; w++) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            std::string name = "w" + std::to_string(w) + ".bin";
+            int failed = 0;
+            for (int i = 0; i < saves; i++) failed += save(name.c_str(), std::string(64, char('a' + w))) != 0;
+            _exit(failed > 255 ? 255 : failed);
+        }
+        kids.push_back(pid);
     }
-    int failed = 0;
-    for (int i = 0; i < 300; i++) failed += save("swept.gly", std::to_string(i)) != 0;
+    for (pid_t pid : kids) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "saves failed: " << WEXITSTATUS(status);
+    }
     kill(sweeper, SIGKILL);
     waitpid(sweeper, nullptr, 0);
-    EXPECT_EQ(failed, 0);
-    EXPECT_EQ(slurp("swept.gly"), "299");
+    for (int w = 0; w < writers; w++)
+        EXPECT_EQ(slurp("w" + std::to_string(w) + ".bin"), std::string(64, char('a' + w)));
 }
 
 // The new file has what the old one had: its ACL (the group's read-only
