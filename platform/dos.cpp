@@ -434,13 +434,15 @@ int stream_close(void* c) {
     }
     // Named before the sync, so that the sync takes the file's link count too.
     if (r != nullptr) ok = ok && link_temp(s->fd, r->dir, &r->temp) && sync_file(s->fd);
-    ok = close(s->fd) == 0 && ok;
+    // Renamed while still locked: once closed, another save's sweep would
+    // take it for one left by a killed run.
     if (r != nullptr) {
         ok = ok && renameat(r->dir, r->temp.c_str(), r->dir, r->target.c_str()) == 0;
         if (!ok && !r->temp.empty()) unlinkat(r->dir, r->temp.c_str(), 0);
-        // The new name on disk too, not only the content.
-        if (ok && r->sync_dir && !sync_file(r->dir)) ok = false;
     }
+    ok = close(s->fd) == 0 && ok;
+    // The new name on disk too, not only the content.
+    if (ok && r != nullptr && r->sync_dir && !sync_file(r->dir)) ok = false;
     return ok ? 0 : EOF;
 }
 
@@ -475,10 +477,20 @@ bool final_name(const std::string& path, std::string* out) {
             *out = p;
             return true;
         }
-        std::vector<char> to(size_t(sb.st_size) + 2);
-        ssize_t n = readlink(p.c_str(), to.data(), to.size() - 1);
-        if (n < 0 || size_t(n) >= to.size() - 1) return false;
-        std::string t(to.data(), size_t(n));
+        // The size a link's lstat gives is only a hint (/proc's say 0):
+        // a target that fills the buffer is read again into a larger one.
+        std::string t;
+        for (size_t room = sb.st_size > 0 ? size_t(sb.st_size) + 1 : 256;; room *= 2) {
+            std::vector<char> to(room);
+            ssize_t n = readlink(p.c_str(), to.data(), room);
+            if (n < 0) return false;
+            if (size_t(n) < room) {
+                t.assign(to.data(), size_t(n));
+                break;
+            }
+            if (room > 65536) return false;
+        }
+        if (t.empty()) return false;
         size_t slash = p.rfind('/');
         p = t[0] == '/' || slash == std::string::npos ? t : p.substr(0, slash + 1) + t;
     }
