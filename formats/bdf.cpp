@@ -210,56 +210,137 @@ bool read_head(Lines& l, GlyphSet* s, Cell* c, bool* ended, std::string* error) 
     }
 }
 
-// A bitmap line's digits into bytes; false at one that is none.
-bool hex_row(const char* b, size_t bytes, uint8_t* row) {
-    int bad = 0;
-    for (size_t k = 0; k < bytes; k++) {
-        int hi = hexval(b[2 * k]), lo = hexval(b[2 * k + 1]);
-        bad |= hi | lo;
-        row[k] = uint8_t(hi << 4 | lo);
+// Each pair of digits as its byte (the first digit's character in the low
+// byte of the index), bit 8 up set for a pair that is not two digits: a
+// bitmap line is a look-up a byte.
+struct HexPairs16 {
+    uint16_t v[65536];
+    HexPairs16() {
+        for (unsigned i = 0; i < 65536; i++) {
+            int hi = hexval(char(i & 0xFF)), lo = hexval(char(i >> 8));
+            v[i] = hi < 0 || lo < 0 ? uint16_t(0xFF00) : uint16_t(hi << 4 | lo);
+        }
     }
-    return bad >= 0;
+};
+const uint16_t* hex_pairs() {
+    static const HexPairs16 t;
+    return t.v;
+}
+// The index of two digits at p in that table.
+inline uint16_t digit_pair(const char* p) {
+    uint16_t two;
+    memcpy(&two, p, 2);
+    if constexpr (std::endian::native == std::endian::big) two = __builtin_bswap16(two);
+    return two;
 }
 
-// A number as numbers() takes it, at p, up to most; past it, or null.
-const char* number_at(const char* p, const char* end, long* v, long most = 999999999) {
-    bool neg = p < end && *p == '-';
-    p += neg;
-    unsigned d;
-    if (p == end || (d = unsigned(*p - '0')) > 9) return nullptr;
-    long x = 0;
-    do {
-        x = x * 10 + long(d);
-        if (x > most) return nullptr;
-    } while (++p < end && (d = unsigned(*p - '0')) <= 9);
-    *v = neg ? -x : x;
-    return p;
+// A bitmap line's first `bytes` bytes of digits, the first at the top of
+// the low 8 * bytes bits (bytes at most 8); false at one that is none.
+inline bool hex_word(const uint16_t* pairs, const char* b, size_t bytes, uint64_t* w) {
+    uint64_t v = 0;
+    uint32_t bad = 0;
+    for (size_t k = 0; k < bytes; k++, b += 2) {
+        uint32_t x = pairs[digit_pair(b)];
+        bad |= x;
+        v = v << 8 | x;
+    }
+    *w = v;
+    return bad < 0x100;
 }
+
+// The same into bytes, for a line of any length.
+bool hex_row(const uint16_t* pairs, const char* b, size_t bytes, uint8_t* row) {
+    uint32_t bad = 0;
+    for (size_t k = 0; k < bytes; k++, b += 2) {
+        uint32_t x = pairs[digit_pair(b)];
+        bad |= x;
+        row[k] = uint8_t(x);
+    }
+    return bad < 0x100;
+}
+
+// Where a glyph's word rows go: rows of the cell, the digits' value
+// shifted left, then right, onto their columns, mask keeping the box in the
+// cell. Rows are put whole a word at a time, top down, the zeros past a row
+// going over rows still to come: 8 bytes to spare past the cell.
+struct WordRows {
+    uint8_t* cell;
+    size_t stride, height;
+    int left, right;
+    uint64_t mask;
+    void put(size_t y, uint64_t w) const {
+        if (y >= height) return;  // above the cell too
+        w = (w << left >> right) & mask;
+        if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
+        memcpy(cell + y * stride, &w, 8);
+    }
+};
+
+// Bitmap lines of exactly 2 x B digits and a newline, from p on, for rows
+// y, y + 1, ... up to `rows` of them: how many were, -1 - that many at a
+// bad digit.
+template <size_t B>
+long exact_rows(const char* p, const char* end, long rows, size_t y, const WordRows& out) {
+    const uint16_t* pairs = hex_pairs();
+    rows = std::min(rows, long((end - p) / long(2 * B + 1)));
+    long r = 0;
+    for (; r < rows && p[2 * B] == '\n'; r++, p += 2 * B + 1) {
+        uint64_t w = 0;
+        uint32_t bad = 0;
+#pragma GCC unroll 8
+        for (size_t k = 0; k < B; k++) {
+            uint32_t x = pairs[digit_pair(p + 2 * k)];
+            bad |= x;
+            w = w << 8 | x;
+        }
+        if (bad >= 0x100) return -1 - r;
+        out.put(y + size_t(r), w);
+    }
+    return r;
+}
+using ExactRows = long (*)(const char*, const char*, long, size_t, const WordRows&);
+constexpr ExactRows exact_rows_of[9] = {nullptr,        exact_rows<1>, exact_rows<2>, exact_rows<3>, exact_rows<4>,
+                                        exact_rows<5>, exact_rows<6>, exact_rows<7>, exact_rows<8>};
 
 // The lines a glyph has after STARTCHAR in almost every font, read at once:
 // ENCODING, SWIDTH (or none), DWIDTH, BBX, BITMAP, each with single blanks
 // and a plain newline. false, with nothing read, for anything else.
 bool usual_lines(Lines& l, Glyph* g, long* bbx) {
-    const char *p = l.p, *end = l.end;
-    auto lit = [&](const char* t, size_t n) {
-        if (size_t(end - p) < n || memcmp(p, t, n) != 0) return false;
-        p += n;
+    // The most those lines take: so much room, and no end to look out for.
+    constexpr long most_bytes = 9 + 12 + 7 + 24 + 7 + 24 + 4 + 48 + 7;
+    const char* p = l.p;
+    if (l.end - p < most_bytes) return false;
+    auto lit = [&]<size_t N>(const char (&t)[N]) {
+        if (memcmp(p, t, N - 1) != 0) return false;
+        p += N - 1;
         return true;
     };
-    auto num = [&](long* v, long most, char after) {
-        p = p ? number_at(p, end, v, most) : nullptr;
-        return p && p < end && *p++ == after;
+    // A number of at most 9 digits (10 for a code, up to most) and the
+    // character after it.
+    auto num = [&](long* v, char after, int64_t most = 999999999) {
+        bool neg = *p == '-';
+        p += neg;
+        unsigned d = unsigned(*p - '0');
+        if (d > 9) return false;
+        int64_t x = d;
+        for (int n = 1; (d = unsigned(*++p - '0')) <= 9; n++) {
+            if (n == 10) return false;
+            x = x * 10 + d;
+        }
+        if (x > most || *p++ != after) return false;
+        *v = long(neg ? -x : x);
+        return true;
     };
     long code = 0, sw[2] = {0, 0}, dw[2] = {0, 0}, box[4] = {0, 0, 0, 0};
     bool swidth = false;
-    if (!lit("ENCODING ", 9) || !num(&code, 0x7FFFFFFF, '\n') || code < -1) return false;
-    if (lit("SWIDTH ", 7)) {
-        if (!num(&sw[0], 999999999, ' ') || !num(&sw[1], 999999999, '\n')) return false;
+    if (!lit("ENCODING ") || !num(&code, '\n', 0x7FFFFFFF) || code < -1) return false;
+    if (lit("SWIDTH ")) {
+        if (!num(&sw[0], ' ') || !num(&sw[1], '\n')) return false;
         swidth = true;
     }
-    if (!lit("DWIDTH ", 7) || !num(&dw[0], 999999999, ' ') || !num(&dw[1], 999999999, '\n')) return false;
-    if (!lit("BBX ", 4) || !num(&box[0], 999999999, ' ') || !num(&box[1], 999999999, ' ') ||
-        !num(&box[2], 999999999, ' ') || !num(&box[3], 999999999, '\n') || !lit("BITMAP\n", 7))
+    if (!lit("DWIDTH ") || !num(&dw[0], ' ') || !num(&dw[1], '\n')) return false;
+    if (!lit("BBX ") || !num(&box[0], ' ') || !num(&box[1], ' ') || !num(&box[2], ' ') || !num(&box[3], '\n') ||
+        !lit("BITMAP\n"))
         return false;
     if (box[0] < 0 || box[1] < 0 || box[0] > max_side || box[1] > max_side) return false;
     g->code = int32_t(code);
@@ -324,9 +405,27 @@ bool read_glyph(Lines& l, const char* rest, const char* e, const Cell& c, uint8_
     long col0 = bbx[2] - fbb[2];
     long row0 = (fbb[3] + fbb[1] - 1) - (bbx[3] + bbx[1] - 1);
     bool words = bytes >= 1 && bytes <= 8 && s.stride() <= 8;
-    uint64_t box = top_bits(bbx[0]), cell = top_bits(s.width);
-    for (long r = 0; r < bbx[1]; r++) {
-        // Most bitmap lines are exactly their digits.
+    const uint16_t* pairs = hex_pairs();
+    long sh = 64 - 8 * long(bytes) - col0;
+    uint64_t mask = moved(top_bits(bbx[0]), col0) & top_bits(s.width);
+    if (sh >= 64 || sh <= -64) sh = 0, mask = 0;
+    alignas(8) uint8_t cell[8 * max_side + 8];
+    WordRows out{cell, s.stride(), size_t(s.height), int(std::max(sh, 0L)), int(std::max(-sh, 0L)), mask};
+    long r = 0;
+    if (words) {
+        memset(cell, 0, out.stride * out.height);
+        // The usual lines at once, then any other line by line.
+        r = exact_rows_of[bytes](l.p, l.end, bbx[1], size_t(row0), out);
+        long done = r < 0 ? -1 - r : r;
+        l.p += long(2 * bytes + 1) * done;
+        l.number += done;
+        if (r < 0) {
+            l.number++;
+            return fail(error, where(l, "bad bitmap digit"));
+        }
+    }
+    for (; r < bbx[1]; r++) {
+        size_t y = size_t(row0 + r);  // past the cell when above it too
         if (size_t(l.end - l.p) > 2 * bytes && l.p[2 * bytes] == '\n') {
             b = l.p;
             l.p += 2 * bytes + 1;
@@ -336,27 +435,18 @@ bool read_glyph(Lines& l, const char* rest, const char* e, const Cell& c, uint8_
             while (e > b && space(e[-1])) e--;
             if (size_t(e - b) < 2 * bytes) return fail(error, where(l, "bitmap line too short"));
         }
-        long y = row0 + r;
         if (words) {
-            // The row's digits as one word, moved to its column, cut to the cell.
-            uint64_t w = 0;
-            int bad = 0;
-            for (size_t k = 0; k < bytes; k++) {
-                int hi = hexval(b[2 * k]), lo = hexval(b[2 * k + 1]);
-                bad |= hi | lo;
-                w = w << 8 | uint64_t(hi << 4 | lo);
-            }
-            if (bad < 0) return fail(error, where(l, "bad bitmap digit"));
-            if (y < 0 || y >= s.height || !w) continue;
-            w = moved((w << (64 - 8 * bytes)) & box, col0) & cell;
-            or_row_word(bits + size_t(y) * s.stride(), s.stride(), w);
+            uint64_t w;
+            if (!hex_word(pairs, b, bytes, &w)) return fail(error, where(l, "bad bitmap digit"));
+            out.put(y, w);
             continue;
         }
-        if (!hex_row(b, bytes, row)) return fail(error, where(l, "bad bitmap digit"));
-        if (y < 0 || y >= s.height) continue;
+        if (!hex_row(pairs, b, bytes, row)) return fail(error, where(l, "bad bitmap digit"));
+        if (y >= out.height) continue;
         if (bytes) row[bytes - 1] &= last;
         place_row(s, bits, int(y), row, bytes, col0);
     }
+    if (words) memcpy(bits, cell, out.stride * out.height);
     if (!l.next(&b, &e) || !keyword(b, e, "ENDCHAR", &rest)) return fail(error, where(l, "ENDCHAR missing"));
     return true;
 }
