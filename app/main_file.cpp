@@ -123,12 +123,41 @@ static int16_t openerror(void) {
     }
 }
 
+// A BDF's glyphs go straight into the new set as they are read, built
+// beside the old one, which `aside` then holds (null while it is still the
+// set).
+static SET* keepin;
+static SET* aside;
+
+static int16_t takecell(int16_t width, int16_t height) {
+    if (width < 1 || width > 300 || height < 1 || height > 300) return 0;
+    setaside(keepin);
+    aside = keepin;
+    fontx = width;
+    fonty = height;
+    return 1;
+}
+
+static uint8_t* takestreamed(int32_t code, int16_t advance, uint16_t size, uint8_t** details) {
+    uint8_t* rec = appendnode();
+    if (rec == nullptr) return nullptr;
+    NODE* p = head->prev;
+    p->code = code;
+    p->advance = advance;
+    if (size != 0) *details = p->details = (uint8_t*)setalloc(size);
+    return rec;
+}
+
+static const FONTSINK intoset = {takecell, takestreamed, 32767};
+
 // The whole file into the font reader, which tells its format by content:
-// one buffer the size of the file, filled in large chunks.
-static int16_t readfont(const char* name, FONTINFO* info) {
+// one buffer the size of the file, filled in large chunks. stream: a BDF's
+// glyphs may go into the new set as they come.
+static int16_t readfont(const char* name, FONTINFO* info, int16_t stream) {
     FILE* f = dos_fopen(name, "rb");
     if (f == nullptr) return openerror();
     fontin_begin();
+    if (stream) fontin_sink(&intoset);
     if (fseek(f, 0, SEEK_END) == 0) {
         long size = ftell(f);
         if (size > 0) fontin_expect((uint32_t)(size > 0x7FFFFFFFL ? 0x7FFFFFFFL : size));
@@ -246,39 +275,62 @@ static int16_t takefont(const FONTINFO* info) {
     return 1;
 }
 
+// The font read by content into a new set beside the old one (set aside
+// in *kept): a BDF as it comes, any other once it is all in.
+static int16_t loadfont(const char* name, int16_t ask, SET* kept, FONTINFO* info, int32_t* count) {
+    keepin = kept;
+    int16_t code = readfont(name, info, 1);
+    if (code == LOAD_OK && aside != nullptr && info->built == info->count) {
+        *count = info->built;
+        code = takefont(info) ? LOAD_OK : LOAD_NOMEM;
+        fontin_end();
+        return code;
+    }
+    if (aside != nullptr) {
+        // More glyphs than it said, past the editor's count: read again,
+        // so that it can be asked from which glyph.
+        putback(aside);
+        aside = nullptr;
+        fontin_end();
+        if (code == LOAD_OK) code = readfont(name, info, 0);
+    }
+    if (code != LOAD_OK) {
+        fontin_end();
+        return code;
+    }
+    // A set larger than the editor's count loads 32767 glyphs, from the
+    // first or from the one asked for.
+    int32_t first = ask && info->count > 32767 && info->coded ? loadfirst(info) : 0;
+    if (first < 0) {
+        fontin_end();
+        return LOAD_CANCEL;
+    }
+    *count = info->count - first > 32767 ? 32767 : info->count - first;
+    // The new ring is built beside the old set, which stays until the new
+    // one is whole.
+    setaside(kept);
+    aside = kept;
+    fontx = info->width;
+    fonty = info->height;
+    for (int32_t i = 0; i < *count && code == LOAD_OK; i++) {
+        uint8_t* rec = appendnode();
+        if (rec == nullptr || !takeglyph(head->prev, first + i, rec)) code = LOAD_NOMEM;
+    }
+    if (code == LOAD_OK && !takefont(info)) code = LOAD_NOMEM;
+    fontin_end();
+    return code;
+}
+
 // ask: of a font past the editor's count, ask from which glyph to load.
 static int16_t loadfrom(const char* name, int16_t ask) {
     FONTINFO info;
     SET kept;
     int32_t count = 0;
     loadleft = 0;
+    aside = nullptr;
     int16_t code = loadrecords(name, &kept, &info, &count);
-    if (code == LOAD_BAD) {
-        code = readfont(name, &info);
-        if (code != LOAD_OK) {
-            fontin_end();
-            return code;
-        }
-        // A set larger than the editor's count loads 32767 glyphs, from the
-        // first or from the one asked for.
-        int32_t first = ask && info.count > 32767 && info.coded ? loadfirst(&info) : 0;
-        if (first < 0) {
-            fontin_end();
-            return LOAD_CANCEL;
-        }
-        count = info.count - first > 32767 ? 32767 : info.count - first;
-        // The new ring is built beside the old set, which stays until the new
-        // one is whole.
-        setaside(&kept);
-        fontx = info.width;
-        fonty = info.height;
-        for (int32_t i = 0; i < count && code == LOAD_OK; i++) {
-            uint8_t* rec = appendnode();
-            if (rec == nullptr || !takeglyph(head->prev, first + i, rec)) code = LOAD_NOMEM;
-        }
-        if (code == LOAD_OK && !takefont(&info)) code = LOAD_NOMEM;
-        fontin_end();
-    }
+    if (code != LOAD_BAD) aside = &kept;  // it was set aside
+    else code = loadfont(name, ask, &kept, &info, &count);
     if (code == LOAD_OK) {
         // The template, a blank glyph from the cleared list area, goes first.
         uint8_t* scratch = blankblock();
@@ -292,7 +344,7 @@ static int16_t loadfrom(const char* name, int16_t ask) {
         strcpy(codereg, info.coded ? info.registry : "");
         strcpy(codeenc, info.coded ? info.encoding : "");
         if (info.coded && !codereg[0]) strcpy(codereg, "?");
-    } else {
+    } else if (aside != nullptr) {
         putback(&kept);
         clearlist();
         if (head != nullptr) {
@@ -300,6 +352,7 @@ static int16_t loadfrom(const char* name, int16_t ask) {
             imagewindow(0);
         }
     }
+    aside = nullptr;
     return code;
 }
 
