@@ -556,11 +556,13 @@ const char* BdfReader::glyphs(Lines& l, std::string* error) {
             if (count_ >= most_) return too_large(error, "BDF font"), nullptr;
             bool ok;
             if (each_) {
-                Bits bits = std::move(one_.bits);
-                one_ = Glyph();
-                if (bits.size() != c_.dims.glyph_bytes()) bits = blank(c_.dims).bits;
-                memset(bits.data(), 0, bits.size());
-                one_.bits = std::move(bits);
+                // The glyph handed over last, made new but for its room.
+                if (one_.bits.size() != c_.dims.glyph_bytes()) one_.bits = blank(c_.dims).bits;
+                memset(one_.bits.data(), 0, one_.bits.size());
+                one_.code = one_.alt_code = -1;
+                one_.advance = one_.swidth = unset;
+                one_.box = Box();
+                one_.unicode.clear();
                 ok = read_glyph(l, rest, e, c_, one_.bits.data(), &one_, error);
                 if (ok) (*each_)(count_, s_, one_);
             } else {
@@ -598,19 +600,38 @@ BdfStream::~BdfStream() = default;
 
 bool BdfStream::add(const uint8_t* d, size_t n, std::string* error) {
     const char* c = reinterpret_cast<const char*>(d);
-    carry_.insert(carry_.end(), c, c + n);
+    const char* end = c + n;
     // A glyph cut short where the bytes end leaves a reason that is none.
     std::string why;
-    const char* from = reader_->take(carry_.data(), carry_.data() + carry_.size(), false, &why);
+    // What the last bytes left cut short is made whole with as few of these
+    // as it takes; the rest are read where they are, not copied.
+    for (size_t want = 4096; !carry_.empty() && c < end; want *= 2) {
+        size_t had = carry_.size(), k = std::min(want, size_t(end - c));
+        carry_.insert(carry_.end(), c, c + k);
+        const char* from = reader_->take(carry_.data(), carry_.data() + carry_.size(), false, &why);
+        if (!from) return fail(error, why);
+        size_t used = size_t(from - carry_.data());
+        if (used >= had) {
+            c += used - had;
+            carry_.clear();
+        } else {
+            carry_.erase(carry_.begin(), carry_.begin() + long(used));
+            c += k;
+        }
+    }
+    if (!carry_.empty() || c == end) return true;
+    const char* from = reader_->take(c, end, false, &why);
     if (!from) return fail(error, why);
-    carry_.erase(carry_.begin(), carry_.begin() + (from - carry_.data()));
+    carry_.assign(from, end);
     return true;
 }
 
 size_t BdfStream::expected() const { return reader_->expected(); }
 
 bool BdfStream::finish(GlyphSet* out, std::string* error) {
-    return reader_->take(carry_.data(), carry_.data() + carry_.size(), true, error) && reader_->finish(out, error);
+    static const char none = 0;  // a place to point at when nothing is left
+    const char* p = carry_.empty() ? &none : carry_.data();
+    return reader_->take(p, p + carry_.size(), true, error) && reader_->finish(out, error);
 }
 
 namespace {
