@@ -264,6 +264,7 @@ bool hex_row(const uint16_t* pairs, const char* b, size_t bytes, uint8_t* row) {
 // cell. Rows are put whole a word at a time, top down, the zeros past a row
 // going over rows still to come: 8 bytes to spare past the cell.
 struct WordRows {
+    const uint16_t* pairs;
     uint8_t* cell;
     size_t stride, height;
     int left, right;
@@ -280,8 +281,10 @@ struct WordRows {
 // y, y + 1, ... up to `rows` of them: how many were, -1 - that many at a
 // bad digit.
 template <size_t B>
-long exact_rows(const char* p, const char* end, long rows, size_t y, const WordRows& out) {
-    const uint16_t* pairs = hex_pairs();
+long exact_rows(const char* p, const char* end, long rows, size_t y, const WordRows& to) {
+    // In registers: the cell's bytes could be any of them to the compiler.
+    const WordRows out = to;
+    const uint16_t* pairs = out.pairs;
     rows = std::min(rows, long((end - p) / long(2 * B + 1)));
     long r = 0;
     for (; r < rows && p[2 * B] == '\n'; r++, p += 2 * B + 1) {
@@ -302,47 +305,66 @@ using ExactRows = long (*)(const char*, const char*, long, size_t, const WordRow
 constexpr ExactRows exact_rows_of[9] = {nullptr,        exact_rows<1>, exact_rows<2>, exact_rows<3>, exact_rows<4>,
                                         exact_rows<5>, exact_rows<6>, exact_rows<7>, exact_rows<8>};
 
+// A literal at p: past it, or null.
+template <size_t N>
+const char* lit(const char* p, const char (&t)[N]) {
+    return p != nullptr && memcmp(p, t, N - 1) == 0 ? p + N - 1 : nullptr;
+}
+
+// A number of at most 9 digits (10 for a code, up to most) and the
+// character after it, at p: past them, or null. Up to 8 digits are found
+// and summed a word at a time; 8 bytes from p are readable.
+const char* num(const char* p, long* v, char after, int64_t most = 999999999) {
+    if (p == nullptr) return nullptr;
+    bool neg = *p == '-';
+    p += neg;
+    uint64_t w;
+    memcpy(&w, p, 8);
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+    // Top bits of the bytes that are no digit: below '0' (a borrow no
+    // digit before it passes on), above '9', or past 0x7F.
+    uint64_t other = (w | (w + 0x4646464646464646ull) | (w - 0x3030303030303030ull)) & 0x8080808080808080ull;
+    int n = other ? std::countr_zero(other) / 8 : 8;
+    if (n == 0) return nullptr;
+    int64_t x;
+    if (n < 8) {
+        // The digits on top, zeros before them, then pairs, fours, eights summed.
+        uint64_t d = (w - 0x3030303030303030ull) << (64 - 8 * n);
+        d = (d & 0x0F0F0F0F0F0F0F0Full) * 2561 >> 8;
+        d = (d & 0x00FF00FF00FF00FFull) * 6553601 >> 16;
+        x = int64_t((d & 0x0000FFFF0000FFFFull) * 42949672960001ull >> 32);
+        p += n;
+    } else {
+        unsigned d;
+        x = 0;
+        for (n = 0; (d = unsigned(*p - '0')) <= 9; n++, p++) {
+            if (n == 10) return nullptr;
+            x = x * 10 + d;
+        }
+    }
+    if (x > most || *p != after) return nullptr;
+    *v = long(neg ? -x : x);
+    return p + 1;
+}
+
 // The lines a glyph has after STARTCHAR in almost every font, read at once:
 // ENCODING, SWIDTH (or none), DWIDTH, BBX, BITMAP, each with single blanks
 // and a plain newline. false, with nothing read, for anything else.
 bool usual_lines(Lines& l, Glyph* g, long* bbx) {
     // The most those lines take: so much room, and no end to look out for.
-    constexpr long most_bytes = 9 + 12 + 7 + 24 + 7 + 24 + 4 + 48 + 7;
+    constexpr long most_bytes = 9 + 12 + 7 + 24 + 7 + 24 + 4 + 48 + 7 + 8;  // and a word read past a number
     const char* p = l.p;
     if (l.end - p < most_bytes) return false;
-    auto lit = [&]<size_t N>(const char (&t)[N]) {
-        if (memcmp(p, t, N - 1) != 0) return false;
-        p += N - 1;
-        return true;
-    };
-    // A number of at most 9 digits (10 for a code, up to most) and the
-    // character after it.
-    auto num = [&](long* v, char after, int64_t most = 999999999) {
-        bool neg = *p == '-';
-        p += neg;
-        unsigned d = unsigned(*p - '0');
-        if (d > 9) return false;
-        int64_t x = d;
-        for (int n = 1; (d = unsigned(*++p - '0')) <= 9; n++) {
-            if (n == 10) return false;
-            x = x * 10 + d;
-        }
-        if (x > most || *p++ != after) return false;
-        *v = long(neg ? -x : x);
-        return true;
-    };
     long code = 0, sw[2] = {0, 0}, dw[2] = {0, 0}, box[4] = {0, 0, 0, 0};
-    bool swidth = false;
-    if (!lit("ENCODING ") || !num(&code, '\n', 0x7FFFFFFF) || code < -1) return false;
-    if (lit("SWIDTH ")) {
-        if (!num(&sw[0], ' ') || !num(&sw[1], '\n')) return false;
-        swidth = true;
-    }
-    if (!lit("DWIDTH ") || !num(&dw[0], ' ') || !num(&dw[1], '\n')) return false;
-    if (!lit("BBX ") || !num(&box[0], ' ') || !num(&box[1], ' ') || !num(&box[2], ' ') || !num(&box[3], '\n') ||
-        !lit("BITMAP\n"))
-        return false;
-    if (box[0] < 0 || box[1] < 0 || box[0] > max_side || box[1] > max_side) return false;
+    p = num(lit(p, "ENCODING "), &code, '\n', 0x7FFFFFFF);
+    if (p == nullptr || code < -1) return false;
+    const char* q = lit(p, "SWIDTH ");
+    bool swidth = q != nullptr;
+    if (swidth) p = num(num(q, &sw[0], ' '), &sw[1], '\n');
+    p = num(num(lit(p, "DWIDTH "), &dw[0], ' '), &dw[1], '\n');
+    p = num(num(num(num(lit(p, "BBX "), &box[0], ' '), &box[1], ' '), &box[2], ' '), &box[3], '\n');
+    p = lit(p, "BITMAP\n");
+    if (p == nullptr || box[0] < 0 || box[1] < 0 || box[0] > max_side || box[1] > max_side) return false;
     g->code = int32_t(code);
     if (swidth) g->swidth = int(sw[0]);
     g->advance = int(std::clamp(dw[0], -long(max_side), long(max_side)));
@@ -410,7 +432,7 @@ bool read_glyph(Lines& l, const char* rest, const char* e, const Cell& c, uint8_
     uint64_t mask = moved(top_bits(bbx[0]), col0) & top_bits(s.width);
     if (sh >= 64 || sh <= -64) sh = 0, mask = 0;
     alignas(8) uint8_t cell[8 * max_side + 8];
-    WordRows out{cell, s.stride(), size_t(s.height), int(std::max(sh, 0L)), int(std::max(-sh, 0L)), mask};
+    WordRows out{pairs, cell, s.stride(), size_t(s.height), int(std::max(sh, 0L)), int(std::max(-sh, 0L)), mask};
     long r = 0;
     if (words) {
         memset(cell, 0, out.stride * out.height);

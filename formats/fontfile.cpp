@@ -70,8 +70,10 @@ struct Writer {
         n(mark, 1);
     }
     void n(uint32_t v, int bytes) {
-        if (to)
-            for (int k = 0; k < bytes; k++) to[at + size_t(k)] = uint8_t(v >> (8 * k));
+        if (to) {
+            uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+            memcpy(to + at, b, size_t(bytes));
+        }
         at += size_t(bytes);
     }
     void text(const std::string& t) {
