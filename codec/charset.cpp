@@ -53,6 +53,12 @@ Converter::Converter(const std::string& registry, const std::string& encoding, b
     : to_unicode_(to_unicode) {
     std::string name = iconv_name(registry, encoding, &add_);
     if (name.empty()) return;
+    // The commonest charset of X11's fonts, both ways the first 256 code
+    // points: opening iconv would cost a small conversion more than the rest.
+    if (name == "ISO-8859-1") {
+        latin1_ = true;
+        return;
+    }
     iconv_t cd = to_unicode ? iconv_open("UTF-32LE", name.c_str()) : iconv_open(name.c_str(), "UTF-32LE");
     if (cd != (iconv_t)-1) cd_ = cd;
 }
@@ -62,6 +68,7 @@ Converter::~Converter() {
 }
 
 int32_t Converter::operator()(int32_t v) const {
+    if (latin1_) return v >= 0 && v <= 0xFF ? v : -1;
     if (!cd_) return -1;
     auto at = cache_.find(v);
     if (at != cache_.end()) return at->second;

@@ -1,6 +1,7 @@
 // A charset's codes to Unicode and back through the C library, as Alt+G and
 // the status panel use them: each pair both ways, and what has no other side.
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include "charset.h"
 
@@ -36,6 +37,34 @@ TEST(Charset, CodesBothWays) {
     EXPECT_FALSE(charset::FromUnicode("NOSUCH", "0").known());
     EXPECT_EQ(charset::FromUnicode("NOSUCH", "0")(0x41), -1);
     EXPECT_EQ(charset::unicode_of("NOSUCH", "0", 0x41), -1);
+}
+
+// ISO 8859-1 goes without iconv: every answer, both ways, is iconv's own.
+TEST(Charset, Latin1AsIconvHasIt) {
+    iconv_t to = iconv_open("UTF-32LE", "ISO-8859-1"), from = iconv_open("ISO-8859-1", "UTF-32LE");
+    ASSERT_NE(to, (iconv_t)-1);
+    ASSERT_NE(from, (iconv_t)-1);
+    auto one = [](iconv_t cd, const char* in, size_t n, size_t want) {
+        char out[8], *ip = const_cast<char*>(in), *op = out;
+        size_t il = n, ol = sizeof out;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(cd, &ip, &il, &op, &ol) == (size_t)-1 || il != 0 || sizeof out - ol != want) return -1L;
+        long v = 0;
+        for (size_t k = want; k-- > 0;) v = v << 8 | uint8_t(out[k]);
+        return v;
+    };
+    charset::ToUnicode latin("ISO8859", "1");
+    charset::FromUnicode back("ISO8859", "1");
+    for (int32_t v : {-1, 0x100, 0x141, 0x20AC, 0x10FFFF}) EXPECT_EQ(latin(v), -1) << v;
+    for (int32_t v = 0; v < 0x300; v++) {
+        char b = char(v), cp[4] = {char(v), char(v >> 8), 0, 0};
+        if (v <= 0xFF) {
+            EXPECT_EQ(latin(v), one(to, &b, 1, 4)) << v;
+        }
+        EXPECT_EQ(back(v), one(from, cp, 4, 1)) << v;
+    }
+    iconv_close(to);
+    iconv_close(from);
 }
 
 }  // namespace
