@@ -213,19 +213,19 @@ bool read_head(Lines& l, GlyphSet* s, Cell* c, bool* ended, std::string* error) 
 // Each pair of digits as its byte (the first digit's character in the low
 // byte of the index), bit 8 up set for a pair that is not two digits: a
 // bitmap line is a look-up a byte.
+// Made at compile time: a small conversion touches only the few pages of
+// it that digits reach.
 struct HexPairs16 {
     uint16_t v[65536];
-    HexPairs16() {
+    constexpr HexPairs16() : v() {
         for (unsigned i = 0; i < 65536; i++) {
-            int hi = hexval(char(i & 0xFF)), lo = hexval(char(i >> 8));
+            int hi = hextable.v[i & 0xFF], lo = hextable.v[i >> 8];
             v[i] = hi < 0 || lo < 0 ? uint16_t(0xFF00) : uint16_t(hi << 4 | lo);
         }
     }
 };
-const uint16_t* hex_pairs() {
-    static const HexPairs16 t;
-    return t.v;
-}
+constexpr HexPairs16 hexpairs16{};
+const uint16_t* hex_pairs() { return hexpairs16.v; }
 // The index of two digits at p in that table.
 inline uint16_t digit_pair(const char* p) {
     uint16_t two;
