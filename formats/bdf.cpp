@@ -707,17 +707,18 @@ char* put_glyph(char* p, const GlyphSet& s, const Glyph& g) {
 // pages, a whole number of glyphs at a time.
 bool write_bdf(const GlyphSet& s, const Pieces& out) {
     std::string head = bdf_head(s);
-    size_t most = 0;
-    for (const Glyph& g : s.glyphs) most = std::max(most, glyph_room(g));
-    size_t size = std::max({size_t(1) << 16, 2 * most, head.size() + 8});
+    size_t size = std::max(size_t(1) << 16, head.size() + 8);
     std::unique_ptr<char[]> chunk(new char[size]);
     char *start = chunk.get(), *end = start + size;
     char* p = start;
     memcpy(p, head.data(), head.size());
     p += head.size();
     for (const Glyph& g : s.glyphs) {
-        if (size_t(end - p) < glyph_room(g)) {
+        size_t room = glyph_room(g);
+        if (size_t(end - p) < room) {
             if (!out(start, size_t(p - start))) return false;
+            // A glyph larger than the buffer has one of its own size.
+            if (room > size) chunk.reset(new char[size = room]), start = chunk.get(), end = start + size;
             p = start;
         }
         p = put_glyph(p, s, g);
