@@ -24,7 +24,10 @@ const Charset charsets[] = {
     {"JISX0208.1990", "EUC-JP", 0x8080},
     {"GB2312.1980", "EUC-CN", 0x8080},
     {"BIG5", "BIG5", 0},
+    {"BIG5.HKSCS", "BIG5-HKSCS", 0},
+    {"GBK", "GBK", 0},
     {"JOHAB", "JOHAB", 0},
+    {"JISX0201.1976", "SHIFT_JIS", 0},  // whose single bytes are JIS X 0201's: yen, overline, katakana
     {"KOI8", "KOI8-", 0},
     {"ISO8859", "ISO-8859-", 0},
     {"ISO646.1991", "ASCII", 0},

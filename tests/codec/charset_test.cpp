@@ -18,6 +18,11 @@ TEST(Charset, CodesBothWays) {
         {"ISO8859", "2", 0xA3, 0x141},          // Ł
         {"ISO8859", "1", 0x41, 0x41},
         {"KOI8", "R", 0xC1, 0x430},  // а
+        {"BIG5.HKSCS", "0", 0x8840, 0x31C0},  // a Hong Kong code plain Big5 lacks
+        {"BIG5.HKSCS", "0", 0xA440, 0x4E00},
+        {"GBK", "0", 0xD2BB, 0x4E00},
+        {"JISX0201.1976", "0", 0xCE, 0xFF8E},  // a half-width katakana
+        {"JISX0201.1976", "0", 0x5C, 0xA5},    // the yen sign where ASCII has its backslash
     };
     for (auto [reg, enc, code, cp] : pairs) {
         SCOPED_TRACE(std::string(reg) + "-" + enc + " " + std::to_string(code));
