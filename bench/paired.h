@@ -3,7 +3,9 @@
 // drifts under other work moves both halves of a pair alike and one
 // disturbed pair cannot move the median. Each side is timed in processor
 // time (this process's, all its threads, or a child process's user + system), which other
-// processes' load does not stretch as it stretches wall time.
+// processes' load does not stretch as it stretches wall time, on a
+// processor found quiet: one whose core no other work shares at the time
+// (paired.cpp says why and how).
 //
 // A comparison is one benchmark that prints, at the end of the run,
 //   ratio NAME VALUE   (VALUE: the median of A's time over B's)
