@@ -434,13 +434,15 @@ int stream_close(void* c) {
     }
     // Named before the sync, so that the sync takes the file's link count too.
     if (r != nullptr) ok = ok && link_temp(s->fd, r->dir, &r->temp) && sync_file(s->fd);
-    ok = close(s->fd) == 0 && ok;
+    // Renamed while still locked: once closed, another save's sweep would
+    // take it for one left by a killed run.
     if (r != nullptr) {
         ok = ok && renameat(r->dir, r->temp.c_str(), r->dir, r->target.c_str()) == 0;
         if (!ok && !r->temp.empty()) unlinkat(r->dir, r->temp.c_str(), 0);
-        // The new name on disk too, not only the content.
-        if (ok && r->sync_dir && !sync_file(r->dir)) ok = false;
     }
+    ok = close(s->fd) == 0 && ok;
+    // The new name on disk too, not only the content.
+    if (ok && r != nullptr && r->sync_dir && !sync_file(r->dir)) ok = false;
     return ok ? 0 : EOF;
 }
 

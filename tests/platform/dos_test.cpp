@@ -414,6 +414,36 @@ TEST_F(Dos, StaleTemporaryFilesGoAtTheNextSave) {
     EXPECT_FALSE(fs::exists(".glyphed-held0000.tmp"));
 }
 
+// Saves into one folder from processes running at once: each save's
+// sweep of stale temporary files must never take another's that is still
+// on its way to its name.
+TEST_F(Dos, SavesRunningAtOnceInOneFolderAllLand) {
+    constexpr int writers = 4, saves = 150;
+    pid_t sweeper = fork();
+    if (sweeper == 0)
+        for (;;) pc::clean_temporary_files(dir.string());
+    std::vector<pid_t> kids;
+    for (int w = 0; w < writers; w++) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            std::string name = "w" + std::to_string(w) + ".bin";
+            int failed = 0;
+            for (int i = 0; i < saves; i++) failed += save(name.c_str(), std::string(64, char('a' + w))) != 0;
+            _exit(failed > 255 ? 255 : failed);
+        }
+        kids.push_back(pid);
+    }
+    for (pid_t pid : kids) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "saves failed: " << WEXITSTATUS(status);
+    }
+    kill(sweeper, SIGKILL);
+    waitpid(sweeper, nullptr, 0);
+    for (int w = 0; w < writers; w++)
+        EXPECT_EQ(slurp("w" + std::to_string(w) + ".bin"), std::string(64, char('a' + w)));
+}
+
 // The new file has what the old one had: its ACL (the group's read-only
 // entry stays read-only) and its extended attributes, and nothing the
 // folder would give a file made there.
