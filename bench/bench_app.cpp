@@ -255,8 +255,8 @@ PAIRED(Resident);
 
 // Alt+S and Alt+L of 32767 glyphs of 300 x 300 (385 MB), each over a
 // plain loop of write() or read() calls moving the same bytes between the
-// same folder and one contiguous buffer (a save's reference syncs the file
-// and the folder as Alt+S does).
+// same folder and one contiguous buffer (a save's reference renames and
+// syncs as Alt+S does).
 constexpr int16_t kBig = 32767;
 constexpr size_t kChunk = 1 << 20;
 
@@ -292,12 +292,17 @@ BigFile& bigfile() {
     return big;
 }
 
-// A plain write of the bytes with the syncs a safe save makes.
+// The plainest safe save of the bytes, with the same steps on the disk as
+// Alt+S: a new file written and synced, renamed over the old one, the
+// folder synced. (Without the rename the disk's share, which grows with
+// the disk's other work, was a different part of each side.)
 void synced_write(const std::string& name, const char* bytes, size_t size) {
-    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::string fresh = name + ".new";
+    int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     chunked(write, fd, bytes, size);
     fsync(fd);
     close(fd);
+    rename(fresh.c_str(), name.c_str());
     int dir = open(name.substr(0, name.rfind('/')).c_str(), O_RDONLY | O_DIRECTORY);
     fsync(dir);
     close(dir);
