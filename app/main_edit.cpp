@@ -361,8 +361,9 @@ static void guides(void) {
     }
     char base[8] = "  -";
     if (g.row >= 0) snprintf(base, sizeof base, "%3d", g.row);
-    // as wide as the widest advance, so that what follows stays put
-    hprintfpxy(182, 60, "너비%4d 기준%s"_jh, roomadvance == NOADVANCE ? fontx : roomadvance, base);
+    // as wide as the widest advance, so that what follows stays put, and
+    // clear of the guide an advance of 0 draws left of the grid
+    hprintfpxy(178, 60, "너비%4d 기준%s"_jh, roomadvance == NOADVANCE ? fontx : roomadvance, base);
 }
 
 // A move of the advance or the baseline, undone as a stroke.

@@ -362,7 +362,13 @@ static int32_t askfirst(void) {
         if (!ok) return -1;
         int16_t number;
         int32_t code = askedcode(text, "", "", &number);
-        if (number >= 0) code = (int32_t)strtol(text, nullptr, 10);
+        if (number >= 0) {
+            // decimal, all of it: a number past the codes is no code, not one wrapped round
+            char* end;
+            long v = strtol(text, &end, 10);
+            while (*end == ' ') end++;
+            code = *end || v > 0x7FFFFFFFL ? -1 : (int32_t)v;
+        }
         if (code >= 0 && code <= 0x10FFFF - (total - 1)) return lastfirst = code;
     }
 }

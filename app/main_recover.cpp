@@ -60,9 +60,12 @@ static int16_t putnum(FILE* f, uint32_t v, int16_t n) {
     return fwrite(b, (size_t)n, 1, f) == 1;
 }
 
+static long infoleft;  // the side file's bytes not yet read
+
 static int16_t getnum(FILE* f, uint32_t* v, int16_t n) {
     uint8_t b[4];
     if (fread(b, (size_t)n, 1, f) != 1) return 0;
+    infoleft -= n;
     *v = getle(b, n);
     return 1;
 }
@@ -73,16 +76,21 @@ static int16_t putblock(FILE* f, const uint8_t* block, uint32_t size, int16_t n)
 }
 
 // A block of `size` bytes whose own first n give the same length, into the
-// far heap; *block null for none. 0 for a block that is not one.
+// far heap; *block null for none. 0 for a block that is not one, -1 when
+// the heap cannot take it.
 static int16_t getblock(FILE* f, uint8_t** block, int16_t n) {
     uint32_t size;
     *block = nullptr;
     if (!getnum(f, &size, n)) return 0;
     if (size == 0) return 1;
-    if (size < (uint32_t)n) return 0;
+    // Its own length counted again, and no more than the file still holds.
+    if (size < (uint32_t)n || size - n > (unsigned long)infoleft) return 0;
     *block = (uint8_t*)setalloc(size);
-    if (*block == nullptr) return 0;
-    if (fread(*block, size, 1, f) == 1 && getle(*block, n) == size) return 1;
+    if (*block == nullptr) return -1;
+    if (fread(*block, size, 1, f) == 1 && getle(*block, n) == size) {
+        infoleft -= (long)(size - n);
+        return 1;
+    }
     farfree(*block);
     *block = nullptr;
     return 0;
@@ -104,13 +112,17 @@ static int16_t keepinfo(const char* name) {
 
 // Every glyph's code, advance and details from the side file; 0, with
 // what was read left in place for the caller to drop, when it has not
-// one of each for each glyph.
+// one of each for each glyph, -1 when the heap cannot take them.
 static int16_t takeglyphs(FILE* f, int16_t second) {
     for (NODE* p = firstglyph(); p != nullptr; p = nextglyph(p)) {
         uint32_t code, advance = (uint16_t)NOADVANCE;
         if (!getnum(f, &code, 4)) return 0;
         p->code = (int32_t)code;
-        if (second && !(getnum(f, &advance, 2) && getblock(f, &p->details, 2))) return 0;
+        if (second) {
+            if (!getnum(f, &advance, 2)) return 0;
+            int16_t got = getblock(f, &p->details, 2);
+            if (got <= 0) return got;
+        }
         p->advance = (int16_t)advance;
     }
     return fgetc(f) == EOF;
@@ -118,10 +130,16 @@ static int16_t takeglyphs(FILE* f, int16_t second) {
 
 // The name, the current glyph, the codes and the metrics back onto the set
 // just recovered; codes and metrics only if the file has them for each glyph.
-static void takeinfo(const char* name) {
+// 0 when the heap cannot take them: the set is then not the one kept.
+static int16_t takeinfo(const char* name) {
     char magic[sizeof infomagic], file[sizeof setname], reg[sizeof codereg], enc[sizeof codeenc];
     uint8_t cur[2] = {0, 0};
     FILE* f = dos_fopen(name, "rb");
+    infoleft = 0;
+    if (f != nullptr && fseek(f, 0, SEEK_END) == 0) {
+        infoleft = ftell(f) - (long)(sizeof magic + sizeof file + 2 + sizeof reg + sizeof enc);
+        rewind(f);
+    }
     int16_t ok = f != nullptr && fread(magic, sizeof magic, 1, f) == 1 &&
                  memcmp(magic, infomagic, sizeof magic - 1) == 0 && (magic[7] == 1 || magic[7] == 2) &&
                  fread(file, sizeof file, 1, f) == 1 && fread(cur, 2, 1, f) == 1 &&
@@ -132,9 +150,9 @@ static void takeinfo(const char* name) {
     int16_t n = (int16_t)getle(cur, 2);
     setcursor(ok && n >= 1 && n <= total ? n : 1);
     uint32_t descent = (uint16_t)NOBASE, xoff = 0;
-    if (second)
-        ok = getnum(f, &descent, 2) && getnum(f, &xoff, 2) && getblock(f, &theset.details, 4);
-    if (ok && (second || reg[0]) && takeglyphs(f, second)) {
+    if (second && ok) ok = getnum(f, &descent, 2) && getnum(f, &xoff, 2) ? getblock(f, &theset.details, 4) : 0;
+    if (ok > 0 && (second || reg[0])) ok = takeglyphs(f, second);
+    if (ok > 0 && (second || reg[0])) {
         memcpy(codereg, reg, sizeof reg);
         memcpy(codeenc, enc, sizeof enc);
         theset.descent = (int16_t)descent;
@@ -151,6 +169,7 @@ static void takeinfo(const char* name) {
         }
     }
     if (f != nullptr) fclose(f);
+    return ok >= 0;
 }
 
 static void dropkept(const char* name) {
@@ -251,7 +270,8 @@ int16_t quitkept(void) {
     const char* what = "저장하거나 ALT_X 를 다시 누르십시오. "_jh;
     hprintfpxy(120, 160, "%s", what);
     hgotopxy(120 + 8 * (int16_t)strlen(what), 160);
-    waitkey();
+    // The Alt+X it asks for, pressed while it is shown, is the second one.
+    if (waitkey() == SC_X << 8) return quitkept();
     return 0;
 }
 
@@ -283,15 +303,21 @@ void offerrecovery(void) {
             continue;
         }
         int16_t code = loadset(name);
+        char info[64];
+        infoname(info, name);
+        undo_forget();  // the recovered set is where this run starts
+        if (code == LOAD_OK && !takeinfo(info)) {
+            // Its pixels without its codes and metrics would be kept over it.
+            SET gone;
+            setaside(&gone);
+            freeset(&gone);
+            code = LOAD_NOMEM;
+        }
         if (code != LOAD_OK) {
             notice(code == LOAD_NOMEM ? msg_nomem : msg_badfile);
             continue;
         }
         strcpy(adopted, name);
-        char info[64];
-        infoname(info, name);
-        takeinfo(info);
-        undo_forget();  // the recovered set is where this run starts
         imagelist();
         imagewindow(0);
         status();

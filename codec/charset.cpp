@@ -24,7 +24,10 @@ const Charset charsets[] = {
     {"JISX0208.1990", "EUC-JP", 0x8080},
     {"GB2312.1980", "EUC-CN", 0x8080},
     {"BIG5", "BIG5", 0},
+    {"BIG5.HKSCS", "BIG5-HKSCS", 0},
+    {"GBK", "GBK", 0},
     {"JOHAB", "JOHAB", 0},
+    {"JISX0201.1976", "SHIFT_JIS", 0},  // whose single bytes are JIS X 0201's: yen, overline, katakana
     {"KOI8", "KOI8-", 0},
     {"ISO8859", "ISO-8859-", 0},
     {"ISO646.1991", "ASCII", 0},
@@ -53,6 +56,12 @@ Converter::Converter(const std::string& registry, const std::string& encoding, b
     : to_unicode_(to_unicode) {
     std::string name = iconv_name(registry, encoding, &add_);
     if (name.empty()) return;
+    // The commonest charset of X11's fonts, both ways the first 256 code
+    // points: opening iconv would cost a small conversion more than the rest.
+    if (name == "ISO-8859-1") {
+        latin1_ = true;
+        return;
+    }
     iconv_t cd = to_unicode ? iconv_open("UTF-32LE", name.c_str()) : iconv_open(name.c_str(), "UTF-32LE");
     if (cd != (iconv_t)-1) cd_ = cd;
 }
@@ -62,6 +71,7 @@ Converter::~Converter() {
 }
 
 int32_t Converter::operator()(int32_t v) const {
+    if (latin1_) return v >= 0 && v <= 0xFF ? v : -1;
     if (!cd_) return -1;
     auto at = cache_.find(v);
     if (at != cache_.end()) return at->second;

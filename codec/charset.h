@@ -17,7 +17,7 @@ class Converter {
     Converter& operator=(const Converter&) = delete;
 
     // False for a charset that we or the C library do not know.
-    bool known() const { return cd_ != nullptr; }
+    bool known() const { return cd_ != nullptr || latin1_; }
     // The other side of v, or -1 where the charset has none.
     int32_t operator()(int32_t v) const;
 
@@ -29,6 +29,7 @@ class Converter {
     int32_t convert(int32_t v) const;
 
     void* cd_ = nullptr;
+    bool latin1_ = false;  // ISO 8859-1: its codes are their code points, no iconv needed
     bool to_unicode_ = true;
     unsigned add_ = 0;  // the 94 x 94 sets are written row/cell + 0x2020; EUC adds 0x8080
     mutable std::unordered_map<int32_t, int32_t> cache_;

@@ -134,28 +134,45 @@ bool read_file(const std::string& path, std::vector<uint8_t>* out, std::string* 
     return true;
 }
 
-// A glyph-set file record by record straight into the set, a chunk at a
-// time, so that it takes the set's memory and a chunk's; false when the
-// file is none (it is then read by content, which says why).
-bool read_records(const std::string& path, formats::GlyphSet* set) {
+// IN into the set a chunk at a time where its kind allows: a glyph-set
+// file record by record straight into the set, a BDF or .hex as its lines
+// come, so that a conversion keeps the set and a chunk. Any other file, or
+// a glyph-set file that turns out none, is to be read whole (*whole).
+bool read_pieces(const std::string& path, formats::GlyphSet* set, bool* whole, std::string* why) {
     size_t size;
-    std::string why;
-    int fd = open_plain(path, &size, &why);
+    int fd = open_plain(path, &size, why);
     if (fd < 0) return false;
-    formats::GlyphsetRecords records;
     std::vector<uint8_t> chunk(size_t(1) << 16);
-    bool started = false, ok = true;
-    for (;;) {
-        ssize_t n = read_some(fd, chunk.data(), chunk.size(), &why);
-        if (n <= 0) {
-            ok = n == 0;
+    formats::GlyphsetRecords records;
+    formats::PieceReader lines;
+    enum { none, glyphset, text } kind = none;
+    bool ok = true;
+    for (bool first = true;; first = false) {
+        ssize_t n = read_some(fd, chunk.data(), chunk.size(), why);
+        if (n < 0) {
+            ok = false;
             break;
         }
-        if (!started && !(started = records.begin(chunk.data(), size_t(n), size))) break;
-        if (!records.add(chunk.data(), size_t(n))) break;
+        if (first && records.begin(chunk.data(), size_t(n), size))
+            kind = glyphset;
+        else if (first && lines.begin(chunk.data(), size_t(n), size))
+            kind = text;
+        if (n == 0 || kind == none) break;
+        // A record that is none: the file is read by content, which says why.
+        if (kind == glyphset && !records.add(chunk.data(), size_t(n))) {
+            kind = none;
+            break;
+        }
+        if (kind == text && !lines.add(chunk.data(), size_t(n), why)) {
+            ok = false;
+            break;
+        }
     }
     close(fd);
-    return ok && started && records.finish(set, &why);
+    if (ok && kind == glyphset && !records.finish(set, why)) kind = none;
+    if (ok && kind == text) ok = lines.finish(set, why);
+    *whole = kind == none;
+    return ok;
 }
 
 // An outline font drawn at 16 pixels has a cell a little larger than its
@@ -239,8 +256,8 @@ std::string open_error() {
     }
 }
 
-bool replace_file(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error,
-                  const std::function<bool(std::string*)>& ready, std::ostream* say) {
+bool replace_file(const std::string& path, const std::function<bool(const Write&, std::string*)>& make,
+                  std::string* error, std::ostream* say) {
     errno = 0;
     FILE* f = pc::create_file(path);
     if (f == nullptr) return *error = open_error(), false;
@@ -248,9 +265,14 @@ bool replace_file(const std::string& path, const std::vector<uint8_t>& bytes, st
         *say << "glyphed convert: " << path
              << ": written in place (it has other links, or its folder takes no new files); the old file is "
                 "copied first, the copy removed once the new one is on disk\n";
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (!ok) *error = strerror(errno ? errno : EIO);
-    if (ok && ready && !ready(error)) ok = false;
+    // The pieces are large: straight to the file, not through its buffer.
+    setvbuf(f, nullptr, _IONBF, 0);
+    auto write = [f](const uint8_t* d, size_t n, std::string* e) {
+        if (std::fwrite(d, 1, n, f) == n) return true;
+        *e = strerror(errno ? errno : EIO);
+        return false;
+    };
+    bool ok = make(write, error);
     if (dos_fcommit(f, ok) != 0 && ok) ok = false, *error = errno ? strerror(errno) : "cannot write the file";
     return ok;
 }
@@ -353,7 +375,9 @@ bool parse(const std::vector<std::string>& args, Request* r, std::string* why) {
 bool read_input(Request& r, formats::GlyphSet* set, std::string* why) {
     const std::string& in = r.names[0];
     r.ro.name = in;
-    if (!read_records(in, set)) {
+    bool whole;
+    if (!read_pieces(in, set, &whole, why)) return *why = in + ": " + *why, false;
+    if (whole) {
         std::vector<uint8_t> bytes;
         if (!read_file(in, &bytes, why)) return *why = in + ": " + *why, false;
         if (r.ro.pixels == 0 && formats::needs_size(bytes.data(), bytes.size(), r.ro))
@@ -389,8 +413,22 @@ bool write_output(formats::GlyphSet set, formats::Format f, const formats::Write
                   const std::string& outname, std::ostream& out, std::ostream& err, std::string* why) {
     formats::Encoded file;
     std::vector<formats::Loss> lost;
-    bool made = formats::encode(std::move(set), f, wo, &file, why, &lost);
+    // A BDF is made, written and read back a piece at a time: no buffer of
+    // the file's size.
+    bool pieces = formats::in_pieces(f, wo.name);
+    bool made = pieces ? formats::prepare(std::move(set), f, wo, &file, why, &lost)
+                       : formats::encode(std::move(set), f, wo, &file, why, &lost);
     for (const formats::Loss& l : lost) err << "glyphed convert: " << outname << ": " << l.text << "\n";
+    if (!made) return false;
+    auto in_pieces = [&](const Write& write, std::string* e) {
+        // Out of memory midway leaves OUT as it was, like any other failure.
+        try {
+            return formats::emit(file, write, e);
+        } catch (const std::bad_alloc&) {
+            return *e = "out of memory", false;
+        }
+    };
+    if (pieces) return replace_file(outname, in_pieces, why, &err);
     bool verified = false;
     std::string verify_why;
     std::thread check;
@@ -406,17 +444,18 @@ bool write_output(formats::GlyphSet set, formats::Format f, const formats::Write
             verify_why = "out of memory";
         }
     };
-    if (made && !threads)
+    if (!threads)
         verify();
-    else if (made)
+    else
         check = std::thread(verify);
-    auto ready = [&](std::string* e) {
+    auto written = [&](const Write& write, std::string* e) {
+        if (!write(file.bytes.data(), file.bytes.size(), e)) return false;
         if (check.joinable()) check.join();
         if (!verified) *e = verify_why;
         return verified;
     };
     try {
-        if (made && !replace_file(outname, file.bytes, why, ready, &err)) made = false;
+        if (!replace_file(outname, written, why, &err)) made = false;
     } catch (const std::bad_alloc&) {
         made = false, *why = "out of memory";
     }

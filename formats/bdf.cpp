@@ -479,6 +479,7 @@ const char* BdfReader::glyphs(Lines& l, std::string* error) {
             }
             if (!ok && l.starved) {
                 // Again from its STARTCHAR once the rest of it is in.
+                if (!each_) s_.glyphs.pop_back(), store_.drop();
                 l.p = at;
                 l.number = number;
                 break;
@@ -620,6 +621,26 @@ size_t glyph_room(const Glyph& g) {
     return 160 + g.name.size() + size_t(g.box.h) * (size_t(g.box.w + 7) / 8 * 2 + 1);
 }
 
+// A bitmap row on top of w as its bytes' digits and a newline, at p; the
+// end. Most rows are one or two bytes.
+char* put_row(char* p, uint64_t w, long bytes) {
+    switch (bytes) {
+    case 1:
+        memcpy(p, hexpairs.v[w >> 56], 2);
+        p[2] = '\n';
+        return p + 3;
+    case 2:
+        memcpy(p, hexpairs.v[w >> 56], 2);
+        memcpy(p + 2, hexpairs.v[uint8_t(w >> 48)], 2);
+        p[4] = '\n';
+        return p + 5;
+    default:
+        for (long k = 0; k < bytes; k++, p += 2, w <<= 8) memcpy(p, hexpairs.v[w >> 56], 2);
+        *p = '\n';
+        return p + 1;
+    }
+}
+
 // A glyph's lines at p; the end.
 char* put_glyph(char* p, const GlyphSet& s, const Glyph& g) {
     long stride = long(s.stride());
@@ -641,18 +662,21 @@ char* put_glyph(char* p, const GlyphSet& s, const Glyph& g) {
     p = put_lit(p, "\nBITMAP\n");
     long bytes = (b.w + 7) / 8, x0 = b.x - s.xoff;
     uint8_t last = uint8_t(0xFF << ((8 - b.w % 8) % 8));
-    bool words = bytes <= 8 && stride <= 8;
-    uint64_t mask = top_bits(b.w);
-    for (long r = 0; r < b.h; r++) {
-        long y = top - (b.y + b.h) + r;
-        const uint8_t* row = y >= 0 && y < s.height ? g.bits.data() + size_t(y) * size_t(stride) : nullptr;
-        if (words) {
-            // The cell row as one word, moved so the box's first column is on top.
-            uint64_t w = row ? moved(row_word(row, size_t(stride)), -x0) & mask : 0;
-            for (long k = 0; k < bytes; k++, p += 2, w <<= 8) memcpy(p, hexpairs.v[w >> 56], 2);
-            *p++ = '\n';
-            continue;
+    const uint8_t* bits = g.bits.data();
+    long y = top - (b.y + b.h);
+    if (bytes <= 8 && stride <= 8) {
+        // Each cell row as one word, moved so the box's first column is on
+        // top (a box wholly off the cell has none of its ink).
+        uint64_t mask = x0 > -64 && x0 < 64 ? top_bits(b.w) : 0;
+        int left = int(std::clamp(x0, 0L, 63L)), right = int(std::clamp(-x0, 0L, 63L));
+        for (long r = 0; r < b.h; r++, y++) {
+            uint64_t w = y >= 0 && y < s.height ? (row_word(bits + y * stride, size_t(stride)) << left >> right) & mask : 0;
+            p = put_row(p, w, bytes);
         }
+        return put_lit(p, "ENDCHAR\n");
+    }
+    for (long r = 0; r < b.h; r++, y++) {
+        const uint8_t* row = y >= 0 && y < s.height ? bits + y * stride : nullptr;
         for (long k = 0; k < bytes; k++) {
             uint8_t v = row ? take8(row, stride, x0 + 8 * k) : 0;
             if (k == bytes - 1) v &= last;
@@ -667,30 +691,44 @@ char* put_glyph(char* p, const GlyphSet& s, const Glyph& g) {
 }  // namespace
 
 // The set is fitted: a descent, and every glyph a name, SWIDTH, DWIDTH and a
-// box that holds its ink.
-void write_bdf(const GlyphSet& s, std::vector<uint8_t>* out) {
-    out->clear();
+// box that holds its ink. The file goes to put through a buffer of a few
+// pages, a whole number of glyphs at a time.
+bool write_bdf(const GlyphSet& s, const Pieces& out) {
     std::string head = bdf_head(s);
-    size_t total = head.size() + 8, most = 0;
+    size_t most = 0;
+    for (const Glyph& g : s.glyphs) most = std::max(most, glyph_room(g));
+    size_t size = std::max({size_t(1) << 16, 2 * most, head.size() + 8});
+    std::unique_ptr<char[]> chunk(new char[size]);
+    char *start = chunk.get(), *end = start + size;
+    char* p = start;
+    memcpy(p, head.data(), head.size());
+    p += head.size();
     for (const Glyph& g : s.glyphs) {
-        total += glyph_room(g);
-        most = std::max(most, glyph_room(g));
-    }
-    // Room for the most the file can take, but only what is written is
-    // touched: the glyphs go out through a buffer of a few pages.
-    out->reserve(total);
-    put(out, head);
-    std::vector<char> chunk(std::max<size_t>(size_t(1) << 16, 2 * most));
-    char* p = chunk.data();
-    for (const Glyph& g : s.glyphs) {
-        if (size_t(chunk.data() + chunk.size() - p) < glyph_room(g)) {
-            put(out, chunk.data(), size_t(p - chunk.data()));
-            p = chunk.data();
+        if (size_t(end - p) < glyph_room(g)) {
+            if (!out(start, size_t(p - start))) return false;
+            p = start;
         }
         p = put_glyph(p, s, g);
     }
-    put(out, chunk.data(), size_t(p - chunk.data()));
-    put(out, "ENDFONT\n");
+    if (end - p < 8) {
+        if (!out(start, size_t(p - start))) return false;
+        p = start;
+    }
+    p = put_lit(p, "ENDFONT\n");
+    return out(start, size_t(p - start));
+}
+
+size_t bdf_room(const GlyphSet& s) {
+    size_t total = 64 + bdf_head(s).size();
+    for (const Glyph& g : s.glyphs) total += glyph_room(g);
+    return total;
+}
+
+void write_bdf(const GlyphSet& s, std::vector<uint8_t>* out) {
+    out->clear();
+    // Room for the most the file can take, but only what is written is touched.
+    out->reserve(bdf_room(s));
+    write_bdf(s, [out](const char* d, size_t n) { return put(out, d, n), true; });
 }
 
 // ---- The format ------------------------------------------------------------

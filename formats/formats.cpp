@@ -109,23 +109,42 @@ long reshape(GlyphSet* s, int w, int h, int dx, int dy) {
     return cut;
 }
 
+namespace {
+
+// ink_bounds of rows of N bytes, each as one word: the first and last rows
+// with ink, then the columns of those between.
+template <size_t N>
+bool ink_rows(const uint8_t* bits, int height, Bounds* b) {
+    auto row = [bits](int y) { return row_word(bits + size_t(y) * N, N); };
+    int y0 = 0, y1 = height - 1;
+    while (y0 <= y1 && !row(y0)) y0++;
+    if (y0 > y1) return false;
+    while (!row(y1)) y1--;
+    uint64_t cols = 0;
+    for (int y = y0; y <= y1; y++) cols |= row(y);
+    b->y0 = y0;
+    b->y1 = y1;
+    b->x0 = __builtin_clzll(cols);
+    b->x1 = 63 - __builtin_ctzll(cols);
+    return true;
+}
+
+}  // namespace
+
 bool ink_bounds(const GlyphSet& s, const Glyph& g, Bounds* b) {
     *b = {s.width, s.height, -1, -1};
     size_t stride = s.stride();
     const uint8_t* bits = g.bits.data();
-    if (stride <= 8) {
-        uint64_t cols = 0;
-        for (int y = 0; y < s.height; y++) {
-            uint64_t w = row_word(bits + size_t(y) * stride, stride);
-            if (!w) continue;
-            cols |= w;
-            if (b->y0 > y) b->y0 = y;
-            b->y1 = y;
-        }
-        if (!cols) return false;
-        b->x0 = __builtin_clzll(cols);
-        b->x1 = 63 - __builtin_ctzll(cols);
-        return true;
+    switch (stride) {
+    case 1: return ink_rows<1>(bits, s.height, b);
+    case 2: return ink_rows<2>(bits, s.height, b);
+    case 3: return ink_rows<3>(bits, s.height, b);
+    case 4: return ink_rows<4>(bits, s.height, b);
+    case 5: return ink_rows<5>(bits, s.height, b);
+    case 6: return ink_rows<6>(bits, s.height, b);
+    case 7: return ink_rows<7>(bits, s.height, b);
+    case 8: return ink_rows<8>(bits, s.height, b);
+    default: break;
     }
     // The rows with ink first, then the columns of those rows.
     for (int y = 0; y < s.height; y++) {
@@ -323,14 +342,36 @@ std::vector<Loss> losses(const GlyphSet& in, Format f, const WriteOptions& o) {
     return ls;
 }
 
+namespace {
+
+// in fitted for f (the losses to *lost), out told what it will be.
+bool fit_for(GlyphSet in, Format f, const WriteOptions& o, Fit* fitted, std::vector<Loss>* ls, Encoded* out,
+             std::string* error, std::vector<Loss>* lost) {
+    out->format = f;
+    out->name = o.name;
+    out->bytes.clear();
+    out->plain.clear();
+    if (!fit(std::move(in), f, o, fitted, ls, error)) return false;
+    if (lost) *lost = *ls;
+    return true;
+}
+
+}  // namespace
+
+bool prepare(GlyphSet in, Format f, const WriteOptions& o, Encoded* out, std::string* error,
+             std::vector<Loss>* lost) {
+    std::vector<Loss> ls;
+    Fit fitted;
+    if (!fit_for(std::move(in), f, o, &fitted, &ls, out, error, lost)) return false;
+    out->meant = std::move(fitted.m);
+    return true;
+}
+
 bool encode(GlyphSet in, Format f, const WriteOptions& o, Encoded* out, std::string* error,
             std::vector<Loss>* lost) {
     std::vector<Loss> ls;
     Fit fitted;
-    out->format = f;
-    out->name = o.name;
-    if (!fit(std::move(in), f, o, &fitted, &ls, error)) return false;
-    if (lost) *lost = ls;
+    if (!fit_for(std::move(in), f, o, &fitted, &ls, out, error, lost)) return false;
     std::vector<uint8_t> bytes;
     if (!format_info(f)->write(fitted.m, fitted, &bytes, error)) return false;
     out->meant = std::move(fitted.m);
@@ -340,10 +381,34 @@ bool encode(GlyphSet in, Format f, const WriteOptions& o, Encoded* out, std::str
         out->plain = std::move(bytes);
     } else {
         out->bytes = std::move(bytes);
-        out->plain.clear();
     }
     return true;
 }
+
+namespace {
+
+// What the file reads back as against what was meant: each glyph as the
+// reader hands it over (or all of them after, where it cannot).
+struct Check {
+    const GlyphSet& meant;
+    size_t count = 0;
+    long differs = -1;
+    Each each;
+    explicit Check(const GlyphSet& m) : meant(m) {
+        each = [this](size_t k, const GlyphSet& b, const Glyph& y) {
+            count = k + 1;
+            if (differs < 0 && (k >= meant.glyphs.size() || !same_glyph(meant, meant.glyphs[k], b, y)))
+                differs = long(k);
+        };
+    }
+    bool done(GlyphSet& back, std::string* error) {
+        if (count == 0)
+            for (size_t k = 0; k < back.glyphs.size(); k++) each(k, back, back.glyphs[k]);
+        return same_as_meant(meant, back, count, differs, error);
+    }
+};
+
+}  // namespace
 
 bool verify(const Encoded& e, std::string* error) {
     const std::vector<uint8_t>* plain = &e.bytes;
@@ -356,21 +421,59 @@ bool verify(const Encoded& e, std::string* error) {
     GlyphSet back;
     ReadOptions ro;
     ro.name = e.name;
-    // Each glyph is compared as it is read, where the reader can hand it over.
-    size_t count = 0;
-    long differs = -1;
-    Each each = [&](size_t k, const GlyphSet& b, const Glyph& y) {
-        count = k + 1;
-        if (differs < 0 && (k >= e.meant.glyphs.size() || !same_glyph(e.meant, e.meant.glyphs[k], b, y)))
-            differs = long(k);
-    };
-    ro.each = &each;
+    Check check(e.meant);
+    ro.each = &check.each;
     std::string why;
     if (!read_as(e.format, plain->data(), plain->size(), ro, &back, &why))
         return fail(error, "the written file does not read back: " + why);
-    if (count == 0)
-        for (size_t k = 0; k < back.glyphs.size(); k++) each(k, back, back.glyphs[k]);
-    return same_as_meant(e.meant, back, count, differs, error);
+    return check.done(back, error);
+}
+
+bool in_pieces(Format f, const std::string& name) { return f == Format::bdf && !ends(ascii::lowered(name), ".gz"); }
+
+bool emit(const Encoded& e, const Put& put, std::string* error) {
+    if (!in_pieces(e.format, e.name)) return fail(error, "not a format written in pieces");
+    Check check(e.meant);
+    BdfStream back(&check.each, bdf_room(e.meant));
+    std::string why, put_why;
+    bool read = true;
+    bool out = write_bdf(e.meant, [&](const char* d, size_t n) {
+        const uint8_t* b = reinterpret_cast<const uint8_t*>(d);
+        if (!put(b, n, &put_why)) return false;
+        read = read && back.add(b, n, &why);
+        return true;
+    });
+    if (!out) return fail(error, put_why);
+    GlyphSet font;
+    if (!read || !back.finish(&font, &why)) return fail(error, "the written file does not read back: " + why);
+    return check.done(font, error);
+}
+
+// ---- Reading in pieces -------------------------------------------------------
+
+struct PieceReader::State {
+    std::unique_ptr<BdfStream> bdf;
+    std::unique_ptr<HexStream> hex;
+};
+
+PieceReader::PieceReader() : s_(new State) {}
+PieceReader::~PieceReader() = default;
+
+bool PieceReader::begin(const uint8_t* head, size_t n, size_t size) {
+    // The formats before these in detection know their files by the first
+    // bytes, as these do: what the head is, the file is.
+    Format f = is_gzip(head, n) ? Format::none : detect_plain(head, n, "");
+    if (f == Format::bdf) s_->bdf.reset(new BdfStream(nullptr, size));
+    if (f == Format::hex) s_->hex.reset(new HexStream(size));
+    return s_->bdf || s_->hex;
+}
+
+bool PieceReader::add(const uint8_t* d, size_t n, std::string* error) {
+    return s_->hex ? s_->hex->add(d, n, error) : s_->bdf->add(d, n, error);
+}
+
+bool PieceReader::finish(GlyphSet* out, std::string* error) {
+    return s_->hex ? s_->hex->finish(out, error) : s_->bdf->finish(out, error);
 }
 
 bool write(GlyphSet in, Format f, const WriteOptions& o, std::vector<uint8_t>* out, std::string* error,

@@ -238,6 +238,35 @@ bool encode(GlyphSet in, Format f, const WriteOptions& o, Encoded* out, std::str
             std::vector<Loss>* lost = nullptr);
 bool verify(const Encoded& e, std::string* error);
 
+// For the formats whose files go out a piece at a time (BDF, not through
+// gzip): encode() without the bytes, so that no buffer of the file's size
+// is made; emit() then makes them and hands them to put a piece at a time,
+// each piece read back through our own reader as it goes and each glyph
+// compared as it comes. false with a reason when put fails (it says why in
+// *error) or the bytes do not read back as meant.
+bool in_pieces(Format f, const std::string& name);
+bool prepare(GlyphSet in, Format f, const WriteOptions& o, Encoded* out, std::string* error,
+             std::vector<Loss>* lost = nullptr);
+using Put = std::function<bool(const uint8_t* d, size_t n, std::string* error)>;
+bool emit(const Encoded& e, const Put& put, std::string* error);
+
+// A BDF or .hex file read as its bytes come, so that a conversion keeps the
+// set and a chunk, not the file. Its faults are those of reading it whole.
+class PieceReader {
+  public:
+    PieceReader();
+    ~PieceReader();
+    // The file's first bytes (a few hundred, or all of it) and its size (0
+    // when not known): false when the file is of neither format.
+    bool begin(const uint8_t* head, size_t n, size_t size);
+    bool add(const uint8_t* d, size_t n, std::string* error);  // false at a fault
+    bool finish(GlyphSet* out, std::string* error);
+
+  private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
+
 // The format a file name asks for by its extension (.bdf, .psf, .psf.gz,
 // .hex, .png, .otb, .ttf, .woff2, a library font file's name); none for any other.
 Format format_for_name(const std::string& name);

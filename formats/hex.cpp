@@ -2,73 +2,61 @@
 // 32 pixels in hex digits. A set holds the widest; each glyph keeps its own
 // width as its advance.
 #include <algorithm>
+#include <string>
 
 #include "internal.h"
 
 namespace formats {
 
-namespace {
+// A line whose end has not come is kept up to this: a longer one is a
+// comment, passed over, or a fault its first bytes tell.
+constexpr size_t longest_line = 256;
 
-// A glyph line, checked but for its bitmap's digits.
-struct Raw {
-    const char* digits;
-    int width;
-    int32_t code;
-    long line;
-};
-
-// The lines of the file: each glyph's code, width and digits, the widest;
-// at a fault, the glyphs before it and the fault (its line, why).
-struct Lines {
-    std::vector<Raw> raws;
-    int width = 0;
-    long bad_line = 0;
-    const char* why = nullptr;
-};
-
-void scan(const char* p, const char* end, Lines* out) {
-    long line = 0;
-    // A glyph's line takes 35 bytes at the least.
-    out->raws.reserve(std::min(size_t(end - p) / 35 + 1, size_t(max_glyphs)));
-    auto bad = [&](const char* why) {
-        out->bad_line = line;
-        out->why = why;
-    };
-    while (p < end) {
-        const char* q = static_cast<const char*>(memchr(p, '\n', size_t(end - p)));
-        const char* e = q ? q : end;
-        const char* next = q ? q + 1 : end;
-        if (e > p && e[-1] == '\r') e--;
-        line++;
-        // Blank lines and # comments carry no glyph.
-        if (e == p || *p == '#') {
-            p = next;
-            continue;
-        }
-        const char* colon = static_cast<const char*>(memchr(p, ':', size_t(e - p)));
-        if (!colon || colon - p < 1 || colon - p > 8) return bad("not CODE:BITMAP");
-        uint32_t code = 0;
-        for (const char* c = p; c < colon; c++) {
-            int h = hexval(*c);
-            if (h < 0) return bad("bad code");
-            code = code << 4 | uint32_t(h);
-        }
-        if (code > 0x7FFFFFFF) return bad("code out of range");
-        size_t len = size_t(e - colon - 1);
-        if (len != 32 && len != 64 && len != 96 && len != 128) return bad("bitmap not 8, 16, 24 or 32 wide");
-        if (out->raws.size() >= size_t(max_glyphs)) return bad("more than 1114112 glyphs");
-        int width = int(len / 4);
-        out->width = std::max(out->width, width);
-        out->raws.push_back({colon + 1, width, int32_t(code), line});
-        p = next;
+HexStream::HexStream(size_t size) : store_(0) {
+    s_.height = 16;
+    s_.registry = "ISO10646";
+    s_.encoding = "1";
+    s_.descent = 2;  // Unifont's baseline
+    // A glyph's line takes 35 bytes at the least: room for them at once.
+    if (size) {
+        s_.glyphs.reserve(std::min(size / 35 + 1, size_t(max_glyphs)));
+        huge_pages(s_.glyphs.data(), s_.glyphs.capacity() * sizeof(Glyph));
     }
 }
 
-// A glyph's 16 rows of digits into rows of stride bytes; false at a digit
-// that is none.
-bool decode(const Raw& raw, size_t stride, uint8_t* bits) {
-    size_t bytes = size_t(raw.width) / 8;
-    const char* c = raw.digits;
+bool HexStream::fault(const char* why, std::string* error) {
+    why_ = ".hex line " + std::to_string(line_) + ": " + why;
+    return fail(error, why_);
+}
+
+// One line without its newline: a glyph into the set, or nothing.
+bool HexStream::line(const char* p, const char* e, std::string* error) {
+    if (e > p && e[-1] == '\r') e--;
+    line_++;
+    // Blank lines and # comments carry no glyph.
+    if (e == p || *p == '#') return true;
+    const char* colon = static_cast<const char*>(memchr(p, ':', size_t(e - p)));
+    if (!colon || colon - p < 1 || colon - p > 8) return fault("not CODE:BITMAP", error);
+    uint32_t code = 0;
+    for (const char* c = p; c < colon; c++) {
+        int h = hexval(*c);
+        if (h < 0) return fault("bad code", error);
+        code = code << 4 | uint32_t(h);
+    }
+    if (code > 0x7FFFFFFF) return fault("code out of range", error);
+    size_t len = size_t(e - colon - 1);
+    if (len != 32 && len != 64 && len != 96 && len != 128) return fault("bitmap not 8, 16, 24 or 32 wide", error);
+    if (s_.glyphs.size() >= size_t(max_glyphs)) return fault("more than 1114112 glyphs", error);
+    int width = int(len / 4);
+    if (width > s_.width) {
+        // The glyphs so far onto the wider cell.
+        s_.width = width;
+        store_.widen(s_.glyph_bytes(), 16);
+    }
+    // 16 rows of width / 8 bytes, each onto its row of the cell.
+    size_t bytes = size_t(width) / 8, stride = s_.stride();
+    uint8_t* bits = store_.add();
+    const char* c = colon + 1;
     int bad = 0;
     for (size_t r = 0; r < 16; r++, bits += stride)
         for (size_t b = 0; b < bytes; b++, c += 2) {
@@ -76,40 +64,56 @@ bool decode(const Raw& raw, size_t stride, uint8_t* bits) {
             bad |= hi | lo;
             bits[b] = uint8_t(hi << 4 | lo);
         }
-    return bad >= 0;
+    if (bad < 0) return fault("bad bitmap digit", error);
+    Glyph& g = s_.glyphs.emplace_back();
+    g.code = int32_t(code);
+    g.advance = width;
+    return true;
 }
 
-}  // namespace
+bool HexStream::add(const uint8_t* d, size_t n, std::string* error) {
+    if (!why_.empty()) return fail(error, why_);
+    const char* p = reinterpret_cast<const char*>(d);
+    const char* end = p + n;
+    while (p < end) {
+        const char* q = static_cast<const char*>(memchr(p, '\n', size_t(end - p)));
+        const char* e = q ? q : end;
+        if (comment_) {
+            // The rest of a long comment, which ends its line at q.
+            if (q) comment_ = false, line_++;
+        } else if (part_.empty() && q) {
+            if (!line(p, e, error)) return false;
+        } else {
+            // A line across pieces, kept until its end comes or it is long
+            // enough to tell: a longer one that is no comment is a fault.
+            part_.append(p, std::min(size_t(e - p), longest_line - part_.size()));
+            if (q || part_.size() == longest_line) {
+                if (!q && part_[0] == '#')
+                    comment_ = true;
+                else if (!line(part_.data(), part_.data() + part_.size(), error))
+                    return false;
+                part_.clear();
+            }
+        }
+        if (!q) break;
+        p = q + 1;
+    }
+    return true;
+}
+
+bool HexStream::finish(GlyphSet* out, std::string* error) {
+    if (!why_.empty()) return fail(error, why_);
+    if (!part_.empty() && !line(part_.data(), part_.data() + part_.size(), error)) return false;
+    part_.clear();
+    if (s_.glyphs.empty()) return fail(error, "empty .hex file");
+    store_.hand_out(&s_);
+    *out = std::move(s_);
+    return true;
+}
 
 bool read_hex(const uint8_t* d, size_t n, GlyphSet* out, std::string* error) {
-    const char* begin = reinterpret_cast<const char*>(d);
-    Lines lines;
-    // Widths first, so the set's width is known before any glyph is placed.
-    scan(begin, begin + n, &lines);
-    auto at = [&](long line, const char* why) {
-        return fail(error, ".hex line " + std::to_string(line) + ": " + why);
-    };
-    GlyphSet s;
-    s.height = 16;
-    s.width = lines.width;
-    s.registry = "ISO10646";
-    s.encoding = "1";
-    s.descent = 2;  // Unifont's baseline
-    size_t count = lines.raws.size();
-    if (count == 0 && !lines.why) return fail(error, "empty .hex file");
-    PixelStore store(s.glyph_bytes());
-    store.reserve(count);
-    for (const Raw& raw : lines.raws)
-        if (!decode(raw, s.stride(), store.add())) return at(raw.line, "bad bitmap digit");
-    if (lines.why) return at(lines.bad_line, lines.why);
-    s.glyphs.resize(count);
-    for (size_t k = 0; k < count; k++) {
-        s.glyphs[k].code = lines.raws[k].code;
-        s.glyphs[k].advance = lines.raws[k].width;
-    }
-    store.hand_out(&s);
-    *out = std::move(s);
-    return true;
+    HexStream h(n);
+    return h.add(d, n, error) && h.finish(out, error);
 }
 
 // The glyph's own width: its advance, made one of the four .hex widths.

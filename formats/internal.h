@@ -90,6 +90,14 @@ void place_row(const GlyphSet& s, uint8_t* bits, int y, const uint8_t* src, size
 
 // Writers: the set is already fitted to what the format holds.
 bool write_sheet(const GlyphSet& s, int columns, int32_t first, std::vector<uint8_t>* out);
+// Where a writer puts its bytes a piece at a time: false stops it.
+using Pieces = std::function<bool(const char* d, size_t n)>;
+bool write_bdf(const GlyphSet& s, const Pieces& out);  // false when out said so
+size_t bdf_room(const GlyphSet& s);                    // the most bytes its BDF takes
+
+// A large block of a set on huge pages where the system has them, asked
+// before it is first written: a page fault a 2 MiB and not a 4 KiB.
+void huge_pages(void* p, size_t n);
 
 // A font's pixels in one allocation, glyph k's bytes at k * glyph_bytes:
 // grown as glyphs come, so that a reader need not count them first.
@@ -106,6 +114,10 @@ class PixelStore {
     // A new glyph's bytes, all 0; good until the next add.
     uint8_t* add();
     uint8_t* glyph(size_t k) { return p_ + k * each_; }
+    void drop() { count_--; }  // the last glyph added
+    // Each glyph's rows onto wider ones, of each / rows bytes, the new bytes
+    // 0 (throws std::bad_alloc, as add does).
+    void widen(size_t each, size_t rows);
     size_t count() const { return count_; }
     // The first count() glyphs of s take their bytes from here, which then
     // holds none.
@@ -135,6 +147,26 @@ class BdfStream {
   private:
     std::unique_ptr<BdfReader> reader_;
     std::vector<char> carry_;
+};
+
+// A .hex file read as its bytes come, a line at a time: what it keeps is the
+// set (its pixels on the widest cell so far) and a line cut where the bytes
+// ended. Its faults and their lines are those of read_hex.
+class HexStream {
+  public:
+    explicit HexStream(size_t size);  // size: the whole file's, 0 when not known
+    bool add(const uint8_t* d, size_t n, std::string* error);  // false at a fault
+    bool finish(GlyphSet* out, std::string* error);
+
+  private:
+    bool line(const char* p, const char* e, std::string* error);
+    bool fault(const char* why, std::string* error);
+    GlyphSet s_;
+    PixelStore store_;
+    std::string part_;      // a line whose end has not come
+    bool comment_ = false;  // in a comment too long to keep
+    long line_ = 0;
+    std::string why_;  // the fault, once there is one
 };
 
 // count blank glyphs of s's size for s, their pixels in one allocation.
@@ -236,24 +268,29 @@ inline void put_le32(std::vector<uint8_t>* out, uint32_t v) {
     for (int i = 0; i < 4; i++) out->push_back(uint8_t(v >> (8 * i)));
 }
 
+// Each number below 100 as its two digits.
+struct DecPairs {
+    char v[100][2];
+    constexpr DecPairs() : v() {
+        for (int c = 0; c < 100; c++) v[c][0] = char('0' + c / 10), v[c][1] = char('0' + c % 10);
+    }
+};
+inline constexpr DecPairs decpairs{};
+
 // Appends n as decimal to p, returns the end.
 inline char* put_dec(char* p, long n) {
-    if (n >= 0 && n < 10) {
-        *p = char('0' + n);
-        return p + 1;
-    }
-    if (n >= 10 && n < 100) {
-        p[0] = char('0' + n / 10), p[1] = char('0' + n % 10);
-        return p + 2;
-    }
-    char tmp[24];
-    int k = 0;
-    unsigned long u = n < 0 ? 0ul - (unsigned long)n : (unsigned long)n;
-    do tmp[k++] = char('0' + u % 10);
-    while (u /= 10);
-    if (n < 0) *p++ = '-';
-    while (k) *p++ = tmp[--k];
-    return p;
+    unsigned long u = (unsigned long)n;
+    if (n < 0) *p++ = '-', u = 0ul - u;
+    int digits = 1;
+    for (unsigned long t = u; t >= 10; t /= 10) digits++;
+    char* end = p + digits;
+    // Two digits at a time from the end.
+    for (; u >= 100; u /= 100) memcpy(end - 2, decpairs.v[u % 100], 2), end -= 2;
+    if (u >= 10)
+        memcpy(p, decpairs.v[u], 2);
+    else
+        *p = char('0' + u);
+    return p + digits;
 }
 
 constexpr char hexdigit[] = "0123456789ABCDEF";

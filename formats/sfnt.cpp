@@ -1147,16 +1147,19 @@ bool read_opentype(const uint8_t* d, size_t n, const ReadOptions& o, GlyphSet* o
 }
 
 bool needs_size(const uint8_t* d, size_t n, const ReadOptions& o) {
-    if (!sfnt::freetype_available()) return false;  // no outlines to draw: the strike or nothing
+    // FreeType is loaded only for a file with outlines: any other font's
+    // conversion goes without it.
     std::vector<uint8_t> ttf;
     if (n >= 4 && memcmp(d, "wOF2", 4) == 0) {
         if (!sfnt::from_woff2(d, n, &ttf, nullptr)) return false;
         d = ttf.data();
         n = ttf.size();
     }
-    if (n >= 12 && memcmp(d, "ttcf", 4) == 0) return o.pixels == 0;  // a collection: FreeType knows
+    // A collection: FreeType knows.
+    if (n >= 12 && memcmp(d, "ttcf", 4) == 0) return o.pixels == 0 && sfnt::freetype_available();
     sfnt::Tables t;
     if (!sfnt::parse(d, n, &t, nullptr) || !sfnt::has_outlines(t)) return false;
+    if (!sfnt::freetype_available()) return false;  // no outlines to draw: the strike or nothing
     const uint8_t* lc;
     size_t lc_n;
     if (!t.find(sfnt::tag("EBLC"), &lc, &lc_n) || lc_n < 8) return true;

@@ -2,6 +2,7 @@
 // (or detection by content), the rest is the file. A reader either refuses
 // with a reason or gives a sound set, and a set it gives is written back in
 // its own format and read back the same (the writer's own check).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -26,6 +27,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Format found = f;
     bool ok = f == Format::none ? formats::read_any(data + 1, size - 1, o, &s, &error, &found)
                                 : formats::read_as(f, data + 1, size - 1, o, &s, &error);
+    // A text font read in pieces (their size from the first byte) reads as
+    // it does whole.
+    formats::PieceReader pieces;
+    if (pieces.begin(data + 1, size - 1, size - 1)) {
+        size_t step = 1 + data[0] % 7 * 37;
+        formats::GlyphSet p;
+        std::string why;
+        bool ok_pieces = true;
+        for (size_t at = 1; ok_pieces && at < size; at += step)
+            ok_pieces = pieces.add(data + at, std::min(step, size - at), &why);
+        ok_pieces = ok_pieces && pieces.finish(&p, &why);
+        if (f == Format::none && (ok_pieces != ok || (ok && p.glyphs.size() != s.glyphs.size()) ||
+                                  (!ok && why != error)))
+            abort();
+    }
     if (!ok) {
         if (error.empty()) abort();
         return 0;
@@ -40,6 +56,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> out;
     // PCF is read only: what it gives goes to BDF, which holds all of it.
     if (found == Format::pcf) found = Format::bdf;
+    // A BDF made a piece at a time is the same file.
+    formats::Encoded e;
+    std::vector<uint8_t> pieces_out;
+    if (formats::in_pieces(found, wo.name) && formats::prepare(s, found, wo, &e, &error)) {
+        formats::Put put = [&](const uint8_t* d, size_t n, std::string*) {
+            return pieces_out.insert(pieces_out.end(), d, d + n), true;
+        };
+        if (!formats::emit(e, put, &error)) {
+            fprintf(stderr, "emit: %s\n", error.c_str());
+            abort();
+        }
+    }
     if (!formats::write(s, found, wo, &out, &error)) {
         // Only a set too large for the glyph-set file, or one whose codes
         // all leave a C layout (none left in Unicode), may be refused.
@@ -47,6 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fprintf(stderr, "%s: %s\n", formats::format_word(found), error.c_str());
             abort();
         }
+    } else if (formats::in_pieces(found, wo.name) && out != pieces_out) {
+        abort();
     }
     return 0;
 }

@@ -477,10 +477,20 @@ bool final_name(const std::string& path, std::string* out) {
             *out = p;
             return true;
         }
-        std::vector<char> to(size_t(sb.st_size) + 2);
-        ssize_t n = readlink(p.c_str(), to.data(), to.size() - 1);
-        if (n < 0 || size_t(n) >= to.size() - 1) return false;
-        std::string t(to.data(), size_t(n));
+        // The size a link's lstat gives is only a hint (/proc's say 0):
+        // a target that fills the buffer is read again into a larger one.
+        std::string t;
+        for (size_t room = sb.st_size > 0 ? size_t(sb.st_size) + 1 : 256;; room *= 2) {
+            std::vector<char> to(room);
+            ssize_t n = readlink(p.c_str(), to.data(), room);
+            if (n < 0) return false;
+            if (size_t(n) < room) {
+                t.assign(to.data(), size_t(n));
+                break;
+            }
+            if (room > 65536) return false;
+        }
+        if (t.empty()) return false;
         size_t slash = p.rfind('/');
         p = t[0] == '/' || slash == std::string::npos ? t : p.substr(0, slash + 1) + t;
     }

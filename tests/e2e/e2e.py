@@ -1622,6 +1622,9 @@ def recovery_as_an_ordinary_user_without_a_home():
         message_shown(shown["end"], shown["before"])
         assert shown["back"].area(110, 160, 490, 176) != shown["end"].area(110, 160, 490, 176)
         assert shown["after"].data == shown["before"].data, "back to the set as it was"
+        # The Alt+X the message asks for, pressed while it is shown, ends.
+        twice = session([*changed, "key Alt+x", "key Alt+x"], **user)
+        assert twice.rc == 1 and b"could not be kept" in twice.stderr, (twice.rc, twice.stderr)
         saved = session([*changed, "key Alt+x", "key Space", *save("sub/s.gly"), "key Alt+x"], **user)
         assert saved.rc == 1 and b"could not be kept" not in saved.stderr, saved.stderr
         assert saved.file("sub/s.gly") == want
@@ -1790,9 +1793,16 @@ def edit_room_numbers_keep_their_places():
              "dump at999.bin", "key Esc", "key Alt+x"]
     r = session(lines)
     assert r.rc == 1, r.stderr
-    base = [r.dump(n).area(254, 60, 309, 75) for n in ("at8.bin", "at1000.bin", "at999.bin")]
+    base = [r.dump(n).area(250, 60, 308, 75) for n in ("at8.bin", "at1000.bin", "at999.bin")]
     assert base[0] == base[1] == base[2]
-    assert latin_text(r.dump("at999.bin"), 214, 60, 4) == " 999"
+    assert latin_text(r.dump("at999.bin"), 210, 60, 4) == " 999"
+    # A baseline of three digits ends clear of the grid: an advance of 0 has
+    # its guide whole on the column left of it.
+    r = session([*newset(8, 300, 1), "key Enter", "repeat [ 8", "key PgUp", "dump room.bin", "key Esc", "key Alt+x"])
+    assert r.rc == 1, r.stderr
+    scr = r.dump("room.bin")
+    assert [scr.pixel(309, y) for y in range(40, 361)] == [1] * 321
+    assert latin_text(scr, 282, 60, 3) == "263"
 
 
 @case
@@ -1902,6 +1912,33 @@ def recovery_keeps_codes():
     assert [rec.pixels() for rec in records(again.file("b.gly"), 8, 8, 1)] == [column(1)]
     assert kept_sets(state) == [], "saved: nothing kept"
 
+
+@case
+def recovery_the_heap_cannot_take_whole_stays_kept():
+    # A kept font whose pixels fit a smaller heap but whose codes and glyph
+    # names do not: it is said, and both files stay for another start, not
+    # taken back as pixels alone (which this run would then keep over them).
+    glyphs = [f"STARTCHAR {'x' * 90}{k}\nENCODING {0x4E00 + k}\nDWIDTH 8 0\nBBX 8 8 0 0\nBITMAP\n" + "81\n" * 8 +
+              "ENDCHAR" for k in range(1500)]
+    font = "\n".join(["STARTFONT 2.1", "FONT test", "SIZE 8 75 75", "FONTBOUNDINGBOX 8 8 0 0", "CHARS 1500",
+                      *glyphs, "ENDFONT", ""]).encode()
+    state = tempfile.mkdtemp(prefix="glyphed-state-")
+    first = session([*load("a.bdf"), "key Alt+i", "key Alt+x"], state=state, files={"a.bdf": font})
+    assert first.rc == 1, first.stderr
+    folder = os.path.join(state, "glyphed")
+    files = lambda: {n: open(os.path.join(folder, n), "rb").read() for n in os.listdir(folder)}
+    kept = files()
+    assert len(kept) == 2, sorted(kept)
+    # (pixels alone take about 200 KB of heap here, with their names about 400 KB)
+    r = session(["dump q.bin", "key y", "dump msg.bin", "key Space", "dump after.bin", "key Alt+x"], state=state,
+                args=["--heap", "300000"])
+    assert r.rc == 1, r.stderr
+    message_shown(r.dump("msg.bin"), r.dump("q.bin"))
+    assert files() == kept
+    again = session(["key y", "key Alt+w", "type b.bdf", "key Enter", "key Alt+x"], state=state)
+    assert again.rc == 1, again.stderr
+    text = again.file("b.bdf").decode()
+    assert text.count("STARTCHAR " + "x" * 90) == 1500 and f"ENCODING {0x4E00 + 1499}" in text
 
 
 @case

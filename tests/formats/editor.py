@@ -256,11 +256,13 @@ def paste_insert_and_erase_keep_each_glyphs_own():
 def a_set_without_codes_asks_its_first_code():
     # A new set's glyphs go to BDF and .hex numbered from the first code asked:
     # 0x20 at first, then the last one given; an answer that leaves no room for
-    # every glyph is asked again, Esc abandons the export.
+    # every glyph, or is no number (past 32 bits, digits and more), is asked
+    # again; Esc abandons the export.
     need("bdftopcf", "pcf2bdf")
     lines = [*newset(8, 8, 3), "key Right", *paint([(1, 1)]), "dump before.bin",
              *export("a.bdf"), "dump ask.bin", "key Enter",
-             *export("b.bdf", "type 0x10FFFF", "key Enter", "dump again.bin", "type U+AC00", "key Enter"),
+             *export("b.bdf", "type 0x10FFFF", "key Enter", "dump again.bin", "type 4294967328", "key Enter",
+                     "type 12abc", "key Enter", "type U+AC00", "key Enter"),
              *export("c.hex", "key Enter"), *export("d.bdf", "key Esc"), "key Alt+x"]
     r = session(lines)
     assert r.rc == 1, r.stderr

@@ -235,6 +235,69 @@ TEST(ReaderModel, GlyphsetInPiecesAsWhole) {
     }
 }
 
+// A .hex file of any lines: glyphs, comments and blank lines of any length,
+// either line end, and now and then a line that is none.
+std::string random_hex(std::mt19937& r) {
+    std::string text;
+    std::string eol = r() % 4 ? "\n" : "\r\n";
+    for (int k = 0, count = 1 + int(r() % 30); k < count; k++) {
+        switch (r() % 10) {
+        case 0: text += "#" + std::string(r() % 2 ? r() % 20 : r() % 700, 'c') + eol; break;
+        case 1: text += eol; break;
+        case 2:
+            if (r() % 3 == 0) {
+                // too long, too short, a code too long, a bad digit
+                const char* bad[] = {":", "12345678A:", "41:0", "4X:"};
+                text += bad[r() % 4] + std::string(r() % 2 ? 32 : 400, '0') + eol;
+                break;
+            }
+            [[fallthrough]];
+        default:
+            text += hexdigits(r() % 0x110000, 4 + int(r() % 3), r) + ":";
+            for (int b = 0, n = 16 * (1 + int(r() % 4)); b < n; b++) text += hexdigits(r() % 256, 2, r);
+            text += eol;
+        }
+    }
+    if (r() % 3 == 0) text.resize(text.size() - eol.size());  // no end to the last line
+    return text;
+}
+
+// BDF and .hex given to the converter's reader in pieces of any size read
+// as they do whole, glyphs kept and faults told alike.
+TEST(ReaderModel, TextInPiecesAsWhole) {
+    std::mt19937 r(5);
+    for (int round = 0; round < 400; round++) {
+        std::string text = round % 2 ? random_hex(r) : random_bdf(r, round % 8 == 6, 40).text;
+        if (round % 2 == 0 && round % 7 == 4) text.resize(r() % text.size());  // cut short anywhere
+        const uint8_t* d = reinterpret_cast<const uint8_t*>(text.data());
+        GlyphSet whole, got;
+        std::string why_whole, why;
+        bool ok_whole = formats::read_any(d, text.size(), {}, &whole, &why_whole);
+        formats::PieceReader pieces;
+        // A head that tells neither (a long comment first) has the file read whole.
+        bool ok = pieces.begin(d, std::min<size_t>(text.size(), 1000), r() % 2 ? text.size() : 0);
+        if (!ok) continue;
+        for (size_t at = 0; ok && at < text.size();) {
+            size_t n = std::min<size_t>(1 + r() % (r() % 4 ? 100 : 3000), text.size() - at);
+            ok = pieces.add(d + at, n, &why);
+            at += n;
+        }
+        ok = ok && pieces.finish(&got, &why);
+        ASSERT_EQ(ok, ok_whole) << "round " << round << ": " << why << " / " << why_whole;
+        if (!ok) {
+            EXPECT_EQ(why, why_whole) << "round " << round;
+            continue;
+        }
+        EXPECT_EQ(got.width, whole.width);
+        ASSERT_EQ(got.glyphs.size(), whole.glyphs.size()) << "round " << round;
+        for (size_t k = 0; k < got.glyphs.size(); k++) {
+            EXPECT_EQ(got.glyphs[k].bits, whole.glyphs[k].bits) << "round " << round << " glyph " << k;
+            EXPECT_EQ(got.glyphs[k].code, whole.glyphs[k].code);
+            EXPECT_EQ(got.glyphs[k].advance, whole.glyphs[k].advance);
+        }
+    }
+}
+
 TEST(ReaderModel, HexAsTheModelReadsIt) {
     std::mt19937 r(1221);
     for (int round = 0; round < 300; round++) {
