@@ -376,6 +376,23 @@ std::string sibling(const std::string& name) {
 
 namespace {
 
+// The median of the pairs' ratios. Other work only ever slows a side, and
+// a long side can still meet it: of 20 pairs or more, the half whose sides
+// ran slowest against each side's median is left out.
+double figure(std::vector<Pair> all) {
+    if (all.size() >= 20) {
+        std::vector<double> a, b;
+        for (const Pair& p : all) a.push_back(p.a), b.push_back(p.b);
+        double ma = median(a), mb = median(b);
+        auto slowness = [ma, mb](const Pair& p) { return p.a / ma + p.b / mb; };
+        std::sort(all.begin(), all.end(), [&](const Pair& x, const Pair& y) { return slowness(x) < slowness(y); });
+        all.resize((all.size() + 1) / 2);
+    }
+    std::vector<double> r;
+    for (const Pair& p : all) r.push_back(p.a / p.b);
+    return median(r);
+}
+
 // Two decimals, or three significant digits where that is more: 0.0712,
 // 1.02, 13.35 (two decimals alone turn 0.074 into 0.07 and 0.075 into 0.08).
 void print(const char* kind, const std::string& name, double v) {
@@ -392,11 +409,7 @@ void report() {
                 for (const Pair& p : all) std::fprintf(f, "%s %.9g %.9g\n", name.c_str(), p.a, p.b);
             std::fclose(f);
         }
-    for (const auto& [name, all] : pairs) {
-        std::vector<double> r;
-        for (const Pair& p : all) r.push_back(p.a / p.b);
-        print("ratio", name, median(r));
-    }
+    for (const auto& [name, all] : pairs) print("ratio", name, figure(all));
     for (const auto& [name, v] : values) print("value", name, v);
     std::fflush(stdout);
 }

@@ -45,7 +45,9 @@ long peak_kib(const Process& p);
 
 // Runs a and b by turns, one warm-up turn each first, and records a/b of
 // `pairs` pairs for `ratio name`: the median of all the pairs of all the
-// repetitions the benchmark had. Each side's median time is shown.
+// repetitions the benchmark had (of 20 or more, of the less disturbed
+// half). Each side's median time is shown. GLYPHED_BENCH_PAIRS names a file
+// that every pair's two times are added to at the end, for a closer look.
 void compare(benchmark::State& state, const std::string& name, const Side& a, const Side& b, int pairs = 7);
 // A number of its own, printed as `value name v`.
 void value(const std::string& name, double v);
