@@ -1806,6 +1806,26 @@ def edit_room_numbers_keep_their_places():
 
 
 @case
+def a_baseline_outside_the_cell_comes_into_it():
+    # Glyphs standing 2 rows above their baseline, or hanging 10 below it:
+    # PgUp or PgDn brings the baseline to the cell's nearest edge, and the
+    # export says so; pressed again away from the cell it stays there.
+    for y, key, presses, descent in ((2, "PgUp", 1, 0), (2, "PgDn", 2, 0), (-10, "PgUp", 2, 8), (-10, "PgDn", 1, 8)):
+        font = "\n".join(["STARTFONT 2.1", "FONT t", "SIZE 8 75 75", f"FONTBOUNDINGBOX 8 8 0 {y}", "STARTPROPERTIES 2",
+                          f"FONT_ASCENT {8 + y}", f"FONT_DESCENT {-y}", "ENDPROPERTIES", "CHARS 1", "STARTCHAR A",
+                          "ENCODING 65", "SWIDTH 500 0", "DWIDTH 8 0", f"BBX 8 8 0 {y}", "BITMAP", *["81"] * 8,
+                          "ENDCHAR", "ENDFONT", ""])
+        r = session([*load("a.bdf"), "key Enter", f"repeat {key} {presses}", "dump room.bin", "key Enter",
+                     "key Alt+w", "type o.bdf", "key Enter", "key Alt+x"], files={"a.bdf": font.encode()})
+        assert r.rc == 1, r.stderr
+        out = r.file("o.bdf").decode().splitlines()
+        what = (y, key)
+        assert f"FONTBOUNDINGBOX 8 8 0 {-descent}" in out and f"FONT_DESCENT {descent}" in out, (what, out[:8])
+        assert f"BBX 8 8 0 {-descent}" in out and out.count("81") == 8, what
+        assert latin_text(r.dump("room.bin"), 282, 60, 3) == f"{8 - descent:3d}", what
+
+
+@case
 def edit_room_scrolls_by_eight():
     # Shift with I, J, K, M moves the view 8 pixels, never past the glyph.
     lines = [*newset(48, 44, 1), "key Enter", "key Shift+k", "key Shift+k", "key Shift+k",
