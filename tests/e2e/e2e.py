@@ -1934,6 +1934,40 @@ def recovery_keeps_codes():
 
 
 @case
+def a_set_loaded_in_part_warns_before_it_goes_over_its_file():
+    # A file past 32767 glyphs loads in part; written back over that same
+    # file, the glyphs that stayed out would go from it: Alt+S and Alt+W say
+    # how many first ("5 글자가 빠집니다."), Esc keeps the file as it was, any
+    # other key goes on. Once the file is the set, nothing more is said; nor
+    # for another name. A run cut off keeps the count for the next start.
+    big = block(8, 8, {(0, 0)}) * (32767 + 5)
+    hexes = "".join(f"{c:04X}:{'00' * 16}\n" for c in range(32767 + 5)).encode()
+    lines = [*load("big.gly"), "key Space", *paint([(1, 1)]), "dump before.bin", "key Alt+s", "type big.gly",
+             "key Enter", "dump warned.bin", "key Esc", *save("other.gly"), *save("big.gly"), "dump ask.bin",
+             "key Space", *save("big.gly"), "dump quiet.bin",
+             *load("all.hex"), "key Enter", "key Space", "key Alt+w", "type all.hex", "key Enter", "dump hexwarn.bin",
+             "key Esc", "key Alt+w", "type part.hex", "key Enter", "key Alt+x"]
+    r = session(lines, files={"big.gly": big, "all.hex": hexes})
+    assert r.rc == 1, r.stderr
+    for name in ("warned.bin", "ask.bin", "hexwarn.bin"):
+        message_shown(r.dump(name), r.dump("before.bin"))
+    assert r.dump("quiet.bin").area(*DIALOG_AREA) == r.dump("before.bin").area(*DIALOG_AREA), "said again"
+    assert r.file("all.hex") == hexes, "Esc wrote it"
+    assert len(r.file("part.hex").splitlines()) == 32767
+    assert len(records(r.file("other.gly"), 8, 8, 32767)) == 32767
+    assert len(records(r.file("big.gly"), 8, 8, 32767)) == 32767, "the save went on"
+    # Cut off, then taken back: still a part of its file.
+    state = tempfile.mkdtemp(prefix="glyphed-state-")
+    cut = session([*load("big.gly"), "key Space", *paint([(1, 1)])], files={"big.gly": big}, state=state,
+                  args=["--timeout", "1"])
+    assert cut.rc == 124, cut.stderr
+    back = session(["key y", "dump before.bin", "key Alt+s", "type big.gly", "key Enter", "dump warned.bin", "key Esc",
+                    "key Alt+x"], folder=cut.folder, state=state)
+    message_shown(back.dump("warned.bin"), back.dump("before.bin"))
+    assert back.file("big.gly") == big
+
+
+@case
 def recovery_the_heap_cannot_take_whole_stays_kept():
     # A kept font whose pixels fit a smaller heap but whose codes and glyph
     # names do not: it is said, and both files stay for another start, not
