@@ -280,7 +280,7 @@ void freeset(SET* kept) {
 static_assert(int(NOADVANCE) == int(FONT_NOADVANCE) && int(NOBASE) == int(FONT_NOBASE), "the formats' values");
 
 int16_t giveset(void) {
-    fontout_begin(fontx, fonty, codereg[0] == '?' ? "" : codereg, codeenc);
+    fontout_begin(fontx, fonty, total, codereg[0] == '?' ? "" : codereg, codeenc);
     fontout_font(theset.descent, theset.xoff, theset.details);
     for (NODE* p = firstglyph(); p != nullptr; p = nextglyph(p))
         if (!fontout_glyph(p->image, p->code, p->advance, p->details)) return 0;

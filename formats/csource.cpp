@@ -632,11 +632,8 @@ bool read_pieces(const char* d, size_t n, const Head& h, GlyphSet* s) {
     std::vector<long> bytes;
     if (!numbers_of(d, n, h.id, &bytes) || bytes.size() != size_t(hangul_pieces) * 32) return false;
     s->width = s->height = 16;
-    for (int k = 0; k < hangul_pieces; k++) {
-        Glyph g = blank(*s);
-        for (size_t b = 0; b < 32; b++) g.bits[b] = uint8_t(bytes[size_t(k) * 32 + b]);
-        s->glyphs.push_back(std::move(g));
-    }
+    uint8_t* bits = blank_glyphs(s, s->glyphs.size() + hangul_pieces);
+    for (size_t b = 0; b < bytes.size(); b++) bits[b] = uint8_t(bytes[b]);
     return true;
 }
 
@@ -646,18 +643,20 @@ bool glyphs_of(const Head& h, const std::vector<long>& bytes, const std::vector<
     std::vector<uint8_t> bitmap(bytes.size());
     for (size_t k = 0; k < bytes.size(); k++) bitmap[k] = uint8_t(bytes[k]);
     auto within = [](long v, long lo, long hi) { return v >= lo && v <= hi; };
-    for (const Entry& e : entries) {
+    size_t from = s->glyphs.size();
+    blank_glyphs(s, from + entries.size());
+    for (size_t k = 0; k < entries.size(); k++) {
+        const Entry& e = entries[k];
         if (!within(e.w, 0, max_side) || !within(e.h, 0, max_side) || !within(e.advance, 0, 1L << 20) ||
             !within(e.xoff, -(1L << 20), 1L << 20) || !within(e.yoff, -(1L << 20), 1L << 20))
             return false;
-        Glyph g = blank(*s);
+        Glyph& g = s->glyphs[from + k];
         g.code = int32_t(e.code);
         g.advance = int(e.advance);
         if (e.code < 0 || e.code > 0x7FFFFFFF || e.offset < 0 || size_t(e.offset) > bitmap.size() ||
             !place(s, h, &g, bitmap.data() + e.offset, bitmap.size() - size_t(e.offset), int(e.w), int(e.h),
                    int(e.xoff), int(e.yoff), packed))
             return false;
-        s->glyphs.push_back(std::move(g));
     }
     return !s->glyphs.empty();
 }
@@ -696,6 +695,7 @@ bool read_csource(const uint8_t* data, size_t n, GlyphSet* out, std::string* err
     else
         return fail(error, "a C font of an unknown layout");
     if (!read) return bad(what);
+    if (entries.size() > most_glyphs(s.glyph_bytes())) return too_large(error, "C font");
     if (!glyphs_of(h, bytes, entries, h.layout != "c", &s)) return bad("glyph table");
     *out = std::move(s);
     return true;

@@ -26,7 +26,11 @@ struct In {
 
 struct Out {
     formats::GlyphSet set;
+    // The glyphs' pixels as they come, in one store; the last store.count()
+    // glyphs take theirs once the set is asked for whole.
+    formats::PixelStore store{0};
     std::vector<formats::Loss> losses;
+    bool unfitted = false;  // the losses could not be worked out: nothing is written unsaid
     std::vector<uint8_t> file;
     std::vector<int32_t> unicode;  // worked out at the first fontout_unicode
     bool mapped = false;
@@ -391,12 +395,25 @@ uint16_t fontin_details(int32_t i, uint8_t* to) {
 
 void fontin_end(void) { in = In(); }
 
-void fontout_begin(int16_t width, int16_t height, const char* registry, const char* encoding) {
+void fontout_begin(int16_t width, int16_t height, int32_t glyphs, const char* registry, const char* encoding) {
     out = Out();
     out.set.width = width;
     out.set.height = height;
     out.set.registry = registry;
     out.set.encoding = encoding;
+    out.store = formats::PixelStore(out.set.glyph_bytes());
+    try {
+        out.set.glyphs.reserve(size_t(std::max<int32_t>(glyphs, 0)));
+        out.store.reserve(size_t(std::max<int32_t>(glyphs, 0)));
+    } catch (const std::bad_alloc&) {
+        // each glyph then says it when it finds no room
+    }
+}
+
+// The set given, every glyph with its pixels.
+static formats::GlyphSet& whole(void) {
+    if (out.store.count() > 0) out.store.hand_out(&out.set, out.set.glyphs.size() - out.store.count());
+    return out.set;
 }
 
 int16_t fontout_add(const uint8_t* block, int32_t code) { return fontout_glyph(block, code, FONT_NOADVANCE, nullptr); }
@@ -426,8 +443,7 @@ void fontout_font(int16_t descent, int16_t xoff, const uint8_t* details) {
 
 int16_t fontout_glyph(const uint8_t* block, int32_t code, int16_t advance, const uint8_t* details) {
     try {
-        formats::Glyph g = formats::blank(out.set);
-        formats::block_to_bits(block, out.set.width, out.set.height, g.bits.data());
+        formats::Glyph g;
         g.code = code;
         g.advance = advance == FONT_NOADVANCE ? formats::unset : advance;
         int read;
@@ -437,6 +453,12 @@ int16_t fontout_glyph(const uint8_t* block, int32_t code, int16_t advance, const
         }
         out.set.glyphs.push_back(std::move(g));
     } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    try {
+        formats::block_to_bits(block, out.set.width, out.set.height, out.store.add());
+    } catch (const std::bad_alloc&) {
+        out.set.glyphs.pop_back();
         return 0;
     }
     return 1;
@@ -497,10 +519,12 @@ int16_t fontout_glyphsetlosses(void) { return fontout_losses(nullptr); }
 
 int16_t fontout_losses(const char* name) {
     try {
-        out.losses = name == nullptr ? formats::losses(out.set, formats::Format::glyphset, formats::WriteOptions())
-                                     : formats::losses(out.set, target(name), options(name));
+        out.losses = name == nullptr ? formats::losses(whole(), formats::Format::glyphset, formats::WriteOptions())
+                                     : formats::losses(whole(), target(name), options(name));
+        out.unfitted = false;
     } catch (const std::bad_alloc&) {
         out.losses.clear();  // fontout_make then says there is no memory
+        out.unfitted = true;
     }
     return int16_t(std::min<size_t>(out.losses.size(), 100));
 }
@@ -531,8 +555,10 @@ FONTLOSS fontout_loss(int16_t i) {
 
 int16_t fontout_make(const char* name, const uint8_t** bytes, uint32_t* size) {
     std::string why;
+    if (out.unfitted) return 0;
     try {
-        if (!formats::write(out.set, target(name), options(name), &out.file, &why)) return 0;
+        // The set goes into the file as it is, not copied.
+        if (!formats::write(std::move(whole()), target(name), options(name), &out.file, &why)) return 0;
     } catch (const std::bad_alloc&) {
         out.file = std::vector<uint8_t>();
         return 0;
@@ -573,5 +599,5 @@ void fontblock_bits(const uint8_t* block, int16_t width, int16_t height, uint8_t
 
 formats::GlyphSet& formats::fontout_set(void) {
     out.mapped = false;
-    return out.set;
+    return whole();
 }

@@ -85,25 +85,26 @@ const FormatInfo* format_info(Format f) {
 
 long reshape(GlyphSet* s, int w, int h, int dx, int dy) {
     if (w == s->width && h == s->height && dx == 0 && dy == 0) return 0;
-    GlyphSet to;
-    to.width = w;
-    to.height = h;
+    // The new pixels in one store, handed out once all are moved.
+    size_t stride = size_t(w + 7) / 8;
+    PixelStore store(stride * size_t(h));
+    store.reserve(s->glyphs.size());
     long cut = 0;
-    for (Glyph& g : s->glyphs) {
-        Glyph n = blank(to);
+    for (const Glyph& g : s->glyphs) {
+        uint8_t* n = store.add();
         bool lost = false;
         for (int y = 0; y < s->height; y++)
             for (int x = 0; x < s->width; x++)
                 if (ink(*s, g, x, y)) {
                     int nx = x + dx, ny = y + dy;
                     if (nx >= 0 && nx < w && ny >= 0 && ny < h)
-                        set_ink(to, n, nx, ny);
+                        n[size_t(ny) * stride + size_t(nx) / 8] |= uint8_t(0x80 >> (nx % 8));
                     else
                         lost = true;
                 }
         cut += lost;
-        g.bits = std::move(n.bits);
     }
+    store.hand_out(s);
     s->width = w;
     s->height = h;
     return cut;

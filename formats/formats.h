@@ -101,7 +101,12 @@ class Bits {
 
   private:
     void own(size_t n) {
+#if __cpp_lib_shared_ptr_arrays >= 201707L
+        // The bytes and their count in one allocation.
+        std::shared_ptr<uint8_t[]> mine = std::make_shared<uint8_t[]>(n ? n : 1);
+#else
         std::shared_ptr<uint8_t[]> mine(new uint8_t[n ? n : 1]);
+#endif
         p_ = mine.get();
         n_ = n;
         owner_ = std::move(mine);

@@ -71,24 +71,23 @@ bool choose_size(FT_Face face, int ppem, bool outline, int* size, FT_Int32* flag
     return true;
 }
 
-// The Unicode map, glyph id to its code points; false when there is none.
-bool unicode_map(FT_Face face, std::vector<std::vector<uint32_t>>* codes) {
-    bool any = false;
-    if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) return false;
-    FT_UInt gid;
-    FT_ULong c = FT_Get_First_Char(face, &gid);
-    while (gid != 0) {
-        if (gid < codes->size() && c <= 0x10FFFF && (*codes)[gid].size() < 64)
-            (*codes)[gid].push_back(uint32_t(c)), any = true;
-        c = FT_Get_Next_Char(face, c, &gid);
+// The Unicode map, glyph id to its code points.
+void unicode_map(FT_Face face, GlyphCodes* codes) {
+    if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0) {
+        FT_UInt gid;
+        FT_ULong c = FT_Get_First_Char(face, &gid);
+        while (gid != 0) {
+            if (c <= 0x10FFFF) codes->add(gid, uint32_t(c));
+            c = FT_Get_Next_Char(face, c, &gid);
+        }
     }
-    return any;
+    codes->sort();
 }
 
 // A glyph as FreeType draws it: where its bitmap stands from the pen.
 struct Img {
     int left, top, w, h, adv;
-    std::vector<uint8_t> rows;  // h rows of (w + 7) / 8 bytes
+    size_t rows;  // where its h rows of (w + 7) / 8 bytes start in the images' store
 };
 
 // Where the images reach, from the pen on the baseline; y up.
@@ -96,13 +95,14 @@ struct Bounds {
     int left = INT_MAX, right = INT_MIN, top = INT_MIN, bottom = INT_MAX;
 };
 
-// Every glyph from first on drawn, and the bounds of their ink.
-bool draw_glyphs(FT_Face face, size_t first, FT_Int32 flags, std::vector<Img>* img, Bounds* b,
-                 std::string* error) {
+// Every glyph from first on drawn, their rows in one store, and the bounds
+// of their ink.
+bool draw_glyphs(FT_Face face, size_t first, FT_Int32 flags, std::vector<Img>* img, std::vector<uint8_t>* rows,
+                 Bounds* b, std::string* error) {
     size_t kept = 0;
     for (size_t g = first; g < img->size(); g++) {
         Img& m = (*img)[g];
-        m = Img{0, 0, 0, 0, 0, {}};
+        m = Img{0, 0, 0, 0, 0, rows->size()};
         if (FT_Load_Glyph(face, FT_UInt(g), flags))
             return fail(error, "FreeType cannot load glyph " + std::to_string(g));
         FT_GlyphSlot s = face->glyph;
@@ -117,17 +117,18 @@ bool draw_glyphs(FT_Face face, size_t first, FT_Int32 flags, std::vector<Img>* i
         size_t stride = size_t(m.w + 7) / 8;
         kept += stride * size_t(m.h);
         if (kept > max_set_bytes) return fail(error, "the font is too large");
-        m.rows.resize(stride * size_t(m.h));
+        rows->resize(m.rows + stride * size_t(m.h));
         bool any = false;
         for (int y = 0; y < m.h; y++) {
             const uint8_t* row = s->bitmap.buffer + (s->bitmap.pitch >= 0 ? y : y - m.h + 1) * s->bitmap.pitch;
-            uint8_t* to = m.rows.data() + size_t(y) * stride;
+            uint8_t* to = rows->data() + m.rows + size_t(y) * stride;
             memcpy(to, row, stride);
             if (m.w % 8) to[stride - 1] &= uint8_t(0xFF00u >> (m.w % 8));
             for (size_t k = 0; k < stride && !any; k++) any = to[k] != 0;
         }
         if (!any) {
             m.w = m.h = 0;
+            rows->resize(m.rows);
             continue;
         }
         b->left = std::min(b->left, m.left);
@@ -166,13 +167,14 @@ bool freetype_read(const uint8_t* d, size_t n, int ppem, bool outline, GlyphSet*
     if (!choose_size(face, ppem, outline, &size, &flags, error)) return false;
     size_t glyphs = size_t(face->num_glyphs);
     if (glyphs == 0) return fail(error, "the font has no glyphs");
-    std::vector<std::vector<uint32_t>> codes(glyphs);
-    bool any_code = unicode_map(face, &codes);
-    size_t first = codes[0].empty() ? 1 : 0;
+    GlyphCodes codes(glyphs);
+    unicode_map(face, &codes);
+    size_t first = codes.has(0) ? 0 : 1;
     if (first >= glyphs) return fail(error, "the font has no glyphs");
     std::vector<Img> img(glyphs);
+    std::vector<uint8_t> rows;
     Bounds b;
-    if (!draw_glyphs(face, first, flags, &img, &b, error)) return false;
+    if (!draw_glyphs(face, first, flags, &img, &rows, &b, error)) return false;
     grow_to_head(face, size, &b);
     if (b.left == INT_MAX) b.left = 0, b.right = 1, b.top = 1, b.bottom = 0;
     if (b.right - b.left > max_side || b.top - b.bottom > max_side)
@@ -183,29 +185,22 @@ bool freetype_read(const uint8_t* d, size_t n, int ppem, bool outline, GlyphSet*
     set.xoff = b.left;
     set.descent = -b.bottom;
     if (size_t(glyphs - first) > most_glyphs(set.glyph_bytes())) return too_large(error, "OpenType font");
-    set.glyphs.reserve(glyphs - first);
+    blank_glyphs(&set, glyphs - first);
     for (size_t g = first; g < glyphs; g++) {
-        Glyph gl = blank(set);
+        Glyph& gl = set.glyphs[g - first];
         const Img& m = img[g];
         size_t stride = size_t(m.w + 7) / 8;
         for (int y = 0; y < m.h; y++)
             or_row(gl.bits.data() + size_t(b.top - m.top + y) * set.stride(), m.left - b.left,
-                   m.rows.data() + size_t(y) * stride, m.w);
-        std::vector<uint32_t>& c = codes[g];
-        std::sort(c.begin(), c.end());
-        if (!c.empty()) {
-            gl.code = int32_t(c[0]);
-            if (c.size() > 1)
-                for (uint32_t u : c) gl.unicode.push_back(std::u32string(1, char32_t(u)));
-        }
+                   rows.data() + m.rows + size_t(y) * stride, m.w);
+        codes.give(g, &gl);
         gl.advance = std::max(0, m.adv);
         if (FT_HAS_GLYPH_NAMES(face)) {
             char name[64];
             if (FT_Get_Glyph_Name(face, FT_UInt(g), name, sizeof name) == 0) gl.name = name;
         }
-        set.glyphs.push_back(std::move(gl));
     }
-    if (any_code) set.registry = "ISO10646", set.encoding = "1";
+    if (codes.any()) set.registry = "ISO10646", set.encoding = "1";
     std::string family = sfnt_name(face, 1);
     if (family.empty() && face->family_name) family = face->family_name;
     name_properties(&set, size, family, face->style_flags & FT_STYLE_FLAG_BOLD,

@@ -119,9 +119,9 @@ class PixelStore {
     // 0 (throws std::bad_alloc, as add does).
     void widen(size_t each, size_t rows);
     size_t count() const { return count_; }
-    // The first count() glyphs of s take their bytes from here, which then
-    // holds none.
-    void hand_out(GlyphSet* s);
+    // Glyphs from..from + count() of s take their bytes from here, which
+    // then holds none.
+    void hand_out(GlyphSet* s, size_t from = 0);
 
   private:
     size_t each_, count_ = 0, room_ = 0;
@@ -169,8 +169,10 @@ class HexStream {
     std::string why_;  // the fault, once there is one
 };
 
-// count blank glyphs of s's size for s, their pixels in one allocation.
-void blank_glyphs(GlyphSet* s, size_t count);
+// s grown to count glyphs, the new ones blank of its size, their pixels in
+// one allocation: the first new glyph's bytes, the others' following at
+// glyph_bytes() each (null when none is new).
+uint8_t* blank_glyphs(GlyphSet* s, size_t count);
 
 // ORs w pixels of a row of bits (bit 7 of src[0] first) into a row of the
 // same kind at pixel x; the row holds x + w pixels at least.

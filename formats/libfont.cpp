@@ -44,11 +44,8 @@ bool read_libfont(const LibFont& kind, const uint8_t* d, size_t n, GlyphSet* out
         s.registry = "JOHAB";
         s.encoding = "0";
     }
-    s.glyphs.resize(size_t(kind.count));
-    for (int k = 0; k < kind.count; k++) {
-        s.glyphs[size_t(k)].bits.assign(d + size_t(k) * bytes, d + size_t(k + 1) * bytes);
-        s.glyphs[size_t(k)].code = code_of(kind, k);
-    }
+    memcpy(blank_glyphs(&s, size_t(kind.count)), d, n);
+    for (int k = 0; k < kind.count; k++) s.glyphs[size_t(k)].code = code_of(kind, k);
     *out = std::move(s);
     return true;
 }
@@ -93,7 +90,7 @@ bool fit(Fit* f, std::string* error) {
     }
     f->add(Loss::glyphs_padded, long(cap - m.glyphs.size()),
            "blank glyphs are added to make " + std::to_string(cap) + holds + std::to_string(cap) + ")");
-    m.glyphs.resize(cap, blank(m));
+    blank_glyphs(&m, cap);
     long moved = 0;
     for (size_t i = 0; i < cap; i++) {
         int32_t c = code_of(*k, int(i));

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <mutex>
-#include <set>
 #include <unordered_set>
 
 #include "sfnt.h"
@@ -85,7 +84,7 @@ const std::vector<std::vector<uint32_t>>& page_chars() {
     static std::once_flag once;
     std::call_once(once, [] {
         for (const Page& p : pages) {
-            std::set<uint32_t> chars;
+            std::vector<uint32_t> chars;
             iconv_t cd = iconv_open("UTF-32BE", p.charset);
             if (cd != (iconv_t)-1) {
                 auto one = [&](const char* in, size_t n) {
@@ -97,7 +96,7 @@ const std::vector<std::vector<uint32_t>>& page_chars() {
                     if (iconv(cd, &ip, &il, &op, &ol) != (size_t)-1 && il == 0 && ol == 4) {
                         uint32_t v = uint32_t(uint8_t(u[0])) << 24 | uint32_t(uint8_t(u[1])) << 16 |
                                      uint32_t(uint8_t(u[2])) << 8 | uint8_t(u[3]);
-                        if (v >= 0xA0) chars.insert(v);
+                        if (v >= 0xA0) chars.push_back(v);
                     }
                 };
                 if (p.wide) {
@@ -114,7 +113,9 @@ const std::vector<std::vector<uint32_t>>& page_chars() {
                 }
                 iconv_close(cd);
             }
-            all.emplace_back(chars.begin(), chars.end());
+            std::sort(chars.begin(), chars.end());
+            chars.erase(std::unique(chars.begin(), chars.end()), chars.end());
+            all.push_back(std::move(chars));
         }
     });
     return all;
@@ -190,8 +191,10 @@ void unicode_fit(Fit* f) {
     }
     std::vector<bool> taken(0x110000);
     long shared = 0, sequences = 0;
+    std::vector<uint32_t> cps, kept;  // a glyph's, the room kept from glyph to glyph
     for (Glyph& g : m->glyphs) {
-        std::vector<uint32_t> cps;
+        cps.clear();
+        kept.clear();
         if (g.code >= 0) cps.push_back(uint32_t(g.code));
         for (const std::u32string& u : g.unicode) {
             if (u.size() == 1)
@@ -201,7 +204,6 @@ void unicode_fit(Fit* f) {
         }
         std::sort(cps.begin(), cps.end());
         cps.erase(std::unique(cps.begin(), cps.end()), cps.end());
-        std::vector<uint32_t> kept;
         bool lost = false;
         for (uint32_t c : cps) {
             bool bad = c > 0x10FFFF || (c >= 0xD800 && c < 0xE000) || c == 0xFFFF;
@@ -246,19 +248,8 @@ void reach_fit(Fit* f) {
                std::string(moved ? "glyphs are moved toward the origin and cut to " : "glyphs are cut to ") +
                    std::to_string(x1 - x0) + "x" + std::to_string(y1 - y0) +
                    " (OpenType bitmaps reach 128 pixels from the origin)");
-        GlyphSet to;
-        to.width = x1 - x0;
-        to.height = y1 - y0;
-        for (Glyph& g : m->glyphs) {
-            Glyph c = blank(to);
-            for (int y = y0; y < y1; y++)
-                for (int x = x0; x < x1; x++)
-                    if (ink(*m, g, x, y)) set_ink(to, c, x - x0, y - y0);
-            g.bits = std::move(c.bits);
-            g.advance = advance_of(*m, g);
-        }
-        m->width = to.width;
-        m->height = to.height;
+        for (Glyph& g : m->glyphs) g.advance = advance_of(*m, g);
+        reshape(m, x1 - x0, y1 - y0, -x0, -y0);
         m->xoff += x0;
         ascent -= y0;
     }

@@ -256,13 +256,12 @@ bool read_bitmaps(Table t, const std::vector<Metrics>& metrics, GlyphSet* s, std
             std::reverse(block.begin() + long(u), block.begin() + long(u) + unit);
     const uint8_t* bitmaps = block.data();
 
-    s->glyphs.resize(count);
+    blank_glyphs(s, count);
     std::vector<uint8_t> row;
     int top = s->height - s->descent;
     for (size_t k = 0; k < count; k++) {
         const Metrics& m = metrics[k];
         Glyph& g = s->glyphs[k];
-        g.bits.assign(s->glyph_bytes(), 0);
         g.advance = std::clamp(m.width, -max_side, max_side);
         int w = m.rsb - m.lsb, h = m.ascent + m.descent;
         if (w < 0 || h < 0 || w > max_side || h > max_side) return fail(error, "PCF glyph metrics out of range");

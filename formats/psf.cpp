@@ -74,8 +74,7 @@ bool read_psf1(const uint8_t* d, size_t n, GlyphSet* out, std::string* error) {
     GlyphSet s;
     s.width = 8;
     s.height = height;
-    s.glyphs.resize(count);
-    for (size_t k = 0; k < count; k++) s.glyphs[k].bits.assign(d + 4 + k * height, d + 4 + (k + 1) * height);
+    memcpy(blank_glyphs(&s, count), d + 4, count * height);
     if (mode & 6) {
         size_t at = 4 + count * height;
         bool whole = read_table(&s, [&]() -> int32_t {
@@ -105,16 +104,13 @@ bool read_psf2(const uint8_t* d, size_t n, GlyphSet* out, std::string* error) {
     GlyphSet s;
     s.width = int(width);
     s.height = int(height);
-    s.glyphs.resize(length);
-    const uint8_t* g0 = d + headersize;
-    for (size_t k = 0; k < length; k++) {
-        Glyph& g = s.glyphs[k];
-        g.bits.assign(g0 + k * charsize, g0 + (k + 1) * charsize);
-        // The bits past the width carry nothing.
-        if (width % 8)
-            for (size_t r = 0; r < height; r++)
-                g.bits[r * s.stride() + s.stride() - 1] &= uint8_t(0xFF << (8 - width % 8));
-    }
+    // The glyphs lie as a set keeps them, one after another.
+    uint8_t* bits = blank_glyphs(&s, length);
+    memcpy(bits, d + headersize, size_t(length) * charsize);
+    // The bits past the width carry nothing.
+    if (width % 8)
+        for (size_t r = 0; r < size_t(length) * height; r++)
+            bits[r * s.stride() + s.stride() - 1] &= uint8_t(0xFF << (8 - width % 8));
     if (flags & 1) {
         size_t at = headersize + size_t(length) * charsize;
         bool whole = read_table(&s, [&]() -> int32_t {
@@ -262,7 +258,7 @@ void fit_psf1(Fit* f) {
     }
     f->add(Loss::glyphs_padded, long(cap - m.glyphs.size()),
            "blank glyphs are added to make " + std::to_string(cap) + " (PSF1 holds 256 or 512)");
-    m.glyphs.resize(cap, blank(m));
+    blank_glyphs(&m, cap);
     long seq = 0;
     auto wide = [](const std::u32string& u) {
         for (char32_t c : u)

@@ -292,22 +292,12 @@ void ink_box(const GlyphSet& s, const Glyph* g, int ascent, Ink* k) {
         k->height = std::max(1, ascent);
         return;
     }
-    int x0 = s.width, x1 = -1, y0 = s.height, y1 = -1;
-    size_t stride = s.stride();
-    std::vector<uint8_t> any(stride, 0);
-    for (int y = 0; y < s.height; y++) {
-        const uint8_t* row = g->bits.data() + size_t(y) * stride;
-        uint8_t o = 0;
-        for (size_t b = 0; b < stride; b++) any[b] |= row[b], o |= row[b];
-        if (o) y0 = std::min(y0, y), y1 = y;
-    }
-    for (int x = 0; x < s.width; x++)
-        if (any[size_t(x) / 8] >> (7 - x % 8) & 1) x0 = std::min(x0, x), x1 = x;
-    if (x1 >= 0) {
-        k->left = x0;
-        k->top = y0;
-        k->width = x1 - x0 + 1;
-        k->height = y1 - y0 + 1;
+    Bounds b;
+    if (ink_bounds(s, *g, &b)) {
+        k->left = b.x0;
+        k->top = b.y0;
+        k->width = b.x1 - b.x0 + 1;
+        k->height = b.y1 - b.y0 + 1;
     }
 }
 
@@ -730,11 +720,28 @@ std::vector<uint8_t> assemble(std::vector<std::pair<uint32_t, std::vector<uint8_
     return o.b;
 }
 
+void GlyphCodes::add(uint32_t glyph, uint32_t code) {
+    if (glyph + size_t(1) < start_.size() && code <= 0x10FFFF && start_[glyph + 1] < 64)
+        start_[glyph + 1]++, codes_.push_back({glyph, code});
+}
+
+void GlyphCodes::sort() {
+    std::sort(codes_.begin(), codes_.end());
+    for (size_t g = 1; g < start_.size(); g++) start_[g] += start_[g - 1];
+}
+
+void GlyphCodes::give(size_t glyph, Glyph* g) const {
+    size_t a = start_[glyph], b = start_[glyph + 1];
+    if (a == b) return;
+    g->code = int32_t(codes_[a].second);
+    if (b - a > 1)
+        for (size_t k = a; k < b; k++) g->unicode.push_back(std::u32string(1, char32_t(codes_[k].second)));
+}
+
 namespace {
 
 // The (3,10) or (3,1)/(0,x) subtable's codes, glyph id to its code points.
-void read_cmap(const uint8_t* d, size_t n, size_t glyphs, std::vector<std::vector<uint32_t>>* codes) {
-    codes->assign(glyphs, {});
+void read_cmap(const uint8_t* d, size_t n, size_t glyphs, GlyphCodes* codes) {
     if (n < 4) return;
     unsigned count = be16(d + 2);
     const uint8_t* best = nullptr;
@@ -753,7 +760,7 @@ void read_cmap(const uint8_t* d, size_t n, size_t glyphs, std::vector<std::vecto
     }
     if (!best) return;
     auto add = [&](uint32_t c, uint32_t g) {
-        if (g > 0 && g < glyphs && c <= 0x10FFFF && (codes->at(g).size() < 64)) (*codes)[g].push_back(c);
+        if (g > 0) codes->add(g, c);
     };
     if (rank == 3) {
         if (best_n < 16) return;
@@ -801,7 +808,7 @@ namespace {
 // none given), its pixels.
 struct Img {
     int w = 0, h = 0, bx = 0, by = 0, adv = -1;
-    std::vector<uint8_t> px;  // w x h, one byte a pixel
+    size_t px = 0;  // where its w x h pixels start in the images' store
     bool have = false;
 };
 
@@ -818,7 +825,9 @@ void image_metrics(const uint8_t* m, Img* g) {
 struct ImageData {
     const uint8_t* dt;
     size_t dt_n;
-    size_t unpacked = 0;  // subtables may share image data: what they unpack to is bounded
+    // Every image's pixels, one byte a pixel. Subtables may share image
+    // data: what they unpack to is bounded.
+    std::vector<uint8_t> px;
 
     // The image of one glyph from bytes [a, b): its format and, for 5, the shared metrics.
     bool image(unsigned fmt, size_t a, size_t b, const Img* shared, Img* g) {
@@ -845,13 +854,14 @@ struct ImageData {
         }
         size_t need = bitaligned ? (size_t(g->w) * g->h + 7) / 8 : size_t(g->w + 7) / 8 * g->h;
         if (len < need) return false;
-        unpacked += size_t(g->w) * g->h;
-        if (unpacked > max_set_bytes / 4) return false;
-        g->px.assign(size_t(g->w) * g->h, 0);
+        if (px.size() + size_t(g->w) * g->h > max_set_bytes / 4) return false;
+        g->px = px.size();
+        px.resize(px.size() + size_t(g->w) * g->h);
+        uint8_t* to = px.data() + g->px;
         for (int y = 0; y < g->h; y++)
             for (int x = 0; x < g->w; x++) {
                 size_t bit = bitaligned ? size_t(y) * g->w + x : size_t(y) * ((g->w + 7) / 8) * 8 + x;
-                g->px[size_t(y) * g->w + x] = q[bit / 8] >> (7 - bit % 8) & 1;
+                to[size_t(y) * g->w + x] = q[bit / 8] >> (7 - bit % 8) & 1;
             }
         g->have = true;
         return true;
@@ -1036,42 +1046,34 @@ bool read_strike(const uint8_t* d, size_t n, int ppem, GlyphSet* out, std::strin
     int size = strike[45];
     if (size == 0) return fail(error, "EBLC strike of 0 pixels");
     std::vector<Img> img(glyphs);
-    ImageData data{dt, dt_n};
+    ImageData data{dt, dt_n, {}};
     if (!read_images(lc, lc_n, strike, &data, &img, error)) return false;
     hmtx_advances(t, units, size, &img);
-    std::vector<std::vector<uint32_t>> codes;
+    GlyphCodes codes(glyphs);
     if (t.find(tag("cmap"), &p, &p_n)) read_cmap(p, p_n, glyphs, &codes);
-    else codes.assign(glyphs, {});
+    codes.sort();
 
     GlyphSet s;
-    size_t first_glyph = codes.size() > 0 && codes[0].empty() ? 1 : 0;
+    size_t first_glyph = codes.has(0) ? 0 : 1;
     if (!strike_cell(head, units, size, img, first_glyph, &s, error)) return false;
     if (size_t(glyphs - first_glyph) > most_glyphs(s.glyph_bytes())) return too_large(error, "OpenType font");
     int left = s.xoff, top = s.height - s.descent;
 
     std::vector<std::string> names = post_names(t, glyphs);
-    bool any_code = false;
+    blank_glyphs(&s, glyphs - first_glyph);
     for (size_t g = first_glyph; g < glyphs; g++) {
-        Glyph gl = blank(s);
+        Glyph& gl = s.glyphs[g - first_glyph];
         const Img& im = img[g];
         if (im.have)
             for (int y = 0; y < im.h; y++)
                 for (int x = 0; x < im.w; x++)
-                    if (im.px[size_t(y) * im.w + x]) set_ink(s, gl, im.bx - left + x, top - im.by + y);
-        std::vector<uint32_t> c = codes[g];
-        std::sort(c.begin(), c.end());
-        if (!c.empty()) {
-            gl.code = int32_t(c[0]);
-            any_code = true;
-            if (c.size() > 1)
-                for (uint32_t u : c) gl.unicode.push_back(std::u32string(1, char32_t(u)));
-        }
+                    if (data.px[im.px + size_t(y) * im.w + x]) set_ink(s, gl, im.bx - left + x, top - im.by + y);
+        codes.give(g, &gl);
         gl.advance = std::max(0, im.adv);
-        gl.name = names[g];
-        s.glyphs.push_back(std::move(gl));
+        gl.name = std::move(names[g]);
     }
     if (s.glyphs.empty()) return fail(error, "OpenType file without glyphs");
-    if (any_code) s.registry = "ISO10646", s.encoding = "1";
+    if (codes.any()) s.registry = "ISO10646", s.encoding = "1";
     std::string family, style, copyright;
     font_names(t, &family, &style, &copyright);
     name_properties(&s, size, family, style.find("Bold") != std::string::npos,

@@ -105,6 +105,24 @@ bool parse(const uint8_t* d, size_t n, Tables* out, std::string* error);
 bool is_sfnt(const uint8_t* d, size_t n);
 bool has_outlines(const Tables& t);
 
+// Each glyph id's code points as a font maps them (the first 64 a glyph),
+// for a whole font in one list: every add, then sort, then give.
+class GlyphCodes {
+  public:
+    explicit GlyphCodes(size_t glyphs) : start_(glyphs + 1) {}
+    // Ids past the font and codes past U+10FFFF are left out.
+    void add(uint32_t glyph, uint32_t code);
+    void sort();
+    bool any() const { return !codes_.empty(); }
+    bool has(size_t glyph) const { return start_[glyph + 1] > start_[glyph]; }
+    // The lowest code is the glyph's code; with more, the table lists them all.
+    void give(size_t glyph, Glyph* g) const;
+
+  private:
+    std::vector<uint32_t> start_;  // by add, glyph g's count at g + 1; by sort, where each glyph's start
+    std::vector<std::pair<uint32_t, uint32_t>> codes_;  // glyph, code
+};
+
 // Our own reader of an sfnt's bitmap strike (the one of ppem, or the first
 // for 0), with codes, advances, names and the cell from head's box.
 bool read_strike(const uint8_t* d, size_t n, int ppem, GlyphSet* out, std::string* error);

@@ -159,9 +159,8 @@ void blank_set(png_structp png, const Layout& l, GlyphSet* s, const char** why) 
         s->registry = "ISO10646";
         s->encoding = "1";
     }
-    s->glyphs.resize(size_t(l.count));
+    blank_glyphs(s, size_t(l.count));
     for (long k = 0; k < l.count; k++) {
-        s->glyphs[size_t(k)].bits.assign(s->glyph_bytes(), 0);
         if (l.first >= 0) s->glyphs[size_t(k)].code = int32_t(l.first + k);
         if (!l.advances.empty()) s->glyphs[size_t(k)].advance = l.advances[size_t(k)];
     }

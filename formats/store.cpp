@@ -57,22 +57,25 @@ void PixelStore::widen(size_t each, size_t rows) {
     each_ = each;
 }
 
-void PixelStore::hand_out(GlyphSet* s) {
+void PixelStore::hand_out(GlyphSet* s, size_t from) {
     if (count_ < room_ && count_ > 0)
         if (void* q = std::realloc(p_, count_ * each_)) p_ = static_cast<uint8_t*>(q);
     uint8_t* p = p_;
     p_ = nullptr;
     std::shared_ptr<uint8_t> owner(p, [](uint8_t* q) { std::free(q); });
-    for (size_t k = 0; k < count_; k++) s->glyphs[k].bits = Bits(owner, owner.get() + k * each_, each_);
+    for (size_t k = 0; k < count_; k++) s->glyphs[from + k].bits = Bits(owner, owner.get() + k * each_, each_);
     count_ = room_ = 0;
 }
 
-void blank_glyphs(GlyphSet* s, size_t count) {
+uint8_t* blank_glyphs(GlyphSet* s, size_t count) {
+    size_t from = s->glyphs.size();
+    if (count <= from) return nullptr;
     PixelStore store(s->glyph_bytes());
-    store.reserve(count);
-    for (size_t k = 0; k < count; k++) store.add();
+    store.reserve(count - from);
+    for (size_t k = from; k < count; k++) store.add();
     s->glyphs.resize(count);
-    store.hand_out(s);
+    store.hand_out(s, from);
+    return s->glyphs[from].bits.data();
 }
 
 }  // namespace formats

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> font = block(data + 4, split - 4, 4), glyph = block(data + split, size - split, 2);
     // An 8 x 8 glyph with a pixel, at phase 0.
     uint8_t image[8 + 8 * 2] = {8, 0, 8, 0, 0, 0, 1, 0, 0x80};
-    fontout_begin(8, 8, "ISO10646", "1");
+    fontout_begin(8, 8, 2, "ISO10646", "1");
     int16_t descent = int16_t(data[1] % 12) - 2, advance = data[2] == 255 ? int16_t(FONT_NOADVANCE) : int16_t(data[2]);
     fontout_font(data[3] & 1 ? int16_t(FONT_NOBASE) : descent, 0, data[3] & 2 ? nullptr : font.data());
     if (!fontout_glyph(image, 65, advance, glyph.data()) || !fontout_glyph(image, 66, FONT_NOADVANCE, nullptr))

@@ -82,7 +82,8 @@ enum {
     FONTLOSS_WIDTH        // its width
 };
 
-void fontout_begin(int16_t width, int16_t height, const char* registry, const char* encoding);
+// A set of about `glyphs` glyphs is given (room for them is made at once).
+void fontout_begin(int16_t width, int16_t height, int32_t glyphs, const char* registry, const char* encoding);
 int16_t fontout_add(const uint8_t* block, int32_t code);  // a block at any bit phase; 0 when memory ran out
 // The font's baseline, x offset and block (null: none), before its glyphs;
 // a baseline moved from the one read moves the ascent and descent it says
@@ -108,6 +109,7 @@ int16_t fontout_losses(const char* name);
 int16_t fontout_glyphsetlosses(void);  // the same for the editor's glyph-set file
 FONTLOSS fontout_loss(int16_t i);
 // The file's bytes, already read back and compared; 0 when it cannot be made.
+// The set goes into it: after it, only fontout_end.
 int16_t fontout_make(const char* name, const uint8_t** bytes, uint32_t* size);
 void fontout_end(void);
 

@@ -45,7 +45,7 @@ TEST(ExportLosses, EachKindReachesItsMessage) {
          "4 글자의 코드가 바뀝니다. "_jh},
     };
     for (const Case& c : cases) {
-        fontout_begin(int16_t(c.w), int16_t(c.h), c.registry, c.registry[0] ? "1" : "");
+        fontout_begin(int16_t(c.w), int16_t(c.h), c.count, c.registry, c.registry[0] ? "1" : "");
         std::vector<uint8_t> b = block(c.w, c.h);
         for (int i = 0; i < c.count; i++) ASSERT_TRUE(fontout_add(b.data(), i < c.coded ? 0x41 + i * 7 : -1));
         int16_t n = fontout_losses(c.name);
