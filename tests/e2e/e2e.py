@@ -1118,23 +1118,28 @@ def escape_abandons_dialogs():
 
 @case
 def out_of_memory_keeps_the_set():
-    # A small heap: a set of 300 x 300 glyphs does not fit beside the first.
+    # A small heap: a set of 300 x 300 glyphs does not fit beside the first,
+    # made, loaded, or built from a BDF as its glyphs come.
     heap = 120 * 1024  # the five fonts take 56512 bytes of it
     big = block(300, 300, {(0, 0)}) * 10
+    glyph = "STARTCHAR g\nENCODING 65\nSWIDTH 500 0\nDWIDTH 300 0\nBBX 1 1 0 0\nBITMAP\n80\nENDCHAR\n"
+    bdf = ("STARTFONT 2.1\nFONT big\nSIZE 300 75 75\nFONTBOUNDINGBOX 300 300 0 0\nCHARS 30\n" + glyph * 30 +
+           "ENDFONT\n").encode()
     lines = [*newset(16, 16, 4), "key Right", *paint([(4, 4)]), "dump before.bin",
              *newset(300, 300, 10, drop=True), "dump msg.bin", "key Space", "dump after.bin",
              *load("big.gly", drop=True), "dump lmsg.bin", "key Space", "dump lafter.bin",
+             *load("big.bdf", drop=True), "dump bmsg.bin", "key Space", "dump bafter.bin",
              *save("kept.gly"), "key Alt+x"]
-    r = session(lines, args=["--heap", str(heap)], files={"big.gly": big})
+    r = session(lines, args=["--heap", str(heap)], files={"big.gly": big, "big.bdf": bdf})
     assert r.rc == 1
     before = r.dump("before.bin")
     texts = []
-    for msg, after in (("msg.bin", "after.bin"), ("lmsg.bin", "lafter.bin")):
+    for msg, after in (("msg.bin", "after.bin"), ("lmsg.bin", "lafter.bin"), ("bmsg.bin", "bafter.bin")):
         texts.append(message_shown(r.dump(msg), before))
         after = r.dump(after)
         same_area(before, after, LIST_AREA, "list")
         same_area(before, after, (0, 30, 260, 125), "status")
-    assert texts[0] == texts[1], "both say memory ran out"
+    assert texts[0] == texts[1] == texts[2], "all say memory ran out"
     recs = records(r.file("kept.gly"), 16, 16, 4)
     assert [rec.pixels() for rec in recs] == [set(), {(4, 4)}, set(), set()]
 
