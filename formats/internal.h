@@ -188,8 +188,8 @@ inline void or_row(uint8_t* dst, int x, const uint8_t* src, int w) {
     }
 }
 
-// A row of up to 8 bytes as one word, its first pixel the top bit, and back
-// (ORed in): most glyphs' rows are moved and measured whole.
+// A row of up to 8 bytes as one word, its first pixel the top bit: most
+// glyphs' rows are moved and measured whole.
 inline uint64_t row_word(const uint8_t* row, size_t bytes) {
     uint64_t w = 0;
     switch (bytes) {
@@ -204,19 +204,6 @@ inline uint64_t row_word(const uint8_t* row, size_t bytes) {
     case 0: break;
     }
     return w;
-}
-inline void or_row_word(uint8_t* row, size_t bytes, uint64_t w) {
-    switch (bytes) {
-    default: row[7] |= uint8_t(w); [[fallthrough]];
-    case 7: row[6] |= uint8_t(w >> 8); [[fallthrough]];
-    case 6: row[5] |= uint8_t(w >> 16); [[fallthrough]];
-    case 5: row[4] |= uint8_t(w >> 24); [[fallthrough]];
-    case 4: row[3] |= uint8_t(w >> 32); [[fallthrough]];
-    case 3: row[2] |= uint8_t(w >> 40); [[fallthrough]];
-    case 2: row[1] |= uint8_t(w >> 48); [[fallthrough]];
-    case 1: row[0] |= uint8_t(w >> 56); [[fallthrough]];
-    case 0: break;
-    }
 }
 // The top n bits of a word (n at most 64), and a word moved right by n
 // pixels (left for a negative n), what passes its ends dropped.
