@@ -1820,14 +1820,15 @@ def a_baseline_outside_the_cell_comes_into_it():
                           f"FONT_ASCENT {8 + y}", f"FONT_DESCENT {-y}", "ENDPROPERTIES", "CHARS 1", "STARTCHAR A",
                           "ENCODING 65", "SWIDTH 500 0", "DWIDTH 8 0", f"BBX 8 8 0 {y}", "BITMAP", *["81"] * 8,
                           "ENDCHAR", "ENDFONT", ""])
-        r = session([*load("a.bdf"), "key Enter", f"repeat {key} {presses}", "dump room.bin", "key Enter",
-                     "key Alt+w", "type o.bdf", "key Enter", "key Alt+x"], files={"a.bdf": font.encode()})
+        r = session([*load("a.bdf"), "key Enter", "dump outside.bin", f"repeat {key} {presses}", "dump room.bin",
+                     "key Enter", "key Alt+w", "type o.bdf", "key Enter", "key Alt+x"], files={"a.bdf": font.encode()})
         assert r.rc == 1, r.stderr
         out = r.file("o.bdf").decode().splitlines()
         what = (y, key)
         assert f"FONTBOUNDINGBOX 8 8 0 {-descent}" in out and f"FONT_DESCENT {descent}" in out, (what, out[:8])
         assert f"BBX 8 8 0 {-descent}" in out and out.count("81") == 8, what
         assert latin_text(r.dump("room.bin"), 282, 60, 3) == f"{8 - descent:3d}", what
+        assert latin_text(r.dump("outside.bin"), 282, 60, 3) == f"{8 + y:3d}", what  # its number, not "-"
 
 
 @case
