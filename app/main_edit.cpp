@@ -365,7 +365,7 @@ static void guides(void) {
     if (above >= -99 && above <= 999) snprintf(base, sizeof base, "%3d", above);
     // as wide as the widest advance, so that what follows stays put, and
     // clear of the guide an advance of 0 draws left of the grid
-    hprintfpxy(178, 60, "너비%4d 기준%s"_jh, roomadvance == NOADVANCE ? fontx : roomadvance, base);
+    hprintfpxy(180, 60, "너비%4d 기준%s"_jh, roomadvance == NOADVANCE ? fontx : roomadvance, base);
 }
 
 // A move of the advance or the baseline, undone as a stroke.
