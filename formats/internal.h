@@ -307,4 +307,8 @@ struct HexTable {
 inline constexpr HexTable hextable{};
 inline int hexval(char c) { return hextable.v[uint8_t(c)]; }
 
+// 2 * bytes hex digits at p into bytes at out, through a table of digit
+// pairs; false at a pair that is none (out is then partly written).
+bool hex_digits(const char* p, size_t bytes, uint8_t* out);
+
 }  // namespace formats
