@@ -312,35 +312,18 @@ const char* lit(const char* p, const char (&t)[N]) {
 }
 
 // A number of at most 9 digits (10 for a code, up to most) and the
-// character after it, at p: past them, or null. Up to 8 digits are found
-// and summed a word at a time; 8 bytes from p are readable.
+// character after it, at p: past them, or null. p in a register, not
+// stored back a character at a time.
 const char* num(const char* p, long* v, char after, int64_t most = 999999999) {
     if (p == nullptr) return nullptr;
     bool neg = *p == '-';
     p += neg;
-    uint64_t w;
-    memcpy(&w, p, 8);
-    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
-    // Top bits of the bytes that are no digit: below '0' (a borrow no
-    // digit before it passes on), above '9', or past 0x7F.
-    uint64_t other = (w | (w + 0x4646464646464646ull) | (w - 0x3030303030303030ull)) & 0x8080808080808080ull;
-    int n = other ? std::countr_zero(other) / 8 : 8;
-    if (n == 0) return nullptr;
-    int64_t x;
-    if (n < 8) {
-        // The digits on top, zeros before them, then pairs, fours, eights summed.
-        uint64_t d = (w - 0x3030303030303030ull) << (64 - 8 * n);
-        d = (d & 0x0F0F0F0F0F0F0F0Full) * 2561 >> 8;
-        d = (d & 0x00FF00FF00FF00FFull) * 6553601 >> 16;
-        x = int64_t((d & 0x0000FFFF0000FFFFull) * 42949672960001ull >> 32);
-        p += n;
-    } else {
-        unsigned d;
-        x = 0;
-        for (n = 0; (d = unsigned(*p - '0')) <= 9; n++, p++) {
-            if (n == 10) return nullptr;
-            x = x * 10 + d;
-        }
+    unsigned d = unsigned(*p - '0');
+    if (d > 9) return nullptr;
+    int64_t x = d;
+    for (int n = 1; (d = unsigned(*++p - '0')) <= 9; n++) {
+        if (n == 10) return nullptr;
+        x = x * 10 + d;
     }
     if (x > most || *p != after) return nullptr;
     *v = long(neg ? -x : x);
@@ -352,7 +335,7 @@ const char* num(const char* p, long* v, char after, int64_t most = 999999999) {
 // and a plain newline. false, with nothing read, for anything else.
 bool usual_lines(Lines& l, Glyph* g, long* bbx) {
     // The most those lines take: so much room, and no end to look out for.
-    constexpr long most_bytes = 9 + 12 + 7 + 24 + 7 + 24 + 4 + 48 + 7 + 8;  // and a word read past a number
+    constexpr long most_bytes = 9 + 12 + 7 + 24 + 7 + 24 + 4 + 48 + 7;
     const char* p = l.p;
     if (l.end - p < most_bytes) return false;
     long code = 0, sw[2] = {0, 0}, dw[2] = {0, 0}, box[4] = {0, 0, 0, 0};
