@@ -212,9 +212,8 @@ bool read_head(Lines& l, GlyphSet* s, Cell* c, bool* ended, std::string* error) 
 
 // Each pair of digits as its byte (the first digit's character in the low
 // byte of the index), bit 8 up set for a pair that is not two digits: a
-// bitmap line is a look-up a byte.
-// Made at compile time: a small conversion touches only the few pages of
-// it that digits reach.
+// bitmap line is a look-up a byte. Made at compile time, so a small file
+// touches only the few pages of it that digits reach.
 struct HexPairs16 {
     uint16_t v[65536];
     constexpr HexPairs16() : v() {
@@ -225,7 +224,6 @@ struct HexPairs16 {
     }
 };
 constexpr HexPairs16 hexpairs16{};
-const uint16_t* hex_pairs() { return hexpairs16.v; }
 // The index of two digits at p in that table.
 inline uint16_t digit_pair(const char* p) {
     uint16_t two;
@@ -239,6 +237,7 @@ inline uint16_t digit_pair(const char* p) {
 inline bool hex_word(const uint16_t* pairs, const char* b, size_t bytes, uint64_t* w) {
     uint64_t v = 0;
     uint32_t bad = 0;
+#pragma GCC unroll 8
     for (size_t k = 0; k < bytes; k++, b += 2) {
         uint32_t x = pairs[digit_pair(b)];
         bad |= x;
@@ -288,15 +287,8 @@ long exact_rows(const char* p, const char* end, long rows, size_t y, const WordR
     rows = std::min(rows, long((end - p) / long(2 * B + 1)));
     long r = 0;
     for (; r < rows && p[2 * B] == '\n'; r++, p += 2 * B + 1) {
-        uint64_t w = 0;
-        uint32_t bad = 0;
-#pragma GCC unroll 8
-        for (size_t k = 0; k < B; k++) {
-            uint32_t x = pairs[digit_pair(p + 2 * k)];
-            bad |= x;
-            w = w << 8 | x;
-        }
-        if (bad >= 0x100) return -1 - r;
+        uint64_t w;
+        if (!hex_word(pairs, p, B, &w)) return -1 - r;
         out.put(y + size_t(r), w);
     }
     return r;
@@ -410,7 +402,7 @@ bool read_glyph(Lines& l, const char* rest, const char* e, const Cell& c, uint8_
     long col0 = bbx[2] - fbb[2];
     long row0 = (fbb[3] + fbb[1] - 1) - (bbx[3] + bbx[1] - 1);
     bool words = bytes >= 1 && bytes <= 8 && s.stride() <= 8;
-    const uint16_t* pairs = hex_pairs();
+    const uint16_t* pairs = hexpairs16.v;
     long sh = 64 - 8 * long(bytes) - col0;
     uint64_t mask = moved(top_bits(bbx[0]), col0) & top_bits(s.width);
     if (sh >= 64 || sh <= -64) sh = 0, mask = 0;
