@@ -80,6 +80,22 @@ static int16_t setlosses(void) {
     return ok;
 }
 
+// A set loaded in part going back over the file it is a part of: the
+// glyphs that stayed out of it would go from the file too, so that is said
+// first (Esc there abandons). 0 when it is abandoned.
+static int16_t ispartof(const char* name) {
+    size_t n = strlen(theset.partof);
+    // (a name longer than the set keeps is that file when the start agrees)
+    return theset.left > 0 && strncmp(name, theset.partof, n) == 0 && (!name[n] || n >= sizeof theset.partof - 2);
+}
+
+static int16_t overpart(const char* name) {
+    if (!ispartof(name)) return 1;
+    char text[64];
+    snprintf(text, sizeof text, losstext(FONTLOSS_DROPPED), (long)theset.left);
+    return notice(text) != 27;
+}
+
 int32_t codedglyphs(void) {
     int32_t n = 0;
     for (NODE* p = firstglyph(); p != nullptr; p = nextglyph(p)) n += p->code >= 0;
@@ -100,13 +116,15 @@ void save(void) {
         notice(msg_useexport);
         return;
     }
-    if (!setlosses()) return;
+    if (!overpart(name) || !setlosses()) return;
     asking = 1;
     abandoned = 0;
     int16_t ok = saveset(name);
     asking = 0;
-    if (ok)
+    if (ok) {
+        if (ispartof(name)) theset.left = 0;  // that file is the set alone now
         setclean(name);
+    }
     else if (!abandoned)
         notice(msg_nosave);
 }
@@ -358,7 +376,7 @@ static int16_t loadfrom(const char* name, int16_t ask) {
     }
     if (code == LOAD_OK) {
         total = (int16_t)count;
-        loadleft = info.count - count;
+        loadleft = theset.left = info.count - count;
         discard(&kept);
         strcpy(codereg, info.coded ? info.registry : "");
         strcpy(codeenc, info.coded ? info.encoding : "");
@@ -391,7 +409,10 @@ int16_t load(void) {
             code = loadfrom(name, 1);
     }
     loadpixels = 0;
-    if (code == LOAD_OK) setclean(name);
+    if (code == LOAD_OK) {
+        setclean(name);
+        strcpy(theset.partof, setname);
+    }
     return code;
 }
 
@@ -467,7 +488,7 @@ static int16_t exportto(const char* name) {
         if (first < 0) return 1;
         fontout_number(first);
     }
-    if (!showlosses(fontout_losses(name))) return 1;  // Esc
+    if (!overpart(name) || !showlosses(fontout_losses(name))) return 1;  // Esc
     // Where FreeType is missing (the browser), an OpenType file is checked by our own reader.
     if (fontout_ownreader(name) && notice(msg_ownreader) == 27) return 1;
     const uint8_t* bytes;
@@ -477,7 +498,9 @@ static int16_t exportto(const char* name) {
     if (f == nullptr) return 0;
     if (!goahead(f)) return 1;
     int16_t ok = fwrite(bytes, 1, size, f) == size;
-    return dos_fcommit(f, ok) == 0 && ok;
+    ok = dos_fcommit(f, ok) == 0 && ok;
+    if (ok && ispartof(name)) theset.left = 0;  // that file is the set alone now
+    return ok;
 }
 
 void exportset(void) {

@@ -749,6 +749,21 @@ char* put_row(char* p, uint64_t w, long bytes) {
     }
 }
 
+// A box's rows of `bytes` bytes from cell row y on, each cell row of N
+// bytes as one word moved by left, then right, and cut by mask.
+template <size_t N>
+char* put_rows(char* p, const uint8_t* bits, long y, long rows, long height, long bytes, int left, int right,
+               uint64_t mask) {
+    for (long r = 0; r < rows; r++, y++) {
+        uint64_t w = y >= 0 && y < height ? (row_word(bits + y * long(N), N) << left >> right) & mask : 0;
+        p = put_row(p, w, bytes);
+    }
+    return p;
+}
+using PutRows = char* (*)(char*, const uint8_t*, long, long, long, long, int, int, uint64_t);
+constexpr PutRows put_rows_of[9] = {nullptr,     put_rows<1>, put_rows<2>, put_rows<3>, put_rows<4>,
+                                    put_rows<5>, put_rows<6>, put_rows<7>, put_rows<8>};
+
 // A glyph's lines at p; the end.
 char* put_glyph(char* p, const GlyphSet& s, const Glyph& g) {
     long stride = long(s.stride());
@@ -777,10 +792,7 @@ char* put_glyph(char* p, const GlyphSet& s, const Glyph& g) {
         // top (a box wholly off the cell has none of its ink).
         uint64_t mask = x0 > -64 && x0 < 64 ? top_bits(b.w) : 0;
         int left = int(std::clamp(x0, 0L, 63L)), right = int(std::clamp(-x0, 0L, 63L));
-        for (long r = 0; r < b.h; r++, y++) {
-            uint64_t w = y >= 0 && y < s.height ? (row_word(bits + y * stride, size_t(stride)) << left >> right) & mask : 0;
-            p = put_row(p, w, bytes);
-        }
+        p = put_rows_of[stride](p, bits, y, b.h, s.height, bytes, left, right, mask);
         return put_lit(p, "ENDCHAR\n");
     }
     for (long r = 0; r < b.h; r++, y++) {
@@ -803,17 +815,18 @@ char* put_glyph(char* p, const GlyphSet& s, const Glyph& g) {
 // pages, a whole number of glyphs at a time.
 bool write_bdf(const GlyphSet& s, const Pieces& out) {
     std::string head = bdf_head(s);
-    size_t most = 0;
-    for (const Glyph& g : s.glyphs) most = std::max(most, glyph_room(g));
-    size_t size = std::max({size_t(1) << 16, 2 * most, head.size() + 8});
+    size_t size = std::max(size_t(1) << 16, head.size() + 8);
     std::unique_ptr<char[]> chunk(new char[size]);
     char *start = chunk.get(), *end = start + size;
     char* p = start;
     memcpy(p, head.data(), head.size());
     p += head.size();
     for (const Glyph& g : s.glyphs) {
-        if (size_t(end - p) < glyph_room(g)) {
+        size_t room = glyph_room(g);
+        if (size_t(end - p) < room) {
             if (!out(start, size_t(p - start))) return false;
+            // A glyph larger than the buffer has one of its own size.
+            if (room > size) chunk.reset(new char[size = room]), start = chunk.get(), end = start + size;
             p = start;
         }
         p = put_glyph(p, s, g);
