@@ -142,9 +142,11 @@ test-fuzz: deps-test
 check-fonts: build-test
 	GLYPHED_FONT_STRIDE=1 ./$(BUILD)/test_formats --gtest_filter='RoundTrip.*:OpenType.RealFonts*'
 
+# The benchmarks in a shuffled order, each run a new one; the player under
+# node needs the wasm build.
 bench: build-test web
-	./$(BUILD)/glyphed_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
-	python3 bench/node_player.py
+	GLYPHED_NODE_PLAYER=$(WASM_BUILD)/glyphed-node.js ./$(BUILD)/glyphed_bench --benchmark_repetitions=5 \
+	  --benchmark_enable_random_interleaving=true
 
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"

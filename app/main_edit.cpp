@@ -386,10 +386,11 @@ static void advanceby(int16_t d) {
 static void narrower(void) { advanceby(-1); }
 static void wider(void) { advanceby(1); }
 
-// A font without a baseline gets the one an export would give it first.
+// A font without a baseline gets the one an export would give it first,
+// and one outside the cell comes to the cell's nearest edge.
 static void baselineby(int16_t d) {
     int16_t descent = roomdescent == NOBASE ? fonty / 8 : roomdescent + d;
-    if (descent >= 0 && descent <= fonty) movemetrics(roomadvance, descent);
+    movemetrics(roomadvance, descent < 0 ? 0 : descent > fonty ? fonty : descent);
 }
 static void baselineup(void) { baselineby(1); }
 static void baselinedown(void) { baselineby(-1); }

@@ -80,6 +80,22 @@ static int16_t setlosses(void) {
     return ok;
 }
 
+// A set loaded in part going back over the file it is a part of: the
+// glyphs that stayed out of it would go from the file too, so that is said
+// first (Esc there abandons). 0 when it is abandoned.
+static int16_t ispartof(const char* name) {
+    size_t n = strlen(theset.partof);
+    // (a name longer than the set keeps is that file when the start agrees)
+    return theset.left > 0 && strncmp(name, theset.partof, n) == 0 && (!name[n] || n >= sizeof theset.partof - 2);
+}
+
+static int16_t overpart(const char* name) {
+    if (!ispartof(name)) return 1;
+    char text[64];
+    snprintf(text, sizeof text, losstext(FONTLOSS_DROPPED), (long)theset.left);
+    return notice(text) != 27;
+}
+
 int32_t codedglyphs(void) {
     int32_t n = 0;
     for (NODE* p = firstglyph(); p != nullptr; p = nextglyph(p)) n += p->code >= 0;
@@ -100,13 +116,15 @@ void save(void) {
         notice(msg_useexport);
         return;
     }
-    if (!setlosses()) return;
+    if (!overpart(name) || !setlosses()) return;
     asking = 1;
     abandoned = 0;
     int16_t ok = saveset(name);
     asking = 0;
-    if (ok)
+    if (ok) {
+        if (ispartof(name)) theset.left = 0;  // that file is the set alone now
         setclean(name);
+    }
     else if (!abandoned)
         notice(msg_nosave);
 }
@@ -123,24 +141,59 @@ static int16_t openerror(void) {
     }
 }
 
+// A BDF's glyphs go straight into the new set as they are read, built
+// beside the old one, which `aside` then holds (null while it is still the
+// set).
+static SET* keepin;
+static SET* aside;
+
+static int16_t takecell(int16_t width, int16_t height) {
+    if (width < 1 || width > 300 || height < 1 || height > 300) return 0;
+    setaside(keepin);
+    aside = keepin;
+    fontx = width;
+    fonty = height;
+    return 1;
+}
+
+static uint8_t* takestreamed(int32_t code, int16_t advance, uint16_t size, uint8_t** details) {
+    uint8_t* rec = appendnode();
+    if (rec == nullptr) return nullptr;
+    NODE* p = head->prev;
+    p->code = code;
+    p->advance = advance;
+    if (size != 0) *details = p->details = (uint8_t*)setalloc(size);
+    return rec;
+}
+
+static const FONTSINK intoset = {takecell, takestreamed, 32767};
+
+static uint8_t chunk[32768];
+
+// The file's size, asked before a byte of it is read (-1: not known), so
+// that going back to its start keeps what was read.
+static long filesize(FILE* f) {
+    long size = fseek(f, 0, SEEK_END) == 0 ? ftell(f) : -1;
+    rewind(f);
+    return size;
+}
+
 // The whole file into the font reader, which tells its format by content:
-// one buffer the size of the file, filled in large chunks.
-static int16_t readfont(const char* name, FONTINFO* info) {
-    FILE* f = dos_fopen(name, "rb");
-    if (f == nullptr) return openerror();
+// one buffer the size of the file, filled in large chunks. stream: a BDF's
+// glyphs may go into the new set as they come.
+// had: bytes of the file's start already read into chunk (0: from its start).
+static int16_t readfont(FILE* f, long size, const char* name, FONTINFO* info, int16_t stream, uint16_t had) {
+    if (had == 0) rewind(f);
     fontin_begin();
-    if (fseek(f, 0, SEEK_END) == 0) {
-        long size = ftell(f);
-        if (size > 0) fontin_expect((uint32_t)(size > 0x7FFFFFFFL ? 0x7FFFFFFFL : size));
-        rewind(f);
-    }
-    static uint8_t chunk[32768];
+    if (stream) fontin_sink(&intoset);
+    if (size > 0) fontin_expect((uint32_t)(size > 0x7FFFFFFFL ? 0x7FFFFFFFL : size));
     size_t n;
     int16_t code = LOAD_OK;
-    while (code == LOAD_OK && (n = fread(chunk, 1, sizeof chunk, f)) > 0)
+    while (code == LOAD_OK && (n = had + fread(chunk + had, 1, sizeof chunk - had, f)) > 0) {
         if (!fontin_add(chunk, (uint16_t)n)) code = LOAD_NOMEM;
+        had = 0;
+    }
     if (code == LOAD_OK && ferror(f)) code = LOAD_UNREADABLE;
-    fclose(f);
     if (code == LOAD_OK && fontin_needsize(loadpixels)) {
         // An outline font is drawn at a size of the user's.
         if (loadpixels < 1) return LOAD_SIZE;
@@ -156,13 +209,16 @@ static int16_t readfont(const char* name, FONTINFO* info) {
 // A glyph-set file's records straight into the new set's blocks, each
 // checked as it comes, so that the load takes the set's memory and little
 // more. LOAD_BAD when a record shows it is no glyph-set file after all.
-static int16_t readrecords(FILE* f, long records, int32_t* count) {
+// The first record's header was read already.
+static int16_t readrecords(FILE* f, const uint8_t* header, long records, int32_t* count) {
     uint16_t r = blocksize(fontx, fonty);
     *count = records > 32767 ? 32767 : (int32_t)records;
     for (int32_t i = 0; i < *count; i++) {
         uint8_t* rec = appendnode();
         if (rec == nullptr) return LOAD_NOMEM;
-        if (fread(rec, r, 1, f) != 1) return ferror(f) ? LOAD_UNREADABLE : LOAD_BAD;
+        uint16_t had = i == 0 ? 8 : 0;
+        memcpy(rec, header, had);
+        if (fread(rec + had, r - had, 1, f) != 1) return ferror(f) ? LOAD_UNREADABLE : LOAD_BAD;
         if (!fontin_record(rec, fontx, fonty)) return LOAD_BAD;
     }
     // Those past the editor's count still decide whether the file is one.
@@ -177,18 +233,17 @@ static int16_t readrecords(FILE* f, long records, int32_t* count) {
 // A file whose first record gives a glyph-set size, read as one into a new
 // set beside the old one (set aside in *kept). LOAD_BAD, with the old set
 // back, when it is no glyph-set file: it is then read by content.
-static int16_t loadrecords(const char* name, SET* kept, FONTINFO* info, int32_t* count) {
-    FILE* f = dos_fopen(name, "rb");
-    if (f == nullptr) return LOAD_BAD;  // the reader by content says why
-    uint8_t header[8];
+// The file's first bytes read are left in header (*had of them) for the
+// reader by content: a stream read again from its start would read them
+// from the disk again.
+static int16_t loadrecords(FILE* f, long size, SET* kept, FONTINFO* info, int32_t* count, uint8_t* header,
+                           uint16_t* had) {
     int16_t w, h;
-    long size = -1;
-    if (fread(header, sizeof header, 1, f) == 1 && fontin_glyphset(header, &w, &h) &&
-        fseek(f, 0, SEEK_END) == 0)
-        size = ftell(f);
-    long records = size > 0 ? size / blocksize(w, h) : 0;
+    long records = 0;
+    *had = (uint16_t)fread(header, 1, 8, f);
+    if (*had == 8 && fontin_glyphset(header, &w, &h) && size > 0) records = size / blocksize(w, h);
     int16_t code = LOAD_BAD;
-    if (records > 0 && fseek(f, 0, SEEK_SET) == 0) {
+    if (records > 0) {
         memset(info, 0, sizeof *info);
         info->glyphset = 1;
         info->width = w;
@@ -197,10 +252,12 @@ static int16_t loadrecords(const char* name, SET* kept, FONTINFO* info, int32_t*
         setaside(kept);
         fontx = w;
         fonty = h;
-        code = readrecords(f, records, count);
-        if (code == LOAD_BAD) putback(kept);
+        code = readrecords(f, header, records, count);
+        if (code == LOAD_BAD) {
+            putback(kept);
+            *had = 0;  // read past its start
+        }
     }
-    fclose(f);
     return code;
 }
 
@@ -246,39 +303,71 @@ static int16_t takefont(const FONTINFO* info) {
     return 1;
 }
 
+// The font read by content into a new set beside the old one (set aside
+// in *kept): a BDF as it comes, any other once it is all in.
+static int16_t loadfont(FILE* f, long size, const char* name, int16_t ask, SET* kept, FONTINFO* info,
+                        int32_t* count, uint16_t had) {
+    keepin = kept;
+    int16_t code = readfont(f, size, name, info, 1, had);
+    if (code == LOAD_OK && aside != nullptr && info->built == info->count) {
+        *count = info->built;
+        code = takefont(info) ? LOAD_OK : LOAD_NOMEM;
+        fontin_end();
+        return code;
+    }
+    if (aside != nullptr) {
+        // More glyphs than it said, past the editor's count: read again,
+        // so that it can be asked from which glyph.
+        putback(aside);
+        aside = nullptr;
+        fontin_end();
+        if (code == LOAD_OK) code = readfont(f, size, name, info, 0, 0);
+    }
+    if (code != LOAD_OK) {
+        fontin_end();
+        return code;
+    }
+    // A set larger than the editor's count loads 32767 glyphs, from the
+    // first or from the one asked for.
+    int32_t first = ask && info->count > 32767 && info->coded ? loadfirst(info) : 0;
+    if (first < 0) {
+        fontin_end();
+        return LOAD_CANCEL;
+    }
+    *count = info->count - first > 32767 ? 32767 : info->count - first;
+    // The new ring is built beside the old set, which stays until the new
+    // one is whole.
+    setaside(kept);
+    aside = kept;
+    fontx = info->width;
+    fonty = info->height;
+    for (int32_t i = 0; i < *count && code == LOAD_OK; i++) {
+        uint8_t* rec = appendnode();
+        if (rec == nullptr || !takeglyph(head->prev, first + i, rec)) code = LOAD_NOMEM;
+    }
+    if (code == LOAD_OK && !takefont(info)) code = LOAD_NOMEM;
+    fontin_end();
+    return code;
+}
+
 // ask: of a font past the editor's count, ask from which glyph to load.
 static int16_t loadfrom(const char* name, int16_t ask) {
     FONTINFO info;
     SET kept;
     int32_t count = 0;
     loadleft = 0;
-    int16_t code = loadrecords(name, &kept, &info, &count);
-    if (code == LOAD_BAD) {
-        code = readfont(name, &info);
-        if (code != LOAD_OK) {
-            fontin_end();
-            return code;
-        }
-        // A set larger than the editor's count loads 32767 glyphs, from the
-        // first or from the one asked for.
-        int32_t first = ask && info.count > 32767 && info.coded ? loadfirst(&info) : 0;
-        if (first < 0) {
-            fontin_end();
-            return LOAD_CANCEL;
-        }
-        count = info.count - first > 32767 ? 32767 : info.count - first;
-        // The new ring is built beside the old set, which stays until the new
-        // one is whole.
-        setaside(&kept);
-        fontx = info.width;
-        fonty = info.height;
-        for (int32_t i = 0; i < count && code == LOAD_OK; i++) {
-            uint8_t* rec = appendnode();
-            if (rec == nullptr || !takeglyph(head->prev, first + i, rec)) code = LOAD_NOMEM;
-        }
-        if (code == LOAD_OK && !takefont(&info)) code = LOAD_NOMEM;
-        fontin_end();
-    }
+    aside = nullptr;
+    // One open: what its first read brought in is read from there again.
+    FILE* f = dos_fopen(name, "rb");
+    if (f == nullptr) return openerror();
+    long size = filesize(f);
+    uint16_t had;
+    int16_t code = loadrecords(f, size, &kept, &info, &count, chunk, &had);
+    if (code != LOAD_BAD)
+        aside = &kept;  // it was set aside
+    else
+        code = loadfont(f, size, name, ask, &kept, &info, &count, had);
+    fclose(f);
     if (code == LOAD_OK) {
         // The template, a blank glyph from the cleared list area, goes first.
         uint8_t* scratch = blankblock();
@@ -287,12 +376,12 @@ static int16_t loadfrom(const char* name, int16_t ask) {
     }
     if (code == LOAD_OK) {
         total = (int16_t)count;
-        loadleft = info.count - count;
+        loadleft = theset.left = info.count - count;
         discard(&kept);
         strcpy(codereg, info.coded ? info.registry : "");
         strcpy(codeenc, info.coded ? info.encoding : "");
         if (info.coded && !codereg[0]) strcpy(codereg, "?");
-    } else {
+    } else if (aside != nullptr) {
         putback(&kept);
         clearlist();
         if (head != nullptr) {
@@ -300,6 +389,7 @@ static int16_t loadfrom(const char* name, int16_t ask) {
             imagewindow(0);
         }
     }
+    aside = nullptr;
     return code;
 }
 
@@ -319,7 +409,10 @@ int16_t load(void) {
             code = loadfrom(name, 1);
     }
     loadpixels = 0;
-    if (code == LOAD_OK) setclean(name);
+    if (code == LOAD_OK) {
+        setclean(name);
+        strcpy(theset.partof, setname);
+    }
     return code;
 }
 
@@ -395,7 +488,7 @@ static int16_t exportto(const char* name) {
         if (first < 0) return 1;
         fontout_number(first);
     }
-    if (!showlosses(fontout_losses(name))) return 1;  // Esc
+    if (!overpart(name) || !showlosses(fontout_losses(name))) return 1;  // Esc
     // Where FreeType is missing (the browser), an OpenType file is checked by our own reader.
     if (fontout_ownreader(name) && notice(msg_ownreader) == 27) return 1;
     const uint8_t* bytes;
@@ -405,7 +498,9 @@ static int16_t exportto(const char* name) {
     if (f == nullptr) return 0;
     if (!goahead(f)) return 1;
     int16_t ok = fwrite(bytes, 1, size, f) == size;
-    return dos_fcommit(f, ok) == 0 && ok;
+    ok = dos_fcommit(f, ok) == 0 && ok;
+    if (ok && ispartof(name)) theset.left = 0;  // that file is the set alone now
+    return ok;
 }
 
 void exportset(void) {

@@ -34,9 +34,11 @@ static void setrecovered(const char* name) {
 // baseline and x offset (2 bytes each), the font's details block (its
 // length in 4 bytes, then its bytes), then every glyph's code (4 bytes, -1
 // for none), advance (2) and details block (length in 2 bytes, then its
-// bytes). Numbers little-endian. A side file of the first kind (codes of a
-// coded set only) is still read.
-static const char infomagic[8] = {'G', 'L', 'Y', 'K', 'E', 'P', 'T', 2};
+// bytes), and last the file the set is a part of (31 bytes) and how many
+// glyphs of it stayed out of the set (4).
+// Numbers little-endian. Side files of the first kinds (codes of a coded set
+// only; without the last number) are still read.
+static const char infomagic[8] = {'G', 'L', 'Y', 'K', 'E', 'P', 'T', 3};
 
 static void infoname(char* out, const char* name) {
     strcpy(out, name);
@@ -107,13 +109,14 @@ static int16_t keepinfo(const char* name) {
     for (NODE* p = firstglyph(); p != nullptr && ok; p = nextglyph(p))
         ok = putnum(f, (uint32_t)p->code, 4) && putnum(f, (uint16_t)p->advance, 2) &&
              putblock(f, p->details, glyphdetails_size(p->details), 2);
+    ok = ok && fwrite(theset.partof, sizeof theset.partof, 1, f) == 1 && putnum(f, (uint32_t)theset.left, 4);
     return dos_fcommit(f, ok) == 0 && ok;
 }
 
 // Every glyph's code, advance and details from the side file; 0, with
 // what was read left in place for the caller to drop, when it has not
 // one of each for each glyph, -1 when the heap cannot take them.
-static int16_t takeglyphs(FILE* f, int16_t second) {
+static int16_t takeglyphs(FILE* f, int16_t second, char* partof, uint32_t* left) {
     for (NODE* p = firstglyph(); p != nullptr; p = nextglyph(p)) {
         uint32_t code, advance = (uint16_t)NOADVANCE;
         if (!getnum(f, &code, 4)) return 0;
@@ -125,6 +128,7 @@ static int16_t takeglyphs(FILE* f, int16_t second) {
         }
         p->advance = (int16_t)advance;
     }
+    if (left != nullptr && !(fread(partof, sizeof theset.partof, 1, f) == 1 && getnum(f, left, 4))) return 0;
     return fgetc(f) == EOF;
 }
 
@@ -141,22 +145,27 @@ static int16_t takeinfo(const char* name) {
         rewind(f);
     }
     int16_t ok = f != nullptr && fread(magic, sizeof magic, 1, f) == 1 &&
-                 memcmp(magic, infomagic, sizeof magic - 1) == 0 && (magic[7] == 1 || magic[7] == 2) &&
+                 memcmp(magic, infomagic, sizeof magic - 1) == 0 && magic[7] >= 1 && magic[7] <= 3 &&
                  fread(file, sizeof file, 1, f) == 1 && fread(cur, 2, 1, f) == 1 &&
                  fread(reg, sizeof reg, 1, f) == 1 && fread(enc, sizeof enc, 1, f) == 1;
-    int16_t second = ok && magic[7] == 2;
+    int16_t second = ok && magic[7] >= 2;
+    uint32_t left = 0;
+    char partof[sizeof theset.partof] = "";
     file[sizeof file - 1] = reg[sizeof reg - 1] = enc[sizeof enc - 1] = 0;
     setrecovered(ok ? file : "");
     int16_t n = (int16_t)getle(cur, 2);
     setcursor(ok && n >= 1 && n <= total ? n : 1);
     uint32_t descent = (uint16_t)NOBASE, xoff = 0;
     if (second && ok) ok = getnum(f, &descent, 2) && getnum(f, &xoff, 2) ? getblock(f, &theset.details, 4) : 0;
-    if (ok > 0 && (second || reg[0])) ok = takeglyphs(f, second);
+    if (ok > 0 && (second || reg[0])) ok = takeglyphs(f, second, partof, magic[7] == 3 ? &left : nullptr);
     if (ok > 0 && (second || reg[0])) {
         memcpy(codereg, reg, sizeof reg);
         memcpy(codeenc, enc, sizeof enc);
         theset.descent = (int16_t)descent;
         theset.xoff = (int16_t)xoff;
+        partof[sizeof partof - 1] = 0;
+        memcpy(theset.partof, partof, sizeof partof);
+        theset.left = (int32_t)left;
     } else {
         // Not the set's after all: it comes back as its pixels alone.
         farfree(theset.details);

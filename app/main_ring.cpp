@@ -244,6 +244,8 @@ void setaside(SET* kept) {
     theset.descent = NOBASE;
     theset.xoff = 0;
     theset.details = nullptr;
+    theset.partof[0] = 0;
+    theset.left = 0;
     forget();
 }
 

@@ -41,6 +41,10 @@ typedef struct {
     int16_t descent;
     int16_t xoff;
     uint8_t* details;
+    // A file past 32767 glyphs loads in part: its name and the glyphs of it
+    // that stayed out of the set (0 none).
+    char partof[31];
+    int32_t left;
 } SET;
 extern SET theset;
 extern NODE*& head;

@@ -169,12 +169,12 @@ paired::Side build_big(bool holes) {
                         });
 }
 void build_after_holes_vs_fresh(benchmark::State& state) {
-    paired::compare(state, "build_after_holes_vs_fresh", build_big(true), build_big(false), 15);
+    paired::compare(state, "build_after_holes_vs_fresh", build_big(true), build_big(false), 5);
     if (built) discard(&kept);
     built = false;
     startlib();
 }
-PAIRED(build_after_holes_vs_fresh);
+PAIRED_N(build_after_holes_vs_fresh, 5);
 
 // The far heap alone: a 300 x 300 glyph block taken and given back, among
 // 16000 holes over in an empty heap (made and taken away between turns).
@@ -198,7 +198,7 @@ void farmalloc_after_holes_vs_fresh(benchmark::State& state) {
                 for (int i = 0; i < 32000; i += 2) farfree(kept[size_t(i)]), kept[size_t(i)] = nullptr;
             });
     };
-    paired::compare(state, "farmalloc_after_holes_vs_fresh", among(true), among(false), 15);
+    paired::compare(state, "farmalloc_after_holes_vs_fresh", among(true), among(false), 5);
     for (void* p : kept) farfree(p);
     kept.clear();
 }
@@ -221,7 +221,7 @@ paired::Process editor(const char* heap) {
 
 void startup_heap_1G_vs_8M(benchmark::State& state) {
     paired::compare(state, "startup_heap_1G_vs_8M", paired::process(editor("1073741824")),
-                    paired::process(editor("8388608")), 5);
+                    paired::process(editor("8388608")), 2);
 }
 PAIRED_SHORT(startup_heap_1G_vs_8M);
 
@@ -232,7 +232,7 @@ paired::Process bare() { return {{paired::sibling("glyphed_bench_bare")}, "", ""
 void version_vs_bare_start(benchmark::State& state) {
     paired::compare(state, "version_vs_bare_start",
                     paired::process({{paired::sibling("glyphed"), "--version"}, "", ""}), paired::process(bare()),
-                    5);
+                    2);
 }
 PAIRED_SHORT(version_vs_bare_start);
 
@@ -240,7 +240,7 @@ void headless_start_vs_bare_start(benchmark::State& state) {
     static const std::string quit = script("quit.txt", "key Alt+x\n");
     paired::compare(state, "headless_start_vs_bare_start",
                     paired::process({{paired::sibling("glyphed"), "--headless", "--script", quit}, "", ""}),
-                    paired::process(bare()), 5);
+                    paired::process(bare()), 2);
 }
 PAIRED_SHORT(headless_start_vs_bare_start);
 
@@ -255,8 +255,8 @@ PAIRED(Resident);
 
 // Alt+S and Alt+L of 32767 glyphs of 300 x 300 (385 MB), each over a
 // plain loop of write() or read() calls moving the same bytes between the
-// same folder and one contiguous buffer (a save's reference syncs the file
-// and the folder as Alt+S does).
+// same folder and one contiguous buffer (a save's reference renames and
+// syncs as Alt+S does).
 constexpr int16_t kBig = 32767;
 constexpr size_t kChunk = 1 << 20;
 
@@ -292,12 +292,17 @@ BigFile& bigfile() {
     return big;
 }
 
-// A plain write of the bytes with the syncs a safe save makes.
+// The plainest safe save of the bytes, with the same steps on the disk as
+// Alt+S: a new file written and synced, renamed over the old one, the
+// folder synced. (Without the rename the disk's share, which grows with
+// the disk's other work, was a different part of each side.)
 void synced_write(const std::string& name, const char* bytes, size_t size) {
-    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::string fresh = name + ".new";
+    int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     chunked(write, fd, bytes, size);
     fsync(fd);
     close(fd);
+    rename(fresh.c_str(), name.c_str());
     int dir = open(name.substr(0, name.rfind('/')).c_str(), O_RDONLY | O_DIRECTORY);
     fsync(dir);
     close(dir);
@@ -327,10 +332,10 @@ void AltS_300x300_vs_write(benchmark::State& state) {
     BigFile& big = bigfile();
     if (!withbigset()) return state.SkipWithError("out of memory");
     paired::compare(state, "AltS_300x300_vs_write", paired::call([&big] { saveset(big.name.c_str()); }),
-                    paired::call([&big] { synced_write(big.plain, big.bytes.get(), big.size); }), 9);
+                    paired::call([&big] { synced_write(big.plain, big.bytes.get(), big.size); }), 3);
     remove(big.plain.c_str());
 }
-PAIRED(AltS_300x300_vs_write);
+PAIRED_N(AltS_300x300_vs_write, 3);
 
 // ratio: Alt+S of a font-sized set (11172 glyphs of 16 x 16, 400 KB) to a
 // folder on the disk, where the syncs cost what they cost, over the same
@@ -344,7 +349,7 @@ void AltS_disk_vs_write(benchmark::State& state) {
                     paired::call([] { synced_write(plain, bytes.data(), bytes.size()); }), 9);
     dropset();
 }
-PAIRED(AltS_disk_vs_write);
+PAIRED_N(AltS_disk_vs_write, 5);
 
 // Alt+L is the reading and checking and building; the set before is freed
 // outside the timing.
@@ -355,14 +360,14 @@ paired::Side altl_big() {
 // ratio: Alt+L over reading the file into a buffer already in use, and into
 // fresh memory (which the load has to take from the system as well).
 void AltL_300x300_vs_read(benchmark::State& state) {
-    paired::compare(state, "AltL_300x300_vs_read", altl_big(), read_into(bigfile().bytes.get()), 5);
+    paired::compare(state, "AltL_300x300_vs_read", altl_big(), read_into(bigfile().bytes.get()), 2);
 }
-PAIRED(AltL_300x300_vs_read);
+PAIRED_N(AltL_300x300_vs_read, 3);
 
 void AltL_300x300_vs_fresh_read(benchmark::State& state) {
-    paired::compare(state, "AltL_300x300_vs_fresh_read", altl_big(), read_into(nullptr), 5);
+    paired::compare(state, "AltL_300x300_vs_fresh_read", altl_big(), read_into(nullptr), 2);
 }
-PAIRED(AltL_300x300_vs_fresh_read);
+PAIRED_N(AltL_300x300_vs_fresh_read, 3);
 
 // The peak resident size of a headless session whose Alt+L loads the big
 // set, over the set's bytes.

@@ -48,7 +48,7 @@ void composer_syllable(benchmark::State& state) {
                             next();
                         }
                     }),
-                    101);
+                    35);
 }
 PAIRED_SHORT(composer_syllable);
 

@@ -63,16 +63,16 @@ void formats_unifont_hex_to_bdf(benchmark::State& state) {
     std::string out = paired::path("unifont.bdf");
     paired::compare(state, "formats_unifont_hex_to_bdf",
                     paired::process({{"hex2bdf", unifont_hex}, paired::path("unifont-ref.bdf"), ""}),
-                    convert(unifont_hex, out), 5);
+                    convert(unifont_hex, out), 2);
 }
-PAIRED(formats_unifont_hex_to_bdf);
+PAIRED_N(formats_unifont_hex_to_bdf, 5);
 
 void formats_unifont_hex_to_bdf_vs_io(benchmark::State& state) {
     std::string out = paired::path("unifont-io.bdf");
     if (convert(unifont_hex, out)() < 0) return state.SkipWithError("convert failed");
-    paired::compare(state, "formats_unifont_hex_to_bdf_vs_io", convert(unifont_hex, out), io(unifont_hex, out), 5);
+    paired::compare(state, "formats_unifont_hex_to_bdf_vs_io", convert(unifont_hex, out), io(unifont_hex, out), 2);
 }
-PAIRED(formats_unifont_hex_to_bdf_vs_io);
+PAIRED_N(formats_unifont_hex_to_bdf_vs_io, 5);
 
 void formats_console_bdf_to_psf(benchmark::State& state) {
     if (console_bdf().empty()) return state.SkipWithError("pcf2bdf or xfonts-base missing");
@@ -82,18 +82,18 @@ void formats_console_bdf_to_psf(benchmark::State& state) {
                                       "512", paired::path("console-ref.psf")},
                                      "",
                                      ""}),
-                    convert(console_bdf(), paired::path("console.psf")), 9);
+                    convert(console_bdf(), paired::path("console.psf")), 6);
 }
-PAIRED(formats_console_bdf_to_psf);
+PAIRED_N(formats_console_bdf_to_psf, 5);
 
 void formats_console_bdf_to_psf_vs_io(benchmark::State& state) {
     if (console_bdf().empty()) return state.SkipWithError("pcf2bdf or xfonts-base missing");
     std::string out = paired::path("console-io.psf");
     if (convert(console_bdf(), out)() < 0) return state.SkipWithError("convert failed");
     paired::compare(state, "formats_console_bdf_to_psf_vs_io", convert(console_bdf(), out), io(console_bdf(), out),
-                    9);
+                    6);
 }
-PAIRED(formats_console_bdf_to_psf_vs_io);
+PAIRED_N(formats_console_bdf_to_psf_vs_io, 5);
 
 void formats_unifont_bdf_to_otb(benchmark::State& state) {
     // GNU Unifont as a BDF no tool of ours wrote: the package's own.
@@ -101,9 +101,9 @@ void formats_unifont_bdf_to_otb(benchmark::State& state) {
     if (bdf.empty()) return state.SkipWithError("pcf2bdf or xfonts-unifont missing");
     paired::compare(state, "formats_unifont_bdf_to_otb",
                     paired::process({{"fonttosfnt", "-o", paired::path("unifont-ref.otb"), bdf}, "", ""}),
-                    convert(bdf, paired::path("unifont.otb")), 5);
+                    convert(bdf, paired::path("unifont.otb")), 1);
 }
-PAIRED(formats_unifont_bdf_to_otb);
+PAIRED_N(formats_unifont_bdf_to_otb, 5);
 
 // Gulim 16 as Debian ships it (.pcf.gz) and as pcf2bdf gives it, read from memory.
 paired::Side gulim_read(bool pcf) {
@@ -126,7 +126,7 @@ paired::Side gulim_read(bool pcf) {
 void formats_gulim_pcf_read(benchmark::State& state) {
     if (x11_bdf("/usr/share/fonts/X11/75dpi/gulim16.pcf.gz", "gulim16.bdf").empty())
         return state.SkipWithError("xfonts-baekmuk or pcf2bdf missing");
-    paired::compare(state, "formats_gulim_pcf_read", gulim_read(true), gulim_read(false), 9);
+    paired::compare(state, "formats_gulim_pcf_read", gulim_read(true), gulim_read(false), 3);
 }
 PAIRED_SHORT(formats_gulim_pcf_read);
 
@@ -168,6 +168,6 @@ void AltL_gulim24_bdf_vs_read(benchmark::State& state) {
                     9);
     editor_drop();
 }
-PAIRED(AltL_gulim24_bdf_vs_read);
+PAIRED_N(AltL_gulim24_bdf_vs_read, 5);
 
 }  // namespace

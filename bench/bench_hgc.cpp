@@ -48,7 +48,7 @@ uint8_t* fresh_screen() {
                                 benchmark::ClobberMemory();              \
                             }                                            \
                         }),                                              \
-                        101);                                            \
+                        35);                                            \
     }                                                                    \
     PAIRED_SHORT(name);
 

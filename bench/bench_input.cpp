@@ -38,7 +38,7 @@ void automaton_keystroke_vs_table_lookup(benchmark::State& state) {
                             k = k + 1 < sizeof word_keys - 1 ? k + 1 : 0;
                         }
                     }),
-                    101);
+                    35);
 }
 PAIRED_SHORT(automaton_keystroke_vs_table_lookup);
 

@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
     if (!std::getenv("GLYPHED_BENCH_DIR"))
         if (int code = supervise(argv); code >= 0) return code;
     benchmark::Initialize(&argc, argv);
+    paired::start();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     paired::report();

@@ -38,7 +38,7 @@ void hputch16x16_syllable_vs_copy(benchmark::State& state) {
                             benchmark::ClobberMemory();
                         }
                     }),
-                    101);
+                    35);
 }
 PAIRED_SHORT(hputch16x16_syllable_vs_copy);
 
@@ -71,7 +71,7 @@ void hputspxy_screen_vs_pixelwise(benchmark::State& state) {
                         hputspxy(0, 0, text.c_str());
                         benchmark::ClobberMemory();
                     }),
-                    101);
+                    35);
 }
 PAIRED_SHORT(hputspxy_screen_vs_pixelwise);
 

@@ -52,7 +52,7 @@ void undo_of_load_30000_vs_load(benchmark::State& state) {
                     9);
     done();
 }
-PAIRED(undo_of_load_30000_vs_load);
+PAIRED_N(undo_of_load_30000_vs_load, 5);
 
 // Drives the edit room's loop: one pass paints a pixel, then every pass
 // presses `key` (U and R by turns, or a key of its own), and Esc ends it.
@@ -93,7 +93,7 @@ paired::Side room(uint8_t key) {
 void edit_room_undo_vs_full_redraw(benchmark::State& state) {
     startlib();
     newset(32, 32, 1);
-    paired::compare(state, "edit_room_undo_vs_full_redraw", room(0), room(SC_I), 9);
+    paired::compare(state, "edit_room_undo_vs_full_redraw", room(0), room(SC_I), 3);
     done();
 }
 PAIRED_SHORT(edit_room_undo_vs_full_redraw);

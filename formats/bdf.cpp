@@ -210,58 +210,161 @@ bool read_head(Lines& l, GlyphSet* s, Cell* c, bool* ended, std::string* error) 
     }
 }
 
-// A bitmap line's digits into bytes; false at one that is none.
-bool hex_row(const char* b, size_t bytes, uint8_t* row) {
-    int bad = 0;
-    for (size_t k = 0; k < bytes; k++) {
-        int hi = hexval(b[2 * k]), lo = hexval(b[2 * k + 1]);
-        bad |= hi | lo;
-        row[k] = uint8_t(hi << 4 | lo);
+// Each pair of digits as its byte (the first digit's character in the low
+// byte of the index), bit 8 up set for a pair that is not two digits: a
+// bitmap line is a look-up a byte.
+// Made at compile time: a small conversion touches only the few pages of
+// it that digits reach.
+struct HexPairs16 {
+    uint16_t v[65536];
+    constexpr HexPairs16() : v() {
+        for (unsigned i = 0; i < 65536; i++) {
+            int hi = hextable.v[i & 0xFF], lo = hextable.v[i >> 8];
+            v[i] = hi < 0 || lo < 0 ? uint16_t(0xFF00) : uint16_t(hi << 4 | lo);
+        }
     }
-    return bad >= 0;
+};
+constexpr HexPairs16 hexpairs16{};
+const uint16_t* hex_pairs() { return hexpairs16.v; }
+// The index of two digits at p in that table.
+inline uint16_t digit_pair(const char* p) {
+    uint16_t two;
+    memcpy(&two, p, 2);
+    if constexpr (std::endian::native == std::endian::big) two = __builtin_bswap16(two);
+    return two;
 }
 
-// A number as numbers() takes it, at p, up to most; past it, or null.
-const char* number_at(const char* p, const char* end, long* v, long most = 999999999) {
-    bool neg = p < end && *p == '-';
+// A bitmap line's first `bytes` bytes of digits, the first at the top of
+// the low 8 * bytes bits (bytes at most 8); false at one that is none.
+inline bool hex_word(const uint16_t* pairs, const char* b, size_t bytes, uint64_t* w) {
+    uint64_t v = 0;
+    uint32_t bad = 0;
+    for (size_t k = 0; k < bytes; k++, b += 2) {
+        uint32_t x = pairs[digit_pair(b)];
+        bad |= x;
+        v = v << 8 | x;
+    }
+    *w = v;
+    return bad < 0x100;
+}
+
+// The same into bytes, for a line of any length.
+bool hex_row(const uint16_t* pairs, const char* b, size_t bytes, uint8_t* row) {
+    uint32_t bad = 0;
+    for (size_t k = 0; k < bytes; k++, b += 2) {
+        uint32_t x = pairs[digit_pair(b)];
+        bad |= x;
+        row[k] = uint8_t(x);
+    }
+    return bad < 0x100;
+}
+
+// Where a glyph's word rows go: rows of the cell, the digits' value
+// shifted left, then right, onto their columns, mask keeping the box in the
+// cell. Rows are put whole a word at a time, top down, the zeros past a row
+// going over rows still to come: 8 bytes to spare past the cell.
+struct WordRows {
+    const uint16_t* pairs;
+    uint8_t* cell;
+    size_t stride, height;
+    int left, right;
+    uint64_t mask;
+    void put(size_t y, uint64_t w) const {
+        if (y >= height) return;  // above the cell too
+        w = (w << left >> right) & mask;
+        if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
+        memcpy(cell + y * stride, &w, 8);
+    }
+};
+
+// Bitmap lines of exactly 2 x B digits and a newline, from p on, for rows
+// y, y + 1, ... up to `rows` of them: how many were, -1 - that many at a
+// bad digit.
+template <size_t B>
+long exact_rows(const char* p, const char* end, long rows, size_t y, const WordRows& to) {
+    // In registers: the cell's bytes could be any of them to the compiler.
+    const WordRows out = to;
+    const uint16_t* pairs = out.pairs;
+    rows = std::min(rows, long((end - p) / long(2 * B + 1)));
+    long r = 0;
+    for (; r < rows && p[2 * B] == '\n'; r++, p += 2 * B + 1) {
+        uint64_t w = 0;
+        uint32_t bad = 0;
+#pragma GCC unroll 8
+        for (size_t k = 0; k < B; k++) {
+            uint32_t x = pairs[digit_pair(p + 2 * k)];
+            bad |= x;
+            w = w << 8 | x;
+        }
+        if (bad >= 0x100) return -1 - r;
+        out.put(y + size_t(r), w);
+    }
+    return r;
+}
+using ExactRows = long (*)(const char*, const char*, long, size_t, const WordRows&);
+constexpr ExactRows exact_rows_of[9] = {nullptr,        exact_rows<1>, exact_rows<2>, exact_rows<3>, exact_rows<4>,
+                                        exact_rows<5>, exact_rows<6>, exact_rows<7>, exact_rows<8>};
+
+// A literal at p: past it, or null.
+template <size_t N>
+const char* lit(const char* p, const char (&t)[N]) {
+    return p != nullptr && memcmp(p, t, N - 1) == 0 ? p + N - 1 : nullptr;
+}
+
+// A number of at most 9 digits (10 for a code, up to most) and the
+// character after it, at p: past them, or null. Up to 8 digits are found
+// and summed a word at a time; 8 bytes from p are readable.
+const char* num(const char* p, long* v, char after, int64_t most = 999999999) {
+    if (p == nullptr) return nullptr;
+    bool neg = *p == '-';
     p += neg;
-    unsigned d;
-    if (p == end || (d = unsigned(*p - '0')) > 9) return nullptr;
-    long x = 0;
-    do {
-        x = x * 10 + long(d);
-        if (x > most) return nullptr;
-    } while (++p < end && (d = unsigned(*p - '0')) <= 9);
-    *v = neg ? -x : x;
-    return p;
+    uint64_t w;
+    memcpy(&w, p, 8);
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+    // Top bits of the bytes that are no digit: below '0' (a borrow no
+    // digit before it passes on), above '9', or past 0x7F.
+    uint64_t other = (w | (w + 0x4646464646464646ull) | (w - 0x3030303030303030ull)) & 0x8080808080808080ull;
+    int n = other ? std::countr_zero(other) / 8 : 8;
+    if (n == 0) return nullptr;
+    int64_t x;
+    if (n < 8) {
+        // The digits on top, zeros before them, then pairs, fours, eights summed.
+        uint64_t d = (w - 0x3030303030303030ull) << (64 - 8 * n);
+        d = (d & 0x0F0F0F0F0F0F0F0Full) * 2561 >> 8;
+        d = (d & 0x00FF00FF00FF00FFull) * 6553601 >> 16;
+        x = int64_t((d & 0x0000FFFF0000FFFFull) * 42949672960001ull >> 32);
+        p += n;
+    } else {
+        unsigned d;
+        x = 0;
+        for (n = 0; (d = unsigned(*p - '0')) <= 9; n++, p++) {
+            if (n == 10) return nullptr;
+            x = x * 10 + d;
+        }
+    }
+    if (x > most || *p != after) return nullptr;
+    *v = long(neg ? -x : x);
+    return p + 1;
 }
 
 // The lines a glyph has after STARTCHAR in almost every font, read at once:
 // ENCODING, SWIDTH (or none), DWIDTH, BBX, BITMAP, each with single blanks
 // and a plain newline. false, with nothing read, for anything else.
 bool usual_lines(Lines& l, Glyph* g, long* bbx) {
-    const char *p = l.p, *end = l.end;
-    auto lit = [&](const char* t, size_t n) {
-        if (size_t(end - p) < n || memcmp(p, t, n) != 0) return false;
-        p += n;
-        return true;
-    };
-    auto num = [&](long* v, long most, char after) {
-        p = p ? number_at(p, end, v, most) : nullptr;
-        return p && p < end && *p++ == after;
-    };
+    // The most those lines take: so much room, and no end to look out for.
+    constexpr long most_bytes = 9 + 12 + 7 + 24 + 7 + 24 + 4 + 48 + 7 + 8;  // and a word read past a number
+    const char* p = l.p;
+    if (l.end - p < most_bytes) return false;
     long code = 0, sw[2] = {0, 0}, dw[2] = {0, 0}, box[4] = {0, 0, 0, 0};
-    bool swidth = false;
-    if (!lit("ENCODING ", 9) || !num(&code, 0x7FFFFFFF, '\n') || code < -1) return false;
-    if (lit("SWIDTH ", 7)) {
-        if (!num(&sw[0], 999999999, ' ') || !num(&sw[1], 999999999, '\n')) return false;
-        swidth = true;
-    }
-    if (!lit("DWIDTH ", 7) || !num(&dw[0], 999999999, ' ') || !num(&dw[1], 999999999, '\n')) return false;
-    if (!lit("BBX ", 4) || !num(&box[0], 999999999, ' ') || !num(&box[1], 999999999, ' ') ||
-        !num(&box[2], 999999999, ' ') || !num(&box[3], 999999999, '\n') || !lit("BITMAP\n", 7))
-        return false;
-    if (box[0] < 0 || box[1] < 0 || box[0] > max_side || box[1] > max_side) return false;
+    p = num(lit(p, "ENCODING "), &code, '\n', 0x7FFFFFFF);
+    if (p == nullptr || code < -1) return false;
+    const char* q = lit(p, "SWIDTH ");
+    bool swidth = q != nullptr;
+    if (swidth) p = num(num(q, &sw[0], ' '), &sw[1], '\n');
+    p = num(num(lit(p, "DWIDTH "), &dw[0], ' '), &dw[1], '\n');
+    p = num(num(num(num(lit(p, "BBX "), &box[0], ' '), &box[1], ' '), &box[2], ' '), &box[3], '\n');
+    p = lit(p, "BITMAP\n");
+    if (p == nullptr || box[0] < 0 || box[1] < 0 || box[0] > max_side || box[1] > max_side) return false;
     g->code = int32_t(code);
     if (swidth) g->swidth = int(sw[0]);
     g->advance = int(std::clamp(dw[0], -long(max_side), long(max_side)));
@@ -324,9 +427,27 @@ bool read_glyph(Lines& l, const char* rest, const char* e, const Cell& c, uint8_
     long col0 = bbx[2] - fbb[2];
     long row0 = (fbb[3] + fbb[1] - 1) - (bbx[3] + bbx[1] - 1);
     bool words = bytes >= 1 && bytes <= 8 && s.stride() <= 8;
-    uint64_t box = top_bits(bbx[0]), cell = top_bits(s.width);
-    for (long r = 0; r < bbx[1]; r++) {
-        // Most bitmap lines are exactly their digits.
+    const uint16_t* pairs = hex_pairs();
+    long sh = 64 - 8 * long(bytes) - col0;
+    uint64_t mask = moved(top_bits(bbx[0]), col0) & top_bits(s.width);
+    if (sh >= 64 || sh <= -64) sh = 0, mask = 0;
+    alignas(8) uint8_t cell[8 * max_side + 8];
+    WordRows out{pairs, cell, s.stride(), size_t(s.height), int(std::max(sh, 0L)), int(std::max(-sh, 0L)), mask};
+    long r = 0;
+    if (words) {
+        memset(cell, 0, out.stride * out.height);
+        // The usual lines at once, then any other line by line.
+        r = exact_rows_of[bytes](l.p, l.end, bbx[1], size_t(row0), out);
+        long done = r < 0 ? -1 - r : r;
+        l.p += long(2 * bytes + 1) * done;
+        l.number += done;
+        if (r < 0) {
+            l.number++;
+            return fail(error, where(l, "bad bitmap digit"));
+        }
+    }
+    for (; r < bbx[1]; r++) {
+        size_t y = size_t(row0 + r);  // past the cell when above it too
         if (size_t(l.end - l.p) > 2 * bytes && l.p[2 * bytes] == '\n') {
             b = l.p;
             l.p += 2 * bytes + 1;
@@ -336,27 +457,18 @@ bool read_glyph(Lines& l, const char* rest, const char* e, const Cell& c, uint8_
             while (e > b && space(e[-1])) e--;
             if (size_t(e - b) < 2 * bytes) return fail(error, where(l, "bitmap line too short"));
         }
-        long y = row0 + r;
         if (words) {
-            // The row's digits as one word, moved to its column, cut to the cell.
-            uint64_t w = 0;
-            int bad = 0;
-            for (size_t k = 0; k < bytes; k++) {
-                int hi = hexval(b[2 * k]), lo = hexval(b[2 * k + 1]);
-                bad |= hi | lo;
-                w = w << 8 | uint64_t(hi << 4 | lo);
-            }
-            if (bad < 0) return fail(error, where(l, "bad bitmap digit"));
-            if (y < 0 || y >= s.height || !w) continue;
-            w = moved((w << (64 - 8 * bytes)) & box, col0) & cell;
-            or_row_word(bits + size_t(y) * s.stride(), s.stride(), w);
+            uint64_t w;
+            if (!hex_word(pairs, b, bytes, &w)) return fail(error, where(l, "bad bitmap digit"));
+            out.put(y, w);
             continue;
         }
-        if (!hex_row(b, bytes, row)) return fail(error, where(l, "bad bitmap digit"));
-        if (y < 0 || y >= s.height) continue;
+        if (!hex_row(pairs, b, bytes, row)) return fail(error, where(l, "bad bitmap digit"));
+        if (y >= out.height) continue;
         if (bytes) row[bytes - 1] &= last;
         place_row(s, bits, int(y), row, bytes, col0);
     }
+    if (words) memcpy(bits, cell, out.stride * out.height);
     if (!l.next(&b, &e) || !keyword(b, e, "ENDCHAR", &rest)) return fail(error, where(l, "ENDCHAR missing"));
     return true;
 }
@@ -466,11 +578,13 @@ const char* BdfReader::glyphs(Lines& l, std::string* error) {
             if (count_ >= most_) return too_large(error, "BDF font"), nullptr;
             bool ok;
             if (each_) {
-                Bits bits = std::move(one_.bits);
-                one_ = Glyph();
-                if (bits.size() != c_.dims.glyph_bytes()) bits = blank(c_.dims).bits;
-                memset(bits.data(), 0, bits.size());
-                one_.bits = std::move(bits);
+                // The glyph handed over last, made new but for its room.
+                if (one_.bits.size() != c_.dims.glyph_bytes()) one_.bits = blank(c_.dims).bits;
+                memset(one_.bits.data(), 0, one_.bits.size());
+                one_.code = one_.alt_code = -1;
+                one_.advance = one_.swidth = unset;
+                one_.box = Box();
+                one_.unicode.clear();
                 ok = read_glyph(l, rest, e, c_, one_.bits.data(), &one_, error);
                 if (ok) (*each_)(count_, s_, one_);
             } else {
@@ -509,19 +623,38 @@ BdfStream::~BdfStream() = default;
 
 bool BdfStream::add(const uint8_t* d, size_t n, std::string* error) {
     const char* c = reinterpret_cast<const char*>(d);
-    carry_.insert(carry_.end(), c, c + n);
+    const char* end = c + n;
     // A glyph cut short where the bytes end leaves a reason that is none.
     std::string why;
-    const char* from = reader_->take(carry_.data(), carry_.data() + carry_.size(), false, &why);
+    // What the last bytes left cut short is made whole with as few of these
+    // as it takes; the rest are read where they are, not copied.
+    for (size_t want = 4096; !carry_.empty() && c < end; want *= 2) {
+        size_t had = carry_.size(), k = std::min(want, size_t(end - c));
+        carry_.insert(carry_.end(), c, c + k);
+        const char* from = reader_->take(carry_.data(), carry_.data() + carry_.size(), false, &why);
+        if (!from) return fail(error, why);
+        size_t used = size_t(from - carry_.data());
+        if (used >= had) {
+            c += used - had;
+            carry_.clear();
+        } else {
+            carry_.erase(carry_.begin(), carry_.begin() + long(used));
+            c += k;
+        }
+    }
+    if (!carry_.empty() || c == end) return true;
+    const char* from = reader_->take(c, end, false, &why);
     if (!from) return fail(error, why);
-    carry_.erase(carry_.begin(), carry_.begin() + (from - carry_.data()));
+    carry_.assign(from, end);
     return true;
 }
 
 size_t BdfStream::expected() const { return reader_->expected(); }
 
 bool BdfStream::finish(GlyphSet* out, std::string* error) {
-    return reader_->take(carry_.data(), carry_.data() + carry_.size(), true, error) && reader_->finish(out, error);
+    static const char none = 0;  // a place to point at when nothing is left
+    const char* p = carry_.empty() ? &none : carry_.data();
+    return reader_->take(p, p + carry_.size(), true, error) && reader_->finish(out, error);
 }
 
 namespace {
@@ -641,6 +774,21 @@ char* put_row(char* p, uint64_t w, long bytes) {
     }
 }
 
+// A box's rows of `bytes` bytes from cell row y on, each cell row of N
+// bytes as one word moved by left, then right, and cut by mask.
+template <size_t N>
+char* put_rows(char* p, const uint8_t* bits, long y, long rows, long height, long bytes, int left, int right,
+               uint64_t mask) {
+    for (long r = 0; r < rows; r++, y++) {
+        uint64_t w = y >= 0 && y < height ? (row_word(bits + y * long(N), N) << left >> right) & mask : 0;
+        p = put_row(p, w, bytes);
+    }
+    return p;
+}
+using PutRows = char* (*)(char*, const uint8_t*, long, long, long, long, int, int, uint64_t);
+constexpr PutRows put_rows_of[9] = {nullptr,     put_rows<1>, put_rows<2>, put_rows<3>, put_rows<4>,
+                                    put_rows<5>, put_rows<6>, put_rows<7>, put_rows<8>};
+
 // A glyph's lines at p; the end.
 char* put_glyph(char* p, const GlyphSet& s, const Glyph& g) {
     long stride = long(s.stride());
@@ -669,10 +817,7 @@ char* put_glyph(char* p, const GlyphSet& s, const Glyph& g) {
         // top (a box wholly off the cell has none of its ink).
         uint64_t mask = x0 > -64 && x0 < 64 ? top_bits(b.w) : 0;
         int left = int(std::clamp(x0, 0L, 63L)), right = int(std::clamp(-x0, 0L, 63L));
-        for (long r = 0; r < b.h; r++, y++) {
-            uint64_t w = y >= 0 && y < s.height ? (row_word(bits + y * stride, size_t(stride)) << left >> right) & mask : 0;
-            p = put_row(p, w, bytes);
-        }
+        p = put_rows_of[stride](p, bits, y, b.h, s.height, bytes, left, right, mask);
         return put_lit(p, "ENDCHAR\n");
     }
     for (long r = 0; r < b.h; r++, y++) {
@@ -695,17 +840,18 @@ char* put_glyph(char* p, const GlyphSet& s, const Glyph& g) {
 // pages, a whole number of glyphs at a time.
 bool write_bdf(const GlyphSet& s, const Pieces& out) {
     std::string head = bdf_head(s);
-    size_t most = 0;
-    for (const Glyph& g : s.glyphs) most = std::max(most, glyph_room(g));
-    size_t size = std::max({size_t(1) << 16, 2 * most, head.size() + 8});
+    size_t size = std::max(size_t(1) << 16, head.size() + 8);
     std::unique_ptr<char[]> chunk(new char[size]);
     char *start = chunk.get(), *end = start + size;
     char* p = start;
     memcpy(p, head.data(), head.size());
     p += head.size();
     for (const Glyph& g : s.glyphs) {
-        if (size_t(end - p) < glyph_room(g)) {
+        size_t room = glyph_room(g);
+        if (size_t(end - p) < room) {
             if (!out(start, size_t(p - start))) return false;
+            // A glyph larger than the buffer has one of its own size.
+            if (room > size) chunk.reset(new char[size = room]), start = chunk.get(), end = start + size;
             p = start;
         }
         p = put_glyph(p, s, g);

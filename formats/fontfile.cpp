@@ -22,6 +22,11 @@ struct In {
     formats::Each take;
     std::unique_ptr<formats::PixelStore> store;
     std::string why;  // the stream's fault, told by fontin_read
+    // Or its glyphs into the editor's own blocks as they come.
+    const FONTSINK* sink = nullptr;
+    bool sinking = false, starved = false;  // starved: the sink ran out of memory
+    size_t read = 0, sunk = 0;              // glyphs read, and given to the sink
+    bool coded = false;
 } in;
 
 struct Out {
@@ -58,24 +63,33 @@ formats::WriteOptions options(const char* name) {
 // ---- The details blocks: little-endian fields, each read back checked, so a
 // block from a damaged recovery file is refused, never misread.
 
+// Into `to`, or only counted where it is null: a block is asked for its
+// size, then written where it is kept.
 struct Writer {
-    std::vector<uint8_t> b;
+    uint8_t* to;
+    size_t at = 0;
     int sized;  // bytes of the length field that leads the block
-    Writer(int size_bytes, uint8_t mark) : sized(size_bytes) {
+    Writer(uint8_t* out, int size_bytes, uint8_t mark) : to(out), sized(size_bytes) {
         n(0, size_bytes);
         n(mark, 1);
     }
     void n(uint32_t v, int bytes) {
-        for (int k = 0; k < bytes; k++) b.push_back(uint8_t(v >> (8 * k)));
+        if (to) {
+            uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+            memcpy(to + at, b, size_t(bytes));
+        }
+        at += size_t(bytes);
     }
     void text(const std::string& t) {
         n(uint32_t(t.size()), 4);
-        b.insert(b.end(), t.begin(), t.end());
+        if (to && !t.empty()) memcpy(to + at, t.data(), t.size());
+        at += t.size();
     }
     // The block's length into its leading field, once all is written.
-    std::vector<uint8_t> seal() {
-        for (int k = 0; k < sized; k++) b[size_t(k)] = uint8_t(b.size() >> (8 * k));
-        return std::move(b);
+    size_t seal() {
+        if (to)
+            for (int k = 0; k < sized; k++) to[k] = uint8_t(at >> (8 * k));
+        return at;
     }
 };
 
@@ -112,18 +126,20 @@ constexpr uint8_t font_mark = 'F', glyph_mark = 'G';
 
 int16_t advance16(int a) { return a == formats::unset ? int16_t(FONT_NOADVANCE) : int16_t(std::clamp(a, -32767, 32767)); }
 
-std::vector<uint8_t> font_block(const formats::GlyphSet& s) {
+// The font's block into `to` (null: only its size; else room of that
+// size); 0 when the file said nothing more.
+uint32_t font_block(const formats::GlyphSet& s, uint8_t* to) {
     if (s.font_name.empty() && s.point == 0 && s.xres == 0 && s.yres == 0 && s.properties.empty() &&
         s.comments.empty())
-        return {};
-    Writer w(4, font_mark);
+        return 0;
+    Writer w(to, 4, font_mark);
     w.text(s.font_name);
     for (int v : {s.point, s.xres, s.yres, s.descent}) w.n(uint32_t(v), 4);
     w.n(uint32_t(s.properties.size()), 4);
     for (const std::string& t : s.properties) w.text(t);
     w.n(uint32_t(s.comments.size()), 4);
     for (const std::string& t : s.comments) w.text(t);
-    return w.seal();
+    return uint32_t(w.seal());
 }
 
 // Numbers no reader gives (a block is only as sound as the file it came back from).
@@ -153,11 +169,12 @@ bool take_font(const uint8_t* d, formats::GlyphSet* s, int* descent_read) {
     return true;
 }
 
-std::vector<uint8_t> glyph_block(const formats::Glyph& g) {
+// A glyph's block the same way; 0 also when it is more than a block holds
+// (the glyph keeps its name no longer).
+uint16_t glyph_block(const formats::Glyph& g, uint8_t* to) {
     if (g.name.empty() && g.alt_code < 0 && g.swidth == formats::unset && !g.box.known && g.unicode.empty())
-        return {};
-    Writer w(2, glyph_mark);
-    w.b.reserve(64 + g.name.size() + 16 * g.unicode.size());
+        return 0;
+    Writer w(to, 2, glyph_mark);
     w.text(g.name);
     for (int v : {g.alt_code, g.swidth, g.advance}) w.n(uint32_t(v), 4);
     w.n(g.box.known, 1);
@@ -167,8 +184,8 @@ std::vector<uint8_t> glyph_block(const formats::Glyph& g) {
         w.n(uint32_t(u.size()), 4);
         for (char32_t c : u) w.n(uint32_t(c), 4);
     }
-    if (w.b.size() > 0xFFFF) return {};  // more than a block holds: the glyph keeps its name no longer
-    return w.seal();
+    size_t n = w.seal();
+    return n > 0xFFFF ? 0 : uint16_t(n);
 }
 
 // The glyph's details back from its block; the advance read, to tell a
@@ -219,9 +236,45 @@ void fontin_begin(void) { in = In(); }
 
 void fontin_expect(uint32_t size) { in.size = size; }
 
-// A BDF's glyphs as they are read: their pixels into the store, the rest
-// into the set, and the reader's room back to it.
-static void keep_read(size_t, const formats::GlyphSet& font, formats::Glyph& g) {
+void fontin_sink(const FONTSINK* sink) { in.sink = sink; }
+
+// Glyph pixels as an image block of the font's size, at bit phase 0.
+static void put_block(uint8_t* block, const formats::GlyphSet& font, const uint8_t* bits) {
+    size_t stride = font.stride();
+    memset(block, 0, formats::glyphset_record_size(font.width, font.height));
+    put_word(block, font.width);
+    put_word(block + 2, font.height);
+    put_word(block + 4, 0);
+    put_word(block + 6, int(stride));
+    memcpy(block + 8, bits, font.glyph_bytes());
+}
+
+// A glyph into the sink's block, its details into the room it gives.
+static void sink_glyph(const formats::GlyphSet& font, const formats::Glyph& g) {
+    if (in.sunk == size_t(in.sink->most) || in.starved) return;
+    uint16_t n = glyph_block(g, nullptr);
+    uint8_t* details = nullptr;
+    uint8_t* block = in.sink->glyph(g.code, advance16(g.advance), n, &details);
+    if (block == nullptr || (n != 0 && details == nullptr)) {
+        in.starved = true;
+        return;
+    }
+    put_block(block, font, g.bits.data());
+    if (n != 0) glyph_block(g, details);
+    in.sunk++;
+    in.coded |= g.code >= 0;
+}
+
+// A BDF's glyphs as they are read: to the sink when it takes the font,
+// else their pixels into the store, the rest into the set, and the
+// reader's room back to it.
+static void keep_read(size_t k, const formats::GlyphSet& font, formats::Glyph& g) {
+    in.read = k + 1;
+    if (k == 0 && in.sink != nullptr) {
+        size_t told = in.bdf->expected();
+        in.sinking = told > 0 && told <= size_t(in.sink->most) && in.sink->cell(int16_t(font.width), int16_t(font.height));
+    }
+    if (in.sinking) return sink_glyph(font, g);
     if (!in.store) {
         in.store.reset(new formats::PixelStore(font.glyph_bytes()));
         in.store->reserve(in.bdf->expected());
@@ -266,6 +319,7 @@ int16_t fontin_add(const uint8_t* bytes, uint16_t n) {
             in.bytes.insert(in.bytes.end(), bytes, bytes + n);
         else if (in.why.empty() && !in.bdf->add(bytes, n, &in.why) && in.why.empty())
             in.why = "not a BDF file";
+        if (in.starved) return 0;
     } catch (const std::bad_alloc&) {
         return 0;
     }
@@ -284,8 +338,10 @@ void fontin_size(int16_t pixels) { in.pixels = pixels; }
 static bool finish_bdf(std::string* why) {
     formats::GlyphSet font;
     if (!why->empty() || !in.bdf->finish(&font, why)) return false;
-    font.glyphs = std::move(in.set.glyphs);
-    in.store->hand_out(&font);
+    if (!in.sinking) {
+        font.glyphs = std::move(in.set.glyphs);
+        in.store->hand_out(&font);
+    }
     in.set = std::move(font);
     in.bdf.reset();
     in.store.reset();
@@ -317,7 +373,10 @@ static int16_t read_in(const char* name, FONTINFO* info) {
     in.height = in.set.height;
     info->width = int16_t(in.width > 300 || in.height > 300 ? 0 : in.width);
     info->height = int16_t(in.width > 300 || in.height > 300 ? 0 : in.height);
-    info->count = int32_t(std::min<size_t>(in.set.glyphs.size(), 0x7FFFFFFF));
+    size_t count = in.sinking ? in.read : in.set.glyphs.size();
+    info->count = int32_t(std::min<size_t>(count, 0x7FFFFFFF));
+    info->built = int32_t(in.sunk);
+    info->coded = in.coded;
     for (const formats::Glyph& g : in.set.glyphs) info->coded |= g.code >= 0;
     copy(info->registry, sizeof info->registry, in.set.registry);
     copy(info->encoding, sizeof info->encoding, in.set.encoding);
@@ -345,13 +404,7 @@ int32_t fontin_glyph(int32_t i, uint8_t* block) {
         return -1;
     }
     const formats::Glyph& g = in.set.glyphs[size_t(i)];
-    memset(block, 0, r);
-    size_t stride = in.set.stride();
-    put_word(block, in.width);
-    put_word(block + 2, in.height);
-    put_word(block + 4, 0);
-    put_word(block + 6, int(stride));
-    memcpy(block + 8, g.bits.data(), in.set.glyph_bytes());
+    put_block(block, in.set, g.bits.data());
     return g.code;
 }
 
@@ -361,37 +414,9 @@ int16_t fontin_advance(int32_t i) {
     return in.glyphset ? int16_t(FONT_NOADVANCE) : advance16(in.set.glyphs[size_t(i)].advance);
 }
 
-static uint32_t give(const std::vector<uint8_t>& b, uint8_t* to) {
-    if (to != nullptr && !b.empty()) memcpy(to, b.data(), b.size());
-    return uint32_t(b.size());
-}
+uint32_t fontin_fontdetails(uint8_t* to) { return in.glyphset ? 0 : font_block(in.set, to); }
 
-uint32_t fontin_fontdetails(uint8_t* to) {
-    try {
-        return in.glyphset ? 0 : give(font_block(in.set), to);
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
-}
-
-uint16_t fontin_details(int32_t i, uint8_t* to) {
-    // Asked for its size and then its bytes: the block is made once.
-    static std::vector<uint8_t> made;
-    static int32_t of = -1;
-    try {
-        if (in.glyphset) return 0;
-        if (to == nullptr || of != i) {
-            made = glyph_block(in.set.glyphs[size_t(i)]);
-            of = i;
-        }
-        uint16_t n = uint16_t(give(made, to));
-        if (to != nullptr) of = -1;
-        return n;
-    } catch (const std::bad_alloc&) {
-        of = -1;
-        return 0;
-    }
-}
+uint16_t fontin_details(int32_t i, uint8_t* to) { return in.glyphset ? 0 : glyph_block(in.set.glyphs[size_t(i)], to); }
 
 void fontin_end(void) { in = In(); }
 

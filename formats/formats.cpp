@@ -36,12 +36,14 @@ bool fit(GlyphSet m, Format f, const WriteOptions& o, Fit* out, std::vector<Loss
     const FormatInfo* info = format_info(f);
     if (!info) return fail(error, "no writer for that format");
     if (m.glyphs.empty() || m.width < 1 || m.height < 1) return fail(error, "the set has no glyphs");
-    for (Glyph& g : m.glyphs) g.bits.resize(m.glyph_bytes(), 0);
     out->registry = m.registry;
     out->o = &o;
     out->ls = ls;
     out->coded = 0;
-    for (const Glyph& g : m.glyphs) out->coded += g.code >= 0;
+    for (Glyph& g : m.glyphs) {
+        g.bits.resize(m.glyph_bytes(), 0);
+        out->coded += g.code >= 0;
+    }
     // A font of such a format that finds no glyph by its code is of no
     // use (pcf2bdf refuses it): a set without codes is numbered for it.
     if (out->coded == 0 && info->by_code) {

@@ -22,6 +22,7 @@ HexStream::HexStream(size_t size) : store_(0) {
         s_.glyphs.reserve(std::min(size / 35 + 1, size_t(max_glyphs)));
         huge_pages(s_.glyphs.data(), s_.glyphs.capacity() * sizeof(Glyph));
     }
+    store_.reserve(s_.glyphs.capacity());
 }
 
 bool HexStream::fault(const char* why, std::string* error) {
@@ -56,15 +57,12 @@ bool HexStream::line(const char* p, const char* e, std::string* error) {
     // 16 rows of width / 8 bytes, each onto its row of the cell.
     size_t bytes = size_t(width) / 8, stride = s_.stride();
     uint8_t* bits = store_.add();
-    const char* c = colon + 1;
-    int bad = 0;
-    for (size_t r = 0; r < 16; r++, bits += stride)
-        for (size_t b = 0; b < bytes; b++, c += 2) {
-            int hi = hexval(c[0]), lo = hexval(c[1]);
-            bad |= hi | lo;
-            bits[b] = uint8_t(hi << 4 | lo);
-        }
-    if (bad < 0) return fault("bad bitmap digit", error);
+    uint8_t rows[16 * 4];
+    bool as_cell = bytes == stride;
+    if (!hex_bytes(colon + 1, len / 8, as_cell ? bits : rows)) return fault("bad bitmap digit", error);
+    if (!as_cell)
+        for (size_t r = 0; r < 16; r++)
+            for (size_t b = 0; b < bytes; b++) bits[r * stride + b] = rows[r * bytes + b];
     Glyph& g = s_.glyphs.emplace_back();
     g.code = int32_t(code);
     g.advance = width;

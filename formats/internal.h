@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <functional>
 
@@ -187,8 +188,8 @@ inline void or_row(uint8_t* dst, int x, const uint8_t* src, int w) {
     }
 }
 
-// A row of up to 8 bytes as one word, its first pixel the top bit, and back
-// (ORed in): most glyphs' rows are moved and measured whole.
+// A row of up to 8 bytes as one word, its first pixel the top bit: most
+// glyphs' rows are moved and measured whole.
 inline uint64_t row_word(const uint8_t* row, size_t bytes) {
     uint64_t w = 0;
     switch (bytes) {
@@ -203,19 +204,6 @@ inline uint64_t row_word(const uint8_t* row, size_t bytes) {
     case 0: break;
     }
     return w;
-}
-inline void or_row_word(uint8_t* row, size_t bytes, uint64_t w) {
-    switch (bytes) {
-    default: row[7] |= uint8_t(w); [[fallthrough]];
-    case 7: row[6] |= uint8_t(w >> 8); [[fallthrough]];
-    case 6: row[5] |= uint8_t(w >> 16); [[fallthrough]];
-    case 5: row[4] |= uint8_t(w >> 24); [[fallthrough]];
-    case 4: row[3] |= uint8_t(w >> 32); [[fallthrough]];
-    case 3: row[2] |= uint8_t(w >> 40); [[fallthrough]];
-    case 2: row[1] |= uint8_t(w >> 48); [[fallthrough]];
-    case 1: row[0] |= uint8_t(w >> 56); [[fallthrough]];
-    case 0: break;
-    }
 }
 // The top n bits of a word (n at most 64), and a word moved right by n
 // pixels (left for a negative n), what passes its ends dropped.
@@ -319,5 +307,32 @@ struct HexTable {
 };
 inline constexpr HexTable hextable{};
 inline int hexval(char c) { return hextable.v[uint8_t(c)]; }
+
+// 8 * n hex digits at p into 4 * n bytes at out, eight digits at a time in
+// one word; false when one of them is none (out is then partly written).
+inline bool hex_bytes(const char* p, size_t n, uint8_t* out) {
+    constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    // The top bit of each byte (each below 0x80) that is at least c.
+    auto at_least = [](uint64_t x, unsigned c) { return (x + ones * (0x80 - c)) & highs; };
+    for (size_t k = 0; k < n; k++, p += 8, out += 4) {
+        uint64_t w;
+        memcpy(&w, p, 8);
+        if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+        if (w & highs) return false;
+        uint64_t lower = w | 0x2020202020202020ull;
+        uint64_t digit = at_least(w, '0') & ~at_least(w, '9' + 1);
+        uint64_t letter = at_least(lower, 'a') & ~at_least(lower, 'f' + 1);
+        if ((digit | letter) != highs) return false;
+        // Each digit's value (a letter's low bits are 1 to 6, bit 6 set),
+        // then each pair into a byte, the first digit high, the bytes packed.
+        uint64_t nib = (w & 0x0F0F0F0F0F0F0F0Full) + ((w >> 6) & ones) * 9;
+        uint64_t b = ((nib << 4) | (nib >> 8)) & 0x00FF00FF00FF00FFull;
+        b = (b | (b >> 8)) & 0x0000FFFF0000FFFFull;
+        uint32_t v = uint32_t(b | (b >> 16));
+        if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
+        memcpy(out, &v, 4);
+    }
+    return true;
+}
 
 }  // namespace formats

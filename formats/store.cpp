@@ -45,6 +45,7 @@ void PixelStore::widen(size_t each, size_t rows) {
         void* p = std::realloc(p_, room_ * each);
         if (p == nullptr) throw std::bad_alloc();
         p_ = static_cast<uint8_t*>(p);
+        huge_pages(p_ + count_ * each, (room_ - count_) * each);
     }
     // From the last row of the last glyph back, so that none is moved onto
     // one not yet moved.

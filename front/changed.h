@@ -17,15 +17,20 @@ struct Changed {
 
 constexpr size_t screen_lines_size = size_t(pc::screen_line_bytes) * pc::screen_h;
 
-// Where now differs from was (both as pc::screen_lines gives them): the
-// smallest rectangle of pixels around every change; false when nothing
-// differs. Packed, the compare is an eighth of the bitmap's.
-inline bool changed_rect(const uint8_t* now, const uint8_t* was, Changed* out) {
+// Where the screen (line(y) gives its line y as pc::screen_line does) differs
+// from shown (as pc::screen_lines gives it): the smallest rectangle of pixels
+// around every change, the changed lines copied into shown; false when
+// nothing differs. Compared in place and packed, a look that finds no change
+// reads the card's page and shown once, and a change copies only its lines.
+template <class Line>
+bool take_changed(Line line, uint8_t* shown, Changed* out) {
     constexpr int n = pc::screen_line_bytes;
+    static constexpr uint8_t dark[n] = {};
     int x0 = pc::screen_w, x1 = -1, y0 = pc::screen_h, y1 = -1;
     for (int y = 0; y < pc::screen_h; ++y) {
-        const uint8_t* a = now + size_t(y) * n;
-        const uint8_t* b = was + size_t(y) * n;
+        const uint8_t* a = line(y);
+        if (!a) a = dark;
+        uint8_t* b = shown + size_t(y) * n;
         if (std::memcmp(a, b, n) == 0) continue;
         int l = 0, r = n - 1;
         while (a[l] == b[l]) ++l;
@@ -35,10 +40,16 @@ inline bool changed_rect(const uint8_t* now, const uint8_t* was, Changed* out) {
         x1 = std::max(x1, 8 * r + 7 - std::countr_zero(uint8_t(a[r] ^ b[r])));
         y0 = std::min(y0, y);
         y1 = y;
+        std::memcpy(b, a, n);
     }
     if (y1 < 0) return false;
     *out = {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
     return true;
+}
+
+// The same for the machine's own screen.
+inline bool take_screen_changes(uint8_t* shown, Changed* out) {
+    return take_changed(pc::screen_line, shown, out);
 }
 
 // Pixel (x, y) of a screen as pc::screen_lines gives it.

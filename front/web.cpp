@@ -55,7 +55,7 @@ EM_JS(void, page_title, (const char* text), { document.title = UTF8ToString(text
 
 class Page : public pc::Frontend {
   public:
-    Page() : lines_(front::screen_lines_size), shown_(lines_.size()) {}
+    Page() : shown_(front::screen_lines_size) {}
 
     void poll(pc::Poll kind) override {
         if (kind == pc::Poll::clock) last_clock_read_ms_ = pc::clock_ms();
@@ -123,26 +123,18 @@ class Page : public pc::Frontend {
     }
 
     void present() {
-        uint64_t gen = pc::screen_generation();
-        if (gen == shown_gen_) return;
-        shown_gen_ = gen;
-        pc::screen_lines(lines_.data());
         front::Changed c;
+        if (!front::take_screen_changes(shown_.data(), &c) && !first_) return;
         // The first screen paints the whole canvas.
-        if (std::exchange(first_, false))
-            c = {0, 0, pc::screen_w, pc::screen_h};
-        else if (!front::changed_rect(lines_.data(), shown_.data(), &c))
-            return;
-        shown_.swap(lines_);
+        if (std::exchange(first_, false)) c = {0, 0, pc::screen_w, pc::screen_h};
         page_present(shown_.data(), c.x, c.y, c.w, c.h);
     }
 
     front::HostKeys keys_;
     double last_clock_read_ms_ = -1e9;
     double last_pump_ = 0;
-    uint64_t shown_gen_ = ~uint64_t(0);
     bool first_ = true;
-    std::vector<uint8_t> lines_, shown_;  // as pc::screen_lines gives them
+    std::vector<uint8_t> shown_;  // as pc::screen_lines gives it
 };
 
 }  // namespace

@@ -3,10 +3,12 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -56,6 +58,7 @@ class Window : public pc::Frontend {
     Window(const WindowOptions& opt, std::ostream& err) : opt_(opt), err_(err) {}
 
     ~Window() {
+        if (x_gc_) XFreeGC(x_display_, x_gc_);
         if (frame_) SDL_FreeSurface(frame_);
         if (win_) SDL_DestroyWindow(win_);
     }
@@ -89,9 +92,15 @@ class Window : public pc::Frontend {
         {
             x_display_ = info.info.x11.display;
             x_fd_ = ConnectionNumber(x_display_);
+            x_window_ = info.info.x11.window;
+            XWindowAttributes a;
+            if (XGetWindowAttributes(x_display_, x_window_, &a)) {
+                x_visual_ = a.visual;
+                x_depth_ = a.depth;
+                x_gc_ = XCreateGC(x_display_, x_window_, 0, nullptr);
+            }
         }
         shown_.assign(screen_lines_size, 0);
-        lines_ = shown_;
         ink_ = pc::phosphor_rgb(opt_.phosphor);
         SDL_FillRect(frame_, nullptr, 0);
         return show({0, 0, pc::screen_w, pc::screen_h}, why);
@@ -206,13 +215,8 @@ class Window : public pc::Frontend {
     // Only a change reaches the window, and only the rectangle it covers:
     // a blinking cursor costs a cell, not a frame.
     void present() {
-        uint64_t gen = pc::screen_generation();
-        if (gen == shown_gen_) return;
-        shown_gen_ = gen;
-        pc::screen_lines(lines_.data());
         Changed c;
-        if (!changed_rect(lines_.data(), shown_.data(), &c)) return;
-        shown_.swap(lines_);
+        if (!take_screen_changes(shown_.data(), &c)) return;
         SDL_Rect dirty{c.x, c.y, c.w, c.h};
         SDL_LockSurface(frame_);
         for (int y = dirty.y; y < dirty.y + dirty.h; ++y) {
@@ -236,7 +240,25 @@ class Window : public pc::Frontend {
         d.w = (r.x + r.w) * out->w / pc::screen_w - d.x;
         d.h = (r.y + r.h) * out->h / pc::screen_h - d.y;
         SDL_BlitScaled(frame_, &r, out, &d);
-        SDL_UpdateWindowSurfaceRects(win_, &d, 1);
+        if (!x_put(out, d)) SDL_UpdateWindowSurfaceRects(win_, &d, 1);
+        return true;
+    }
+
+    // A small rectangle (a cursor's cell) goes to X in the request itself:
+    // SDL's shared-memory update waits for the server's answer, a round trip
+    // and a second wake for every blink. The request is sent with the next
+    // flush, before the window waits.
+    bool x_put(SDL_Surface* out, const SDL_Rect& d) {
+        constexpr int most_pixels = 64 * 1024;
+        if (!x_gc_ || d.w * d.h > most_pixels || out->format->BytesPerPixel != 4) return false;
+        XImage* img =
+            XCreateImage(x_display_, x_visual_, unsigned(x_depth_), ZPixmap, 0,
+                         static_cast<char*>(out->pixels), unsigned(out->w), unsigned(out->h), 32, out->pitch);
+        if (!img) return false;
+        img->byte_order = std::endian::native == std::endian::big ? MSBFirst : LSBFirst;  // as SDL drew it
+        XPutImage(x_display_, x_window_, x_gc_, img, d.x, d.y, d.x, d.y, unsigned(d.w), unsigned(d.h));
+        img->data = nullptr;  // SDL's
+        XDestroyImage(img);
         return true;
     }
 
@@ -259,9 +281,12 @@ class Window : public pc::Frontend {
     uint64_t last_pump_ = 0;
     Display* x_display_ = nullptr;  // on X: the connection, where the window waits itself
     int x_fd_ = -1;
+    ::Window x_window_ = 0;
+    Visual* x_visual_ = nullptr;
+    int x_depth_ = 0;
+    GC x_gc_ = nullptr;
     double last_clock_read_ms_ = -1e9;
-    uint64_t shown_gen_ = ~uint64_t(0);
-    std::vector<uint8_t> shown_, lines_;  // as pc::screen_lines gives them
+    std::vector<uint8_t> shown_;  // as pc::screen_lines gives it
 };
 
 // What is left once the display has gone: nothing to show, nothing to read.

@@ -34,6 +34,8 @@ bool graphics_shown() {
     return adapter == Adapter::hercules && (st.mode & 0x0A) == 0x0A && (st.config & 0x01);
 }
 uint32_t shown_page() { return (st.mode & 0x80) && (st.config & 0x02) ? 0xB8000 : 0xB0000; }
+// Line y of the page: the card interleaves four banks of 8K.
+const uint8_t* page_line(int y) { return pc::memory() + shown_page() + 0x2000 * (y % 4) + 80 * (y / 4); }
 
 // True when the monitor shows something else than at the last look: a
 // compare of the page, cheaper than hashing it.
@@ -66,9 +68,8 @@ void screen_bitmap(uint8_t* out) {
             for (int b = 0; b < 8; ++b) t.px[v][b] = (v >> (7 - b)) & 1;
         return t;
     }();
-    const uint8_t* page = memory() + shown_page();
     for (int y = 0; y < screen_h; ++y) {
-        const uint8_t* row = page + 0x2000 * (y % 4) + 80 * (y / 4);
+        const uint8_t* row = page_line(y);
         uint8_t* o = out + size_t(y) * screen_w;
         for (int i = 0; i < screen_w / 8; ++i) std::memcpy(o + 8 * i, runs.px[row[i]], 8);
     }
@@ -81,11 +82,11 @@ void screen_lines(uint8_t* out) {
         std::memset(out, 0, size_t(screen_line_bytes) * screen_h);
         return;
     }
-    const uint8_t* page = memory() + shown_page();
     for (int y = 0; y < screen_h; ++y)
-        std::memcpy(out + size_t(y) * screen_line_bytes, page + 0x2000 * (y % 4) + 80 * (y / 4),
-                    screen_line_bytes);
+        std::memcpy(out + size_t(y) * screen_line_bytes, page_line(y), screen_line_bytes);
 }
+
+const uint8_t* screen_line(int y) { return graphics_shown() ? page_line(y) : nullptr; }
 
 // Compared by content, so writes straight into display memory count too.
 uint64_t screen_generation() {

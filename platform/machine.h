@@ -163,6 +163,9 @@ void screen_bitmap(uint8_t* out);
 // line, eight pixels a byte, bit 7 leftmost (an eighth of the bitmap).
 constexpr int screen_line_bytes = screen_w / 8;
 void screen_lines(uint8_t* out);
+// Line y of the same in the display memory itself; null when the monitor
+// shows no graphics (a dark line).
+const uint8_t* screen_line(int y);
 bool screen_is_graphics();
 // Counts changes to the display memory or mode, so a front-end presents only
 // when something changed.

@@ -1,14 +1,17 @@
 #!/usr/bin/python3
 """Processor share of the editor while it sits idle, one line per state: the
 main screen, the edit room and a dialog (its cursor blinks); in the window
-under Xvfb, and in the page in headless Chromium: the page's own renderer
-(the others the browser keeps are shown beside it), a blank page's floor
-before it, and a bare canvas blinking as the cursor does after it.
+under Xvfb (the X server's share beside it, not counted), and in the page
+in headless Chromium: the page's own renderer (the other renderers the
+browser keeps and its GPU process, which composites the frames, beside it),
+a blank page's floor before it, the page's first seconds after it loads,
+and after it a bare canvas blinking as the cursor does and the same timer
+drawing nothing.
 The time is the scheduler's own count of nanoseconds on a processor, summed
 over every thread (/proc/PID/task/*/schedstat), so levels of a hundredth of
-a percent show.
+a percent show; runs/s is how often a thread of it was put on a processor.
 
-    tools/idle_cpu.py [--seconds S] [--settle S] [--window | --page] [--build DIR]
+    tools/idle_cpu.py [--seconds S] [--settle S] [--load-settle S] [--repeat N] [--window | --page] [--build DIR] [--web DIR]
 
 The window needs Xvfb and xdotool and build/glyphed; the page needs chromium,
 python3-websocket and `make web` (build-web/).
@@ -36,29 +39,49 @@ STATES = [
 ]
 
 
-def task_ns(pids):
-    """Nanoseconds on a processor of every thread of the processes."""
-    total = 0
+def task_runs(pids):
+    """Nanoseconds on a processor of every thread of the processes, and how
+    many times a thread was put on one (each wake is one)."""
+    ns = runs = 0
     for pid in pids:
         for path in glob.glob(f"/proc/{pid}/task/*/schedstat"):
             try:
                 with open(path) as f:
-                    total += int(f.read().split()[0])
+                    fields = f.read().split()
+                ns += int(fields[0])
+                runs += int(fields[2])
             except (OSError, ValueError, IndexError):
                 pass  # a thread that ended meanwhile
-    return total
+    return ns, runs
 
 
-def share(pids, seconds):
-    """Percent of one core the processes took over the next seconds."""
-    t0, n0 = time.monotonic(), task_ns(pids())
-    time.sleep(seconds)
-    t1, n1 = time.monotonic(), task_ns(pids())
-    return 100 * (n1 - n0) / ((t1 - t0) * 1e9)
+def task_ns(pids):
+    return task_runs(pids)[0]
 
 
-def report(where, state, pct, extra=""):
-    print(f"idle CPU {where:6} {state:12} {pct:7.3f}% of one core{extra}", flush=True)
+REPEAT = 3
+
+
+def share(pids, seconds, repeat=None):
+    """Percent of one core the processes took over the next seconds, and
+    their threads' runs a second: the median of repeat such spans, and the
+    lowest and highest of them (a browser works in bursts now and then)."""
+    spans = []
+    for _ in range(repeat or REPEAT):
+        t0, (n0, r0) = time.monotonic(), task_runs(pids())
+        time.sleep(seconds)
+        t1, (n1, r1) = time.monotonic(), task_runs(pids())
+        spans.append((100 * (n1 - n0) / ((t1 - t0) * 1e9), (r1 - r0) / (t1 - t0)))
+    spans.sort()
+    return spans[len(spans) // 2], spans[0][0], spans[-1][0]
+
+
+def report(where, state, measured, extra=""):
+    (pct, runs), low, high = measured
+    per = f", {pct * 1e4 / runs:4.0f} us a run" if runs else ""
+    spread = f" ({low:.3f}-{high:.3f})" if high > low else ""
+    print(f"idle CPU {where:6} {state:12} {pct:7.3f}%{spread} of one core, {runs:5.1f} runs/s{per}{extra}",
+          flush=True)
 
 
 def window(build, seconds, settle):
@@ -70,8 +93,15 @@ def window(build, seconds, settle):
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1600x1200x24", "-nolisten", "tcp"],
                             pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(w)
-    display = ":" + os.read(r, 64).decode().split()[0]
+    # The number, then its newline: closing the pipe between the two ends the server.
+    got = b""
+    while not got.endswith(b"\n"):
+        part = os.read(r, 16)
+        if not part:
+            sys.exit("Xvfb ended before it named its display")
+        got += part
     os.close(r)
+    display = ":" + got.decode().strip()
     state = tempfile.mkdtemp(prefix="glyphed-idle-")
     env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", XDG_STATE_HOME=state)
     app = None
@@ -100,10 +130,14 @@ def window(build, seconds, settle):
                                                     .replace("Enter", "Return")]}[kind]
                 subprocess.run(["xdotool", "key", "--delay", "40", *xkeys], env=env)
             time.sleep(settle)
-            x0 = task_ns([xvfb.pid])
-            pct = share(lambda: [app.pid], seconds)
-            x = 100 * (task_ns([xvfb.pid]) - x0) / (seconds * 1e9)
-            report("window", name, pct, f" over {seconds:g} s (X server {x:.3f}%)")
+            x0, t0 = task_ns([xvfb.pid]), time.monotonic()
+            measured = share(lambda: [app.pid], seconds)
+            x = 100 * (task_ns([xvfb.pid]) - x0) / ((time.monotonic() - t0) * 1e9)
+            # A window or server that went away measures as nothing at all.
+            if app.poll() is not None or xvfb.poll() is not None:
+                log.seek(0)
+                sys.exit(f"the window or the X server ended during {name}: {log.read()}")
+            report("window", name, measured, f" over {REPEAT} x {seconds:g} s (X server {x:.3f}%, not counted)")
     finally:
         if app:
             app.terminate()
@@ -113,8 +147,8 @@ def window(build, seconds, settle):
         shutil.rmtree(state, ignore_errors=True)
 
 
-def renderers(browser_pid):
-    """Chromium's renderer processes under the browser."""
+def processes(browser_pid, kind):
+    """Chromium's processes of a kind (renderer, gpu-process) under the browser."""
     found = []
     for d in glob.glob("/proc/[0-9]*"):
         try:
@@ -124,7 +158,7 @@ def renderers(browser_pid):
                 ppid = int(f.read().rsplit(")", 1)[1].split()[1])
         except (OSError, ValueError, IndexError):
             continue
-        if b"--type=renderer" in cmd and ppid in descendants(browser_pid):
+        if b"--type=" + kind.encode() in cmd and ppid in descendants(browser_pid):
             found.append(int(d.rsplit("/", 1)[1]))
     return found
 
@@ -152,16 +186,22 @@ def descendants(pid):
     return out
 
 
-# A bare page that changes one 8 x 16 cell of an offscreen canvas as often
-# as the dialog's cursor does: what the browser itself takes for that.
-BLINKING = ("data:text/html,<canvas id=c width=640 height=400></canvas><script>"
-            "const x=document.getElementById('c').transferControlToOffscreen().getContext('2d');"
-            "let on=0;setInterval(()=>{on^=1;x.fillStyle=on?'%23fb0':'%23000';x.fillRect(120,160,8,16)},330)"
-            "</script>")
+# Bare pages beside the program's: a canvas's 8 x 16 cell changed as often
+# as the dialog's cursor changes (what the browser itself takes to show such
+# a change), and the same timer without the drawing (what waking the page's
+# script that often takes).
+BARE_CANVAS = "<canvas id=c width=640 height=400></canvas><script>"
+BARE_PAGES = [
+    ("bare blink", "data:text/html," + BARE_CANVAS +
+     "const x=document.getElementById('c').transferControlToOffscreen().getContext('2d');"
+     "let on=0;setInterval(()=>{on^=1;x.fillStyle=on?'%23fb0':'%23000';x.fillRect(120,160,8,16)},330)</script>",
+     "a bare canvas's cell changed as often as the cursor"),
+    ("bare timer", "data:text/html," + BARE_CANVAS + "let on=0;setInterval(()=>{on^=1},330)</script>",
+     "the same timer, nothing drawn"),
+]
 
 
-def page(build, seconds, settle):
-    web = os.path.join(ROOT, "build-web")
+def page(build, web, seconds, settle, load_settle):
     script_keys = os.path.join(build, "script_keys")
     if not shutil.which("chromium") or not os.path.exists(os.path.join(web, "glyphed.wasm")):
         sys.exit("needs chromium and make web")
@@ -173,28 +213,46 @@ def page(build, seconds, settle):
 
     httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=web))
     threading.Thread(target=httpd.serve_forever, daemon=True).start()
-    b = cdp.Browser("about:blank")
     folder = tempfile.mkdtemp(prefix="glyphed-idle-")
+    b = None
 
-    def all_renderers():
+    def of_type(kind):
         _children.cache_clear()
-        return set(renderers(b.proc.pid))
+        return set(processes(b.proc.pid, kind))
 
     def goto(url, ready):
         """The renderer that took url: of those the browser keeps (the blank
         page's for going back, a spare one), the one that worked most while
         the page loaded."""
-        before = {pid: task_ns([pid]) for pid in all_renderers()}
+        before = {pid: task_ns([pid]) for pid in of_type("renderer")}
         b.call("Page.navigate", url=url)
         ready()
-        grew = {pid: task_ns([pid]) - before.get(pid, 0) for pid in all_renderers()}
+        grew = {pid: task_ns([pid]) - before.get(pid, 0) for pid in of_type("renderer")}
         return max(grew, key=grew.get)
 
+    def measure(where, mine, note):
+        """The page's renderer; beside it (not counted) the other renderers
+        and the GPU process, where headless Chromium composites the frames."""
+        others, gpu = sorted(of_type("renderer") - set(mine)), sorted(of_type("gpu-process"))
+        o0, g0, t0 = task_ns(others), task_ns(gpu), time.monotonic()
+        measured = share(lambda: mine, seconds)
+        t = (time.monotonic() - t0) * 1e9
+        o, g = 100 * (task_ns(others) - o0) / t, 100 * (task_ns(gpu) - g0) / t
+        report("page", where, measured, f" over {REPEAT} x {seconds:g} s ({note}other renderers {o:.3f}%, GPU process {g:.3f}%)")
+
     try:
-        time.sleep(2)
-        report("page", "blank page", share(lambda: list(all_renderers()), seconds), f" over {seconds:g} s (the floor)")
+        # A fresh browser works for a while after it starts, and a page after
+        # it loads: each is measured once that has passed, and the page's
+        # first seconds are shown apart.
+        b = cdp.Browser("about:blank")
+        time.sleep(load_settle)
+        report("page", "blank page", share(lambda: list(of_type("renderer")), seconds),
+               f" over {REPEAT} x {seconds:g} s (the floor: every renderer of a browser on a blank page)")
         mine = [goto(f"http://127.0.0.1:{httpd.server_port}/index.html", lambda: b.wait_for("!!Module.glyphedDrawn"))]
         b.eval("document.getElementById('screen').focus()")
+        step = 5
+        for t in range(0, int(load_settle), step):
+            report("page", f"loaded +{t}s", share(lambda: mine, step, 1), f" over {step} s (the start screen)")
         for name, keys in STATES:
             script = os.path.join(folder, "keys.txt")
             with open(script, "w") as f:
@@ -207,24 +265,22 @@ def page(build, seconds, settle):
                     b.key(arg, kind == "down")
                     b.wait_for("Module.glyphedKeys.length === 0 && Module._web_keys_pending() === 0")
             time.sleep(settle)
-            others = sorted(all_renderers() - set(mine))
-            o0 = task_ns(others)
-            pct = share(lambda: mine, seconds)
-            o = 100 * (task_ns(others) - o0) / (seconds * 1e9)
-            report("page", name, pct, f" over {seconds:g} s (other renderers {o:.3f}%)")
-    finally:
+            measure(name, mine, "")
         b.close()
+        # Each in a browser of its own, where nothing else has run.
+        for name, url, what in BARE_PAGES:
+            b = cdp.Browser("about:blank")
+            time.sleep(2)
+            bare = [goto(url, lambda: time.sleep(2))]
+            time.sleep(load_settle)
+            measure(name, bare, what + "; ")
+            b.close()
+        b = None
+    finally:
+        if b:
+            b.close()
         httpd.shutdown()
         shutil.rmtree(folder, ignore_errors=True)
-    # In a browser of its own, where nothing else has run.
-    b = cdp.Browser("about:blank")
-    try:
-        time.sleep(2)
-        blinking = [goto(BLINKING, lambda: time.sleep(settle))]
-        report("page", "bare blink", share(lambda: blinking, seconds),
-               f" over {seconds:g} s (a bare canvas's cell changed as often as the cursor)")
-    finally:
-        b.close()
 
 
 def main():
@@ -233,14 +289,19 @@ def main():
     # For a few seconds after a state is reached the browser still works on
     # what got it there (compiling, collecting): not what the state costs.
     ap.add_argument("--settle", type=float, default=5, help="seconds in a state before it is measured")
+    ap.add_argument("--load-settle", type=float, default=30,
+                    help="seconds after the browser starts or a page loads before either is measured")
     ap.add_argument("--window", action="store_true", help="the window only")
     ap.add_argument("--page", action="store_true", help="the page only")
     ap.add_argument("--build", default=os.path.join(ROOT, "build"))
+    ap.add_argument("--web", default=os.path.join(ROOT, "build-web"), help="the page's folder")
+    ap.add_argument("--repeat", type=int, default=REPEAT, help="spans of --seconds a state, their median shown")
     a = ap.parse_args()
+    globals()["REPEAT"] = a.repeat
     if not a.page:
         window(a.build, a.seconds, a.settle)
     if not a.window:
-        page(a.build, a.seconds, a.settle)
+        page(a.build, a.web, a.seconds, a.settle, a.load_settle)
 
 
 if __name__ == "__main__":

@@ -14,6 +14,7 @@ typedef struct {
     char registry[24], encoding[16];  // the codes' charset ("ISO10646", "1" for Unicode)
     int16_t descent;                  // rows of the cell below the baseline; FONT_NOBASE: none said
     int16_t xoff;                     // the cell's left edge from the glyph origin
+    int32_t built;                    // glyphs already in the editor's set, through its sink
 } FONTINFO;
 
 // What a font file says beyond the pixels and codes travels with the set as
@@ -31,6 +32,20 @@ void fontin_begin(void);
 // The file's size, told before its bytes come, so that they take one buffer.
 void fontin_expect(uint32_t size);
 int16_t fontin_add(const uint8_t* bytes, uint16_t n);  // 0 when memory ran out
+// Where a font read as its bytes come (a BDF that says it has at most
+// `most` glyphs) puts each glyph at once, so that no second copy of the set
+// is made: `cell` is told the glyph size first (0: not taken, the font is
+// then read as any other), then `glyph` gives each glyph's image block for
+// its pixels and, when `size` is not 0, room of that many bytes for its
+// details (null: memory ran out, fontin_add then returns 0). Glyphs past
+// `most` are only counted (FONTINFO's `built` is then less than `count`).
+// Given after fontin_begin.
+typedef struct {
+    int16_t (*cell)(int16_t width, int16_t height);
+    uint8_t* (*glyph)(int32_t code, int16_t advance, uint16_t size, uint8_t** details);
+    int32_t most;
+} FONTSINK;
+void fontin_sink(const FONTSINK* sink);
 // A glyph-set file read record by record into the set's own blocks: the
 // size its first record's header (8 bytes) gives, 0 when it is no
 // record's; and 1 when a record's header is one of a width x height set.

@@ -334,8 +334,9 @@ var Module = {
   glyphedLastBits: lastBits,
   glyphedDownload(name) { chosen = name; relist(); document.getElementById("download").click(); },
   glyphedPresent(lines, x, y, w, h) {
+    // Only the changed lines differ from the last screen.
     if (!lastLines) lastLines = new Uint8Array(lines.length);
-    lastLines.set(lines);
+    lastLines.set(lines.subarray(y * 80, (y + h) * 80), y * 80);
     Module.glyphedFrames++;
     draw(x, y, w, h);
     if (!Module.glyphedDrawn) {

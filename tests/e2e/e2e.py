@@ -1118,23 +1118,28 @@ def escape_abandons_dialogs():
 
 @case
 def out_of_memory_keeps_the_set():
-    # A small heap: a set of 300 x 300 glyphs does not fit beside the first.
+    # A small heap: a set of 300 x 300 glyphs does not fit beside the first,
+    # made, loaded, or built from a BDF as its glyphs come.
     heap = 120 * 1024  # the five fonts take 56512 bytes of it
     big = block(300, 300, {(0, 0)}) * 10
+    glyph = "STARTCHAR g\nENCODING 65\nSWIDTH 500 0\nDWIDTH 300 0\nBBX 1 1 0 0\nBITMAP\n80\nENDCHAR\n"
+    bdf = ("STARTFONT 2.1\nFONT big\nSIZE 300 75 75\nFONTBOUNDINGBOX 300 300 0 0\nCHARS 30\n" + glyph * 30 +
+           "ENDFONT\n").encode()
     lines = [*newset(16, 16, 4), "key Right", *paint([(4, 4)]), "dump before.bin",
              *newset(300, 300, 10, drop=True), "dump msg.bin", "key Space", "dump after.bin",
              *load("big.gly", drop=True), "dump lmsg.bin", "key Space", "dump lafter.bin",
+             *load("big.bdf", drop=True), "dump bmsg.bin", "key Space", "dump bafter.bin",
              *save("kept.gly"), "key Alt+x"]
-    r = session(lines, args=["--heap", str(heap)], files={"big.gly": big})
+    r = session(lines, args=["--heap", str(heap)], files={"big.gly": big, "big.bdf": bdf})
     assert r.rc == 1
     before = r.dump("before.bin")
     texts = []
-    for msg, after in (("msg.bin", "after.bin"), ("lmsg.bin", "lafter.bin")):
+    for msg, after in (("msg.bin", "after.bin"), ("lmsg.bin", "lafter.bin"), ("bmsg.bin", "bafter.bin")):
         texts.append(message_shown(r.dump(msg), before))
         after = r.dump(after)
         same_area(before, after, LIST_AREA, "list")
         same_area(before, after, (0, 30, 260, 125), "status")
-    assert texts[0] == texts[1], "both say memory ran out"
+    assert texts[0] == texts[1] == texts[2], "all say memory ran out"
     recs = records(r.file("kept.gly"), 16, 16, 4)
     assert [rec.pixels() for rec in recs] == [set(), {(4, 4)}, set(), set()]
 
@@ -1806,6 +1811,26 @@ def edit_room_numbers_keep_their_places():
 
 
 @case
+def a_baseline_outside_the_cell_comes_into_it():
+    # Glyphs standing 2 rows above their baseline, or hanging 10 below it:
+    # PgUp or PgDn brings the baseline to the cell's nearest edge, and the
+    # export says so; pressed again away from the cell it stays there.
+    for y, key, presses, descent in ((2, "PgUp", 1, 0), (2, "PgDn", 2, 0), (-10, "PgUp", 2, 8), (-10, "PgDn", 1, 8)):
+        font = "\n".join(["STARTFONT 2.1", "FONT t", "SIZE 8 75 75", f"FONTBOUNDINGBOX 8 8 0 {y}", "STARTPROPERTIES 2",
+                          f"FONT_ASCENT {8 + y}", f"FONT_DESCENT {-y}", "ENDPROPERTIES", "CHARS 1", "STARTCHAR A",
+                          "ENCODING 65", "SWIDTH 500 0", "DWIDTH 8 0", f"BBX 8 8 0 {y}", "BITMAP", *["81"] * 8,
+                          "ENDCHAR", "ENDFONT", ""])
+        r = session([*load("a.bdf"), "key Enter", f"repeat {key} {presses}", "dump room.bin", "key Enter",
+                     "key Alt+w", "type o.bdf", "key Enter", "key Alt+x"], files={"a.bdf": font.encode()})
+        assert r.rc == 1, r.stderr
+        out = r.file("o.bdf").decode().splitlines()
+        what = (y, key)
+        assert f"FONTBOUNDINGBOX 8 8 0 {-descent}" in out and f"FONT_DESCENT {descent}" in out, (what, out[:8])
+        assert f"BBX 8 8 0 {-descent}" in out and out.count("81") == 8, what
+        assert latin_text(r.dump("room.bin"), 282, 60, 3) == f"{8 - descent:3d}", what
+
+
+@case
 def edit_room_scrolls_by_eight():
     # Shift with I, J, K, M moves the view 8 pixels, never past the glyph.
     lines = [*newset(48, 44, 1), "key Enter", "key Shift+k", "key Shift+k", "key Shift+k",
@@ -1911,6 +1936,40 @@ def recovery_keeps_codes():
     column = lambda x: {(x, y) for y in range(8)}
     assert [rec.pixels() for rec in records(again.file("b.gly"), 8, 8, 1)] == [column(1)]
     assert kept_sets(state) == [], "saved: nothing kept"
+
+
+@case
+def a_set_loaded_in_part_warns_before_it_goes_over_its_file():
+    # A file past 32767 glyphs loads in part; written back over that same
+    # file, the glyphs that stayed out would go from it: Alt+S and Alt+W say
+    # how many first ("5 글자가 빠집니다."), Esc keeps the file as it was, any
+    # other key goes on. Once the file is the set, nothing more is said; nor
+    # for another name. A run cut off keeps the count for the next start.
+    big = block(8, 8, {(0, 0)}) * (32767 + 5)
+    hexes = "".join(f"{c:04X}:{'00' * 16}\n" for c in range(32767 + 5)).encode()
+    lines = [*load("big.gly"), "key Space", *paint([(1, 1)]), "dump before.bin", "key Alt+s", "type big.gly",
+             "key Enter", "dump warned.bin", "key Esc", *save("other.gly"), *save("big.gly"), "dump ask.bin",
+             "key Space", *save("big.gly"), "dump quiet.bin",
+             *load("all.hex"), "key Enter", "key Space", "key Alt+w", "type all.hex", "key Enter", "dump hexwarn.bin",
+             "key Esc", "key Alt+w", "type part.hex", "key Enter", "key Alt+x"]
+    r = session(lines, files={"big.gly": big, "all.hex": hexes})
+    assert r.rc == 1, r.stderr
+    for name in ("warned.bin", "ask.bin", "hexwarn.bin"):
+        message_shown(r.dump(name), r.dump("before.bin"))
+    assert r.dump("quiet.bin").area(*DIALOG_AREA) == r.dump("before.bin").area(*DIALOG_AREA), "said again"
+    assert r.file("all.hex") == hexes, "Esc wrote it"
+    assert len(r.file("part.hex").splitlines()) == 32767
+    assert len(records(r.file("other.gly"), 8, 8, 32767)) == 32767
+    assert len(records(r.file("big.gly"), 8, 8, 32767)) == 32767, "the save went on"
+    # Cut off, then taken back: still a part of its file.
+    state = tempfile.mkdtemp(prefix="glyphed-state-")
+    cut = session([*load("big.gly"), "key Space", *paint([(1, 1)])], files={"big.gly": big}, state=state,
+                  args=["--timeout", "1"])
+    assert cut.rc == 124, cut.stderr
+    back = session(["key y", "dump before.bin", "key Alt+s", "type big.gly", "key Enter", "dump warned.bin", "key Esc",
+                    "key Alt+x"], folder=cut.folder, state=state)
+    message_shown(back.dump("warned.bin"), back.dump("before.bin"))
+    assert back.file("big.gly") == big
 
 
 @case

@@ -340,6 +340,22 @@ def a_set_past_32767_glyphs_loads_its_first():
     assert len(r.file("u.gly")) == 32767 * (8 + 16 * 3)
 
 
+@case
+def a_bdf_past_32767_glyphs_that_says_fewer_asks_its_first():
+    # CHARS says 10 of 33100 glyphs: the load that built the set as they
+    # came starts again and asks from which code. Glyph k's row is k's low byte.
+    glyph = "STARTCHAR g\nENCODING {0}\nBBX 8 1 0 0\nBITMAP\n{1:02X}\nENDCHAR\n"
+    bdf = ("STARTFONT 2.1\nFONTBOUNDINGBOX 8 8 0 0\nCHARS 10\n" +
+           "".join(glyph.format(k, k & 0xFF) for k in range(33100)) + "ENDFONT\n").encode()
+    lines = [*load("many.bdf"), "type 0x105", "key Enter", "dump msg.bin", "key Enter", "dump after.bin",
+             *save("m.gly", 3), "key Alt+x"]
+    r = session(lines, files={"many.bdf": bdf}, timeout=120)
+    assert r.rc == 1, r.stderr
+    message_shown(r.dump("msg.bin"), r.dump("after.bin"))
+    recs = records(r.file("m.gly"), 8, 8, 32767)
+    assert [rec.pixels() for rec in recs[:2]] == [{(5, 7), (7, 7)}, {(5, 7), (6, 7)}]
+
+
 NANUM = "/usr/share/fonts/truetype/nanum/NanumGothic.ttf"
 
 

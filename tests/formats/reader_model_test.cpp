@@ -172,8 +172,9 @@ TEST(ReaderModel, BdfInPiecesAsWhole) {
         };
         formats::BdfStream stream(&each, r() % 2 ? f.text.size() : 0);
         bool ok = true;
+        bool one_piece = round % 8 == 0;  // as a small file comes
         for (size_t at = 0; ok && at < f.text.size();) {
-            size_t n = std::min<size_t>(1 + r() % (r() % 4 ? 200 : 5000), f.text.size() - at);
+            size_t n = std::min<size_t>(one_piece ? f.text.size() : 1 + r() % (r() % 4 ? 200 : 5000), f.text.size() - at);
             ok = stream.add(d + at, n, &why);
             EXPECT_EQ(ok, why.empty()) << "round " << round << ": " << why;
             at += n;

@@ -217,9 +217,10 @@ TEST(WindowIdle, WaitsForTheNextTickOnlyWhileTheProgramReadsTheClock) {
 }
 
 // Against a plain model: the box around every pixel that differs, for
-// changes at the edges, inside one byte, across lines, and none at all.
+// changes at the edges, inside one byte, across lines, and none at all; what
+// was shown becomes the new screen, lines that are gone (null) dark.
 TEST(ChangedRect, IsTheBoxAroundEveryChangedPixel) {
-    std::vector<uint8_t> was(front::screen_lines_size), now;
+    std::vector<uint8_t> was(front::screen_lines_size), now, shown;
     uint32_t seed = 7;
     auto rnd = [&seed] { return seed = seed * 1103515245 + 12345, seed >> 8; };
     for (uint8_t& b : was) b = uint8_t(rnd());
@@ -234,6 +235,8 @@ TEST(ChangedRect, IsTheBoxAroundEveryChangedPixel) {
             if (round % 11 == 3) x = 8 * (x / 8) + i % 3;  // within one byte
             flip(x, y);
         }
+        int gone = round % 13 == 4 ? int(rnd() % pc::screen_h) : -1;
+        if (gone >= 0) std::fill_n(now.begin() + gone * pc::screen_line_bytes, pc::screen_line_bytes, 0);
         int x0 = pc::screen_w, y0 = pc::screen_h, x1 = -1, y1 = -1;
         for (int y = 0; y < pc::screen_h; ++y)
             for (int x = 0; x < pc::screen_w; ++x)
@@ -242,13 +245,18 @@ TEST(ChangedRect, IsTheBoxAroundEveryChangedPixel) {
                     y0 = std::min(y0, y), y1 = std::max(y1, y);
                 }
         front::Changed c{};
-        bool any = front::changed_rect(now.data(), was.data(), &c);
+        shown = was;
+        auto line = [&](int y) -> const uint8_t* {
+            return y == gone ? nullptr : now.data() + size_t(y) * pc::screen_line_bytes;
+        };
+        bool any = front::take_changed(line, shown.data(), &c);
         ASSERT_EQ(any, x1 >= 0) << "round " << round;
+        ASSERT_EQ(shown, now) << "round " << round;
+        was = now;
         if (!any) continue;
         EXPECT_EQ(c.x, x0) << "round " << round;
         EXPECT_EQ(c.y, y0) << "round " << round;
         EXPECT_EQ(c.w, x1 - x0 + 1) << "round " << round;
         EXPECT_EQ(c.h, y1 - y0 + 1) << "round " << round;
-        was = now;
     }
 }

@@ -21,7 +21,7 @@ SOURCE = BUILD = None
 FONTS = {"HANKOP.FNT": 12224, "HGRKOP.FNT": 4096, "KSSKOP.FNT": 36096, "ENGKOP.FNT": 2048, "EGRKOP.FNT": 2048}
 
 # What an install puts under the prefix, and nothing else.
-INSTALLED = sorted(["bin/glyphed", "lib/glyphed/glyphed-window.so", "lib/glyphed/glyphed-opentype.so", "share/man/man1/glyphed.1", "share/applications/glyphed.desktop",
+INSTALLED = sorted(["bin/glyphed", "lib/glyphed/glyphed-window.so", "lib/glyphed/glyphed-opentype.so", "lib/glyphed/glyphed-exact.so", "share/man/man1/glyphed.1", "share/applications/glyphed.desktop",
                     "share/icons/hicolor/32x32/apps/glyphed.png", "share/doc/glyphed/README.md",
                     "share/doc/glyphed/README.fonts.md", "share/glyphed/embedded/hangul_compose.c",
                     "share/glyphed/embedded/hangul_compose.h"] + ["share/glyphed/fonts/" + f for f in FONTS])

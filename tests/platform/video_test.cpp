@@ -162,7 +162,7 @@ TEST_F(Video, ScreenShowsTheInterleavedPageOnlyInGraphicsWithDisplayOn) {
         page0[i] = uint8_t(i * 7 + (i >> 8));
         page1[i] = uint8_t(~page0[i]);
     }
-    // The bitmap, and the same packed a line after another.
+    // The bitmap, the same packed a line after another, and each line in place.
     std::vector<uint8_t> lines(size_t(pc::screen_line_bytes) * pc::screen_h);
     auto check = [&](const uint8_t* page) {
         pc::screen_bitmap(bm.data());
@@ -171,7 +171,8 @@ TEST_F(Video, ScreenShowsTheInterleavedPageOnlyInGraphicsWithDisplayOn) {
             for (int x = 0; x < pc::screen_w; ++x) {
                 int bit = (page[0x2000 * (y % 4) + 80 * (y / 4) + x / 8] >> (7 - x % 8)) & 1;
                 int packed = (lines[size_t(y) * pc::screen_line_bytes + x / 8] >> (7 - x % 8)) & 1;
-                if (bm[y * pc::screen_w + x] != bit || packed != bit) {
+                int in_place = (pc::screen_line(y)[x / 8] >> (7 - x % 8)) & 1;
+                if (bm[y * pc::screen_w + x] != bit || packed != bit || in_place != bit) {
                     ADD_FAILURE() << "pixel " << x << "," << y;
                     return;
                 }
@@ -184,7 +185,7 @@ TEST_F(Video, ScreenShowsTheInterleavedPageOnlyInGraphicsWithDisplayOn) {
             if (p) return false;
         for (uint8_t p : lines)
             if (p) return false;
-        return true;
+        return pc::screen_line(0) == nullptr && pc::screen_line(pc::screen_h - 1) == nullptr;
     };
     EXPECT_TRUE(blank()) << "text mode after reset";
     hercules_graphics(0x00, 0x0A);

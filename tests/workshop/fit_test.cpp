@@ -161,6 +161,23 @@ TEST(Fit, UnifontThroughTheConverterIsOurHangulFont) {
     fmttest::sh("rm -rf " + dir);
 }
 
+// The editor binary has the exact fit in a module of its own, which it
+// loads at the first exact fit only: it gives the fit this test's own
+// (linked in) gives, and the binary itself needs no glpk to start.
+TEST(Fit, ExactFitThroughTheBinarysModule) {
+    std::string dir = fmttest::tempdir("fit-module"), out, err;
+    ASSERT_TRUE(fmttest::sh("grep -E '^AC[0-3][0-9A-F]:' /usr/share/unifont/unifont.hex > " + dir + "/small.hex"));
+    ASSERT_EQ(convert({"--exact", "--to", "hankop", dir + "/small.hex", dir + "/ours.fnt"}, &out, &err), 0) << err;
+    EXPECT_NE(out.find("syllables identical: 63 / 64"), std::string::npos) << out;
+    ASSERT_TRUE(fmttest::sh(GLYPHED_BUILD_DIR "/glyphed convert --exact --to hankop " + dir + "/small.hex " + dir +
+                            "/binary.fnt > " + dir + "/report"));
+    EXPECT_EQ(fmttest::slurp(dir + "/binary.fnt"), fmttest::slurp(dir + "/ours.fnt"));
+    std::vector<uint8_t> report = fmttest::slurp(dir + "/report");
+    EXPECT_EQ(std::string(report.begin(), report.end()), out);
+    EXPECT_FALSE(fmttest::sh("ldd " GLYPHED_BUILD_DIR "/glyphed | grep -q glpk"));
+    fmttest::sh("rm -rf " + dir);
+}
+
 TEST(Fit, KsFontByRowAndCell) {
     std::string dir = fmttest::tempdir("fit-ks"), out, err;
     std::string bdf = dir + "/gulim16.bdf";
