@@ -141,10 +141,10 @@ void page_through_per_glyph_32767_vs_8192(benchmark::State& state) {
     };
     paired::Side big = through(32767), small = through(8192);
     paired::compare(state, "page_through_per_glyph_32767_vs_8192", [big] { return big() / 32767; },
-                    [small] { return small() / 8192; }, 5);
+                    [small] { return small() / 8192; }, 4);
     dropset();
 }
-PAIRED(page_through_per_glyph_32767_vs_8192);
+PAIRED_N(page_through_per_glyph_32767_vs_8192, 5);
 
 // Building 3000 glyphs of 300 x 300 where 32000 glyphs of 16 x 16 left
 // every other one's two blocks free (16000 holes), over the same build
@@ -360,14 +360,14 @@ paired::Side altl_big() {
 // ratio: Alt+L over reading the file into a buffer already in use, and into
 // fresh memory (which the load has to take from the system as well).
 void AltL_300x300_vs_read(benchmark::State& state) {
-    paired::compare(state, "AltL_300x300_vs_read", altl_big(), read_into(bigfile().bytes.get()), 2);
+    paired::compare(state, "AltL_300x300_vs_read", altl_big(), read_into(bigfile().bytes.get()), 5);
 }
-PAIRED_N(AltL_300x300_vs_read, 3);
+PAIRED_N(AltL_300x300_vs_read, 4);
 
 void AltL_300x300_vs_fresh_read(benchmark::State& state) {
-    paired::compare(state, "AltL_300x300_vs_fresh_read", altl_big(), read_into(nullptr), 2);
+    paired::compare(state, "AltL_300x300_vs_fresh_read", altl_big(), read_into(nullptr), 5);
 }
-PAIRED_N(AltL_300x300_vs_fresh_read, 3);
+PAIRED_N(AltL_300x300_vs_fresh_read, 4);
 
 // The peak resident size of a headless session whose Alt+L loads the big
 // set, over the set's bytes.

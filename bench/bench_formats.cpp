@@ -63,14 +63,14 @@ void formats_unifont_hex_to_bdf(benchmark::State& state) {
     std::string out = paired::path("unifont.bdf");
     paired::compare(state, "formats_unifont_hex_to_bdf",
                     paired::process({{"hex2bdf", unifont_hex}, paired::path("unifont-ref.bdf"), ""}),
-                    convert(unifont_hex, out), 2);
+                    convert(unifont_hex, out), 4);
 }
 PAIRED_N(formats_unifont_hex_to_bdf, 5);
 
 void formats_unifont_hex_to_bdf_vs_io(benchmark::State& state) {
     std::string out = paired::path("unifont-io.bdf");
     if (convert(unifont_hex, out)() < 0) return state.SkipWithError("convert failed");
-    paired::compare(state, "formats_unifont_hex_to_bdf_vs_io", convert(unifont_hex, out), io(unifont_hex, out), 2);
+    paired::compare(state, "formats_unifont_hex_to_bdf_vs_io", convert(unifont_hex, out), io(unifont_hex, out), 4);
 }
 PAIRED_N(formats_unifont_hex_to_bdf_vs_io, 5);
 
@@ -101,7 +101,7 @@ void formats_unifont_bdf_to_otb(benchmark::State& state) {
     if (bdf.empty()) return state.SkipWithError("pcf2bdf or xfonts-unifont missing");
     paired::compare(state, "formats_unifont_bdf_to_otb",
                     paired::process({{"fonttosfnt", "-o", paired::path("unifont-ref.otb"), bdf}, "", ""}),
-                    convert(bdf, paired::path("unifont.otb")), 1);
+                    convert(bdf, paired::path("unifont.otb")), 4);
 }
 PAIRED_N(formats_unifont_bdf_to_otb, 5);
 

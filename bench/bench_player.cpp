@@ -45,7 +45,7 @@ paired::Side player(std::vector<std::string> argv) {
 void player_node_vs_native(benchmark::State& state) {
     const char* wasm = std::getenv("GLYPHED_NODE_PLAYER");
     if (!wasm || access(wasm, R_OK) != 0) return state.SkipWithError("no wasm player: make web");
-    paired::compare(state, "player_node_vs_native", player({"node", wasm}), player({paired::sibling("glyphed")}), 2);
+    paired::compare(state, "player_node_vs_native", player({"node", wasm}), player({paired::sibling("glyphed")}), 4);
 }
 PAIRED_N(player_node_vs_native, 5);
 

@@ -62,7 +62,7 @@ void workshop_fit_unifont_exact(benchmark::State& state) {
     if (!unifont_syllables(state, &target, &known)) return;
     for (auto _ : state) benchmark::DoNotOptimize(jamofit::fit_exact(layout, target, known, 0, nullptr));
 }
-BENCHMARK(workshop_fit_unifont_exact)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(workshop_fit_unifont_exact)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
 
 // The same with the bound, as convert --exact reports it.
 void workshop_fit_unifont_bound(benchmark::State& state) {
@@ -75,7 +75,7 @@ void workshop_fit_unifont_bound(benchmark::State& state) {
     state.counters["identical"] = r.identical;
     state.counters["bound"] = r.bound;
 }
-BENCHMARK(workshop_fit_unifont_bound)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(workshop_fit_unifont_bound)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
 
 // From the editor's own start, so that no undo step of another benchmark's
 // machine is left for newset to walk.

@@ -475,6 +475,8 @@ bool read_glyph(Lines& l, const char* rest, const char* e, const Cell& c, uint8_
 
 }  // namespace
 
+bool hex_digits(const char* p, size_t bytes, uint8_t* out) { return hex_row(hex_pairs(), p, bytes, out); }
+
 // The reading of one file, as much of it at a time as has come: its lines
 // before the glyphs (read again from their start until they are all in),
 // then glyph after glyph.

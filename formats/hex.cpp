@@ -59,7 +59,7 @@ bool HexStream::line(const char* p, const char* e, std::string* error) {
     uint8_t* bits = store_.add();
     uint8_t rows[16 * 4];
     bool as_cell = bytes == stride;
-    if (!hex_bytes(colon + 1, len / 8, as_cell ? bits : rows)) return fault("bad bitmap digit", error);
+    if (!hex_digits(colon + 1, len / 2, as_cell ? bits : rows)) return fault("bad bitmap digit", error);
     if (!as_cell)
         for (size_t r = 0; r < 16; r++)
             for (size_t b = 0; b < bytes; b++) bits[r * stride + b] = rows[r * bytes + b];

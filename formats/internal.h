@@ -2,7 +2,6 @@
 #pragma once
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <functional>
 
@@ -308,31 +307,8 @@ struct HexTable {
 inline constexpr HexTable hextable{};
 inline int hexval(char c) { return hextable.v[uint8_t(c)]; }
 
-// 8 * n hex digits at p into 4 * n bytes at out, eight digits at a time in
-// one word; false when one of them is none (out is then partly written).
-inline bool hex_bytes(const char* p, size_t n, uint8_t* out) {
-    constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
-    // The top bit of each byte (each below 0x80) that is at least c.
-    auto at_least = [](uint64_t x, unsigned c) { return (x + ones * (0x80 - c)) & highs; };
-    for (size_t k = 0; k < n; k++, p += 8, out += 4) {
-        uint64_t w;
-        memcpy(&w, p, 8);
-        if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
-        if (w & highs) return false;
-        uint64_t lower = w | 0x2020202020202020ull;
-        uint64_t digit = at_least(w, '0') & ~at_least(w, '9' + 1);
-        uint64_t letter = at_least(lower, 'a') & ~at_least(lower, 'f' + 1);
-        if ((digit | letter) != highs) return false;
-        // Each digit's value (a letter's low bits are 1 to 6, bit 6 set),
-        // then each pair into a byte, the first digit high, the bytes packed.
-        uint64_t nib = (w & 0x0F0F0F0F0F0F0F0Full) + ((w >> 6) & ones) * 9;
-        uint64_t b = ((nib << 4) | (nib >> 8)) & 0x00FF00FF00FF00FFull;
-        b = (b | (b >> 8)) & 0x0000FFFF0000FFFFull;
-        uint32_t v = uint32_t(b | (b >> 16));
-        if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
-        memcpy(out, &v, 4);
-    }
-    return true;
-}
+// 2 * bytes hex digits at p into bytes at out, through a table of digit
+// pairs; false at a pair that is none (out is then partly written).
+bool hex_digits(const char* p, size_t bytes, uint8_t* out);
 
 }  // namespace formats
