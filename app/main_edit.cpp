@@ -359,11 +359,13 @@ static void guides(void) {
         guidesup = 1;
         save_under(ax, ay, bit);
     }
+    // (a baseline outside the cell has its number too, as far as 3 places go)
     char base[8] = "  -";
-    if (g.row >= 0) snprintf(base, sizeof base, "%3d", g.row);
+    int16_t above = roomdescent == NOBASE ? -1000 : fonty - roomdescent;
+    if (above >= -99 && above <= 999) snprintf(base, sizeof base, "%3d", above);
     // as wide as the widest advance, so that what follows stays put, and
     // clear of the guide an advance of 0 draws left of the grid
-    hprintfpxy(178, 60, "너비%4d 기준%s"_jh, roomadvance == NOADVANCE ? fontx : roomadvance, base);
+    hprintfpxy(180, 60, "너비%4d 기준%s"_jh, roomadvance == NOADVANCE ? fontx : roomadvance, base);
 }
 
 // A move of the advance or the baseline, undone as a stroke.

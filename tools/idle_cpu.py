@@ -190,7 +190,10 @@ def descendants(pid):
 # as the dialog's cursor changes (what the browser itself takes to show such
 # a change), and the same timer without the drawing (what waking the page's
 # script that often takes).
-BARE_CANVAS = "<canvas id=c width=640 height=400></canvas><script>"
+# Each first works for half a second, so that its renderer is the one that
+# grew most while it loaded.
+BARE_CANVAS = ("<canvas id=c width=640 height=400></canvas><script>"
+               "for(const t=performance.now();performance.now()-t<500;);")
 BARE_PAGES = [
     ("bare blink", "data:text/html," + BARE_CANVAS +
      "const x=document.getElementById('c').transferControlToOffscreen().getContext('2d');"

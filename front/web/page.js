@@ -18,7 +18,6 @@ const canvas = document.getElementById("screen");
 // blinking cursor costs the browser.
 const surface = canvas.transferControlToOffscreen ? canvas.transferControlToOffscreen() : canvas;
 const ctx = surface.getContext("2d");
-const image = ctx.createImageData(640, 400);
 const statusLine = document.getElementById("status");
 const fileList = document.getElementById("files");
 let lastLines = null;
@@ -35,19 +34,23 @@ function ink() {
 
 // The rectangle given (all of the screen without one): a blinking cursor
 // repaints a cell, not the canvas. lastLines holds the screen packed, 80
-// bytes a line, bit 7 of a byte the leftmost pixel.
+// bytes a line, bit 7 of a byte the leftmost pixel. The pixels go through an
+// image of the rectangle's own size, kept while the size stays: the browser
+// copies all of an image it is given, whatever part of it is put.
+let patch = null;
 function draw(x = 0, y = 0, w = 640, h = 400) {
   if (!lastLines) return;
   const [r, g, b] = ink();
-  const px = image.data;
-  for (let row = y; row < y + h; ++row) {
-    const line = row * 80;
-    for (let col = x, j = 4 * (row * 640 + x); col < x + w; ++col, j += 4) {
+  if (!patch || patch.width !== w || patch.height !== h) patch = ctx.createImageData(w, h);
+  const px = patch.data;
+  for (let row = 0, j = 0; row < h; ++row) {
+    const line = (y + row) * 80;
+    for (let col = x; col < x + w; ++col, j += 4) {
       const on = (lastLines[line + (col >> 3)] >> (7 - (col & 7))) & 1;
       px[j] = on ? r : 0; px[j + 1] = on ? g : 0; px[j + 2] = on ? b : 0; px[j + 3] = 255;
     }
   }
-  ctx.putImageData(image, 0, 0, x, y, w, h);
+  ctx.putImageData(patch, x, y);
 }
 
 // The last screen a byte a pixel, 1 lit (for the browser test).

@@ -1798,16 +1798,16 @@ def edit_room_numbers_keep_their_places():
              "dump at999.bin", "key Esc", "key Alt+x"]
     r = session(lines)
     assert r.rc == 1, r.stderr
-    base = [r.dump(n).area(250, 60, 308, 75) for n in ("at8.bin", "at1000.bin", "at999.bin")]
+    base = [r.dump(n).area(252, 60, 308, 75) for n in ("at8.bin", "at1000.bin", "at999.bin")]
     assert base[0] == base[1] == base[2]
-    assert latin_text(r.dump("at999.bin"), 210, 60, 4) == " 999"
+    assert latin_text(r.dump("at999.bin"), 212, 60, 4) == " 999"
     # A baseline of three digits ends clear of the grid: an advance of 0 has
     # its guide whole on the column left of it.
     r = session([*newset(8, 300, 1), "key Enter", "repeat [ 8", "key PgUp", "dump room.bin", "key Esc", "key Alt+x"])
     assert r.rc == 1, r.stderr
     scr = r.dump("room.bin")
     assert [scr.pixel(309, y) for y in range(40, 361)] == [1] * 321
-    assert latin_text(scr, 282, 60, 3) == "263"
+    assert latin_text(scr, 284, 60, 3) == "263"
 
 
 @case
@@ -1820,14 +1820,15 @@ def a_baseline_outside_the_cell_comes_into_it():
                           f"FONT_ASCENT {8 + y}", f"FONT_DESCENT {-y}", "ENDPROPERTIES", "CHARS 1", "STARTCHAR A",
                           "ENCODING 65", "SWIDTH 500 0", "DWIDTH 8 0", f"BBX 8 8 0 {y}", "BITMAP", *["81"] * 8,
                           "ENDCHAR", "ENDFONT", ""])
-        r = session([*load("a.bdf"), "key Enter", f"repeat {key} {presses}", "dump room.bin", "key Enter",
-                     "key Alt+w", "type o.bdf", "key Enter", "key Alt+x"], files={"a.bdf": font.encode()})
+        r = session([*load("a.bdf"), "key Enter", "dump outside.bin", f"repeat {key} {presses}", "dump room.bin",
+                     "key Enter", "key Alt+w", "type o.bdf", "key Enter", "key Alt+x"], files={"a.bdf": font.encode()})
         assert r.rc == 1, r.stderr
         out = r.file("o.bdf").decode().splitlines()
         what = (y, key)
         assert f"FONTBOUNDINGBOX 8 8 0 {-descent}" in out and f"FONT_DESCENT {descent}" in out, (what, out[:8])
         assert f"BBX 8 8 0 {-descent}" in out and out.count("81") == 8, what
-        assert latin_text(r.dump("room.bin"), 282, 60, 3) == f"{8 - descent:3d}", what
+        assert latin_text(r.dump("room.bin"), 284, 60, 3) == f"{8 - descent:3d}", what
+        assert latin_text(r.dump("outside.bin"), 284, 60, 3) == f"{8 + y:3d}", what  # its number, not "-"
 
 
 @case
