@@ -171,9 +171,8 @@ void AltL_gulim24_bdf_vs_read(benchmark::State& state) {
 }
 // A plain read of 1.9 MB slows up to three times with the machine's memory
 // traffic, the load far less, and a read right after another finds the
-// bytes in the caches: so each timed read comes after an untimed one (as
-// the read it was, in some runs of a turn, by a batch of two), and the
-// pairs go in many short spells over the run.
+// bytes in the caches: so each timed read comes after an untimed one, and
+// the pairs go in many short spells over the run.
 PAIRED_N(AltL_gulim24_bdf_vs_read, 15);
 
 }  // namespace
