@@ -604,19 +604,28 @@ bool BdfStream::add(const uint8_t* d, size_t n, std::string* error) {
     // A glyph cut short where the bytes end leaves a reason that is none.
     std::string why;
     // What the last bytes left cut short is made whole with as few of these
-    // as it takes; the rest are read where they are, not copied.
+    // as it takes; the rest are read where they are, not copied. A carry
+    // read to no end (a long head, read again from its start) is read again
+    // only once it has doubled, so a head of many pieces costs its length,
+    // not its square.
     for (size_t want = 4096; !carry_.empty() && c < end; want *= 2) {
-        size_t had = carry_.size(), k = std::min(want, size_t(end - c));
+        size_t had = carry_.size(), k = std::min(std::max(want, retry_ - std::min(retry_, had)), size_t(end - c));
         carry_.insert(carry_.end(), c, c + k);
+        if (carry_.size() < retry_) {
+            c += k;
+            continue;
+        }
         const char* from = reader_->take(carry_.data(), carry_.data() + carry_.size(), false, &why);
         if (!from) return fail(error, why);
         size_t used = size_t(from - carry_.data());
         if (used >= had) {
             c += used - had;
             carry_.clear();
+            retry_ = 0;
         } else {
             carry_.erase(carry_.begin(), carry_.begin() + long(used));
             c += k;
+            retry_ = 2 * carry_.size();
         }
     }
     if (!carry_.empty() || c == end) return true;

@@ -147,6 +147,7 @@ class BdfStream {
   private:
     std::unique_ptr<BdfReader> reader_;
     std::vector<char> carry_;
+    size_t retry_ = 0;  // the carry's size at which to read it again
 };
 
 // A .hex file read as its bytes come, a line at a time: what it keeps is the
