@@ -145,7 +145,7 @@ check-fonts: build-test
 # The benchmarks in a shuffled order, each run a new one; the player under
 # node needs the wasm build.
 bench: build-test web
-	GLYPHED_NODE_PLAYER=$(WASM_BUILD)/glyphed-node.js ./$(BUILD)/glyphed_bench --benchmark_repetitions=5 \
+	GLYPHED_NODE_PLAYER=$(CURDIR)/$(WASM_BUILD)/glyphed-node.js ./$(BUILD)/glyphed_bench --benchmark_repetitions=5 \
 	  --benchmark_enable_random_interleaving=true
 
 install: build

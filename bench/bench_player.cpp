@@ -45,7 +45,9 @@ paired::Side player(std::vector<std::string> argv) {
 void player_node_vs_native(benchmark::State& state) {
     const char* wasm = std::getenv("GLYPHED_NODE_PLAYER");
     if (!wasm || access(wasm, R_OK) != 0) return state.SkipWithError("no wasm player: make web");
-    paired::compare(state, "player_node_vs_native", player({"node", wasm}), player({paired::sibling("glyphed")}), 4);
+    // Each run is in a folder of its own.
+    std::string path = std::filesystem::absolute(wasm).string();
+    paired::compare(state, "player_node_vs_native", player({"node", path}), player({paired::sibling("glyphed")}), 4);
 }
 PAIRED_N(player_node_vs_native, 5);
 

@@ -212,9 +212,8 @@ bool read_head(Lines& l, GlyphSet* s, Cell* c, bool* ended, std::string* error) 
 
 // Each pair of digits as its byte (the first digit's character in the low
 // byte of the index), bit 8 up set for a pair that is not two digits: a
-// bitmap line is a look-up a byte.
-// Made at compile time: a small conversion touches only the few pages of
-// it that digits reach.
+// bitmap line is a look-up a byte. Made at compile time, so a small file
+// touches only the few pages of it that digits reach.
 struct HexPairs16 {
     uint16_t v[65536];
     constexpr HexPairs16() : v() {
@@ -225,7 +224,6 @@ struct HexPairs16 {
     }
 };
 constexpr HexPairs16 hexpairs16{};
-const uint16_t* hex_pairs() { return hexpairs16.v; }
 // The index of two digits at p in that table.
 inline uint16_t digit_pair(const char* p) {
     uint16_t two;
@@ -239,6 +237,7 @@ inline uint16_t digit_pair(const char* p) {
 inline bool hex_word(const uint16_t* pairs, const char* b, size_t bytes, uint64_t* w) {
     uint64_t v = 0;
     uint32_t bad = 0;
+#pragma GCC unroll 8
     for (size_t k = 0; k < bytes; k++, b += 2) {
         uint32_t x = pairs[digit_pair(b)];
         bad |= x;
@@ -288,15 +287,8 @@ long exact_rows(const char* p, const char* end, long rows, size_t y, const WordR
     rows = std::min(rows, long((end - p) / long(2 * B + 1)));
     long r = 0;
     for (; r < rows && p[2 * B] == '\n'; r++, p += 2 * B + 1) {
-        uint64_t w = 0;
-        uint32_t bad = 0;
-#pragma GCC unroll 8
-        for (size_t k = 0; k < B; k++) {
-            uint32_t x = pairs[digit_pair(p + 2 * k)];
-            bad |= x;
-            w = w << 8 | x;
-        }
-        if (bad >= 0x100) return -1 - r;
+        uint64_t w;
+        if (!hex_word(pairs, p, B, &w)) return -1 - r;
         out.put(y + size_t(r), w);
     }
     return r;
@@ -312,35 +304,18 @@ const char* lit(const char* p, const char (&t)[N]) {
 }
 
 // A number of at most 9 digits (10 for a code, up to most) and the
-// character after it, at p: past them, or null. Up to 8 digits are found
-// and summed a word at a time; 8 bytes from p are readable.
+// character after it, at p: past them, or null. p in a register, not
+// stored back a character at a time.
 const char* num(const char* p, long* v, char after, int64_t most = 999999999) {
     if (p == nullptr) return nullptr;
     bool neg = *p == '-';
     p += neg;
-    uint64_t w;
-    memcpy(&w, p, 8);
-    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
-    // Top bits of the bytes that are no digit: below '0' (a borrow no
-    // digit before it passes on), above '9', or past 0x7F.
-    uint64_t other = (w | (w + 0x4646464646464646ull) | (w - 0x3030303030303030ull)) & 0x8080808080808080ull;
-    int n = other ? std::countr_zero(other) / 8 : 8;
-    if (n == 0) return nullptr;
-    int64_t x;
-    if (n < 8) {
-        // The digits on top, zeros before them, then pairs, fours, eights summed.
-        uint64_t d = (w - 0x3030303030303030ull) << (64 - 8 * n);
-        d = (d & 0x0F0F0F0F0F0F0F0Full) * 2561 >> 8;
-        d = (d & 0x00FF00FF00FF00FFull) * 6553601 >> 16;
-        x = int64_t((d & 0x0000FFFF0000FFFFull) * 42949672960001ull >> 32);
-        p += n;
-    } else {
-        unsigned d;
-        x = 0;
-        for (n = 0; (d = unsigned(*p - '0')) <= 9; n++, p++) {
-            if (n == 10) return nullptr;
-            x = x * 10 + d;
-        }
+    unsigned d = unsigned(*p - '0');
+    if (d > 9) return nullptr;
+    int64_t x = d;
+    for (int n = 1; (d = unsigned(*++p - '0')) <= 9; n++) {
+        if (n == 10) return nullptr;
+        x = x * 10 + d;
     }
     if (x > most || *p != after) return nullptr;
     *v = long(neg ? -x : x);
@@ -352,7 +327,7 @@ const char* num(const char* p, long* v, char after, int64_t most = 999999999) {
 // and a plain newline. false, with nothing read, for anything else.
 bool usual_lines(Lines& l, Glyph* g, long* bbx) {
     // The most those lines take: so much room, and no end to look out for.
-    constexpr long most_bytes = 9 + 12 + 7 + 24 + 7 + 24 + 4 + 48 + 7 + 8;  // and a word read past a number
+    constexpr long most_bytes = 9 + 12 + 7 + 24 + 7 + 24 + 4 + 48 + 7;
     const char* p = l.p;
     if (l.end - p < most_bytes) return false;
     long code = 0, sw[2] = {0, 0}, dw[2] = {0, 0}, box[4] = {0, 0, 0, 0};
@@ -427,7 +402,7 @@ bool read_glyph(Lines& l, const char* rest, const char* e, const Cell& c, uint8_
     long col0 = bbx[2] - fbb[2];
     long row0 = (fbb[3] + fbb[1] - 1) - (bbx[3] + bbx[1] - 1);
     bool words = bytes >= 1 && bytes <= 8 && s.stride() <= 8;
-    const uint16_t* pairs = hex_pairs();
+    const uint16_t* pairs = hexpairs16.v;
     long sh = 64 - 8 * long(bytes) - col0;
     uint64_t mask = moved(top_bits(bbx[0]), col0) & top_bits(s.width);
     if (sh >= 64 || sh <= -64) sh = 0, mask = 0;
@@ -475,7 +450,7 @@ bool read_glyph(Lines& l, const char* rest, const char* e, const Cell& c, uint8_
 
 }  // namespace
 
-bool hex_digits(const char* p, size_t bytes, uint8_t* out) { return hex_row(hex_pairs(), p, bytes, out); }
+bool hex_digits(const char* p, size_t bytes, uint8_t* out) { return hex_row(hexpairs16.v, p, bytes, out); }
 
 // The reading of one file, as much of it at a time as has come: its lines
 // before the glyphs (read again from their start until they are all in),

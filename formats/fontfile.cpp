@@ -268,7 +268,7 @@ static void sink_glyph(const formats::GlyphSet& font, const formats::Glyph& g) {
 // A BDF's glyphs as they are read: to the sink when it takes the font,
 // else their pixels into the store, the rest into the set, and the
 // reader's room back to it.
-static void keep_read(size_t k, const formats::GlyphSet& font, formats::Glyph& g) {
+static void take_read(size_t k, const formats::GlyphSet& font, formats::Glyph& g) {
     in.read = k + 1;
     if (k == 0 && in.sink != nullptr) {
         size_t told = in.bdf->expected();
@@ -289,7 +289,7 @@ static void keep_read(size_t k, const formats::GlyphSet& font, formats::Glyph& g
 // The first bytes tell a BDF, which no other format's file starts as.
 static void start(const uint8_t* bytes, uint16_t n) {
     if (formats::detect(bytes, n, "") == formats::Format::bdf) {
-        in.take = keep_read;
+        in.take = take_read;
         in.bdf.reset(new formats::BdfStream(&in.take, in.size));
     } else {
         try {

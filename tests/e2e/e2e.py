@@ -1467,10 +1467,14 @@ def recovery_of_editors_running_at_once():
     # every one, newest first. While a run holds the set it took back, no
     # other start offers it; its end keeps it under that run's own name.
     import signal
+    import time
     state = tempfile.mkdtemp(prefix="glyphed-state-")
     a = start_running([*newset(8, 8, 1), *paint([(1, 1)]), "dump ready.bin"], state)
     b = start_running([*newset(8, 8, 1), *paint([(2, 2)]), "dump ready.bin"], state)
     ended_by(a, signal.SIGTERM)
+    # A file's time moves by the kernel's tick (a few ms): two sets kept
+    # within one tick are of the same age.
+    time.sleep(0.05)
     ended_by(b, signal.SIGTERM)
     sets = kept_sets(state)
     assert [d for _, d in sets] == [block(8, 8, {(2, 2)}), block(8, 8, {(1, 1)})]
@@ -2226,7 +2230,9 @@ def main(cases=None):
             print(f"skip {name}: {e}")
         except AssertionError as e:
             failed += 1
-            print(f"FAIL {name}: {e}")
+            import traceback
+            where = traceback.extract_tb(e.__traceback__)[-1]
+            print(f"FAIL {name}: {e} (line {where.lineno}: {where.line})")
     return 1 if failed else 77 if skipped == len(names) else 0
 
 
