@@ -150,24 +150,29 @@ void AltL_gulim24_bdf_vs_read(benchmark::State& state) {
     if (bdf.empty() || stat(bdf.c_str(), &st) != 0) return state.SkipWithError("pcf2bdf or xfonts-baekmuk missing");
     static size_t size = size_t(st.st_size);
     static std::unique_ptr<char[]> bytes(new char[size]);
+    static auto read_gulim24 = [] {
+        int fd = open(bdf.c_str(), O_RDONLY);
+        for (size_t at = 0; at < size;) {
+            ssize_t n = read(fd, bytes.get() + at, size - at);
+            if (n <= 0) break;
+            at += size_t(n);
+        }
+        close(fd);
+    };
     paired::compare(state, "AltL_gulim24_bdf_vs_read",
                     paired::call(
                         [] {
                             if (loadset(bdf.c_str()) != LOAD_OK) std::abort();
                         },
                         [] { editor_up(); }),
-                    paired::call([] {
-                        int fd = open(bdf.c_str(), O_RDONLY);
-                        for (size_t at = 0; at < size;) {
-                            ssize_t n = read(fd, bytes.get() + at, size - at);
-                            if (n <= 0) break;
-                            at += size_t(n);
-                        }
-                        close(fd);
-                    }),
-                    9);
+                    paired::call(read_gulim24, read_gulim24),
+                    3);
     editor_drop();
 }
-PAIRED_N(AltL_gulim24_bdf_vs_read, 5);
+// A plain read of 1.9 MB slows up to three times with the machine's memory
+// traffic, the load far less, and a read right after another finds the
+// bytes in the caches: so each timed read comes after an untimed one, and
+// the pairs go in many short spells over the run.
+PAIRED_N(AltL_gulim24_bdf_vs_read, 15);
 
 }  // namespace

@@ -10,6 +10,8 @@ namespace charset {
 
 namespace {
 
+constexpr int32_t unasked = -2;
+
 struct Charset {
     const char* registry;  // upper case
     const char* iconv_name;
@@ -73,6 +75,12 @@ Converter::~Converter() {
 int32_t Converter::operator()(int32_t v) const {
     if (latin1_) return v >= 0 && v <= 0xFF ? v : -1;
     if (!cd_) return -1;
+    if (to_unicode_) {
+        if (v < 0 || v > 0xFFFF) return -1;
+        if (codes_.empty()) codes_.assign(0x10000, unasked);
+        int32_t& c = codes_[size_t(v)];
+        return c != unasked ? c : c = convert(v);
+    }
     auto at = cache_.find(v);
     if (at != cache_.end()) return at->second;
     return cache_[v] = convert(v);

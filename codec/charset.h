@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace charset {
 
@@ -32,7 +33,10 @@ class Converter {
     bool latin1_ = false;  // ISO 8859-1: its codes are their code points, no iconv needed
     bool to_unicode_ = true;
     unsigned add_ = 0;  // the 94 x 94 sets are written row/cell + 0x2020; EUC adds 0x8080
-    mutable std::unordered_map<int32_t, int32_t> cache_;
+    // Codes are 16-bit: their answers in one table, made at the first
+    // question, rather than a node each (a font asks for every code once).
+    mutable std::vector<int32_t> codes_;
+    mutable std::unordered_map<int32_t, int32_t> cache_;  // code points
 };
 
 // A code of the charset to its code point.

@@ -75,8 +75,9 @@ const char* const usage =
     "bytes besides), glyphs of at most 1024x1024; a .gz file unpacking to at most\n"
     "256 MiB; a PNG sheet of at most 65536 pixels a side and 67108864 in all. Larger\n"
     "files are refused. A conversion takes at most about 4 times the font's size in\n"
-    "memory (2.1 GB at the limit, to BDF) and writes at most about 2.1 times it (BDF;\n"
-    "the other formats less).\n";
+    "memory (2.1 GB at the limit) and writes at most about 2.1 times it (BDF; the\n"
+    "other formats less); a BDF, .hex or glyph-set file to BDF takes the set and a\n"
+    "few buffers of 64 KiB.\n";
 
 // A decimal, or hex after 0x or U+.
 bool number(const std::string& s, long* out) {

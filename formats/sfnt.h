@@ -139,6 +139,14 @@ struct Point {
     int x, y;
 };
 std::vector<std::vector<Point>> trace(int w, int h, const std::function<bool(int, int)>& on);
+// The same for image after image, in room kept from one to the next: the
+// image's contours are the first count of each.
+struct Contours {
+    std::vector<std::vector<Point>> each;
+    size_t count = 0;
+    std::vector<uint8_t> edges;  // the tracer's own
+};
+void trace(int w, int h, const std::function<bool(int, int)>& on, Contours* out);
 
 // WOFF2 from a TTF and back; false where the build has no WOFF2 library.
 bool to_woff2(const std::vector<uint8_t>& ttf, std::vector<uint8_t>* out, std::string* error);

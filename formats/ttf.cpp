@@ -3,6 +3,7 @@
 // (or any multiple) fills exactly the pixels; the bitmap strike goes beside.
 #include <algorithm>
 #include <climits>
+#include <span>
 
 #include "sfnt.h"
 
@@ -14,11 +15,13 @@ namespace sfnt {
 // on the right), holes the other way; where two inked pixels touch only at
 // a corner, the path turns right, so contours touch there but never cross.
 // Only the corners stay: collinear points are merged.
-std::vector<std::vector<Point>> trace(int w, int h, const std::function<bool(int, int)>& on) {
+void trace(int w, int h, const std::function<bool(int, int)>& on, Contours* cs) {
     auto at = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h && on(x, y); };
     int vw = w + 1;
     // Per vertex, its outgoing edges as directions: 0 right, 1 down, 2 left, 3 up.
-    std::vector<uint8_t> out(size_t(vw) * (h + 1), 0);
+    std::vector<uint8_t>& out = cs->edges;
+    out.assign(size_t(vw) * (h + 1), 0);
+    cs->count = 0;
     auto add = [&](int x, int y, int dir) { out[size_t(y) * vw + x] |= uint8_t(1 << dir); };
     size_t edges = 0;
     for (int y = 0; y < h; y++)
@@ -30,13 +33,14 @@ std::vector<std::vector<Point>> trace(int w, int h, const std::function<bool(int
             if (!at(x, y + 1)) add(x + 1, y + 1, 2), edges++;
         }
     static const int dx[4] = {1, 0, -1, 0}, dy[4] = {0, 1, 0, -1};
-    std::vector<std::vector<Point>> contours;
     for (int sy = 0; sy <= h && edges; sy++)
         for (int sx = 0; sx <= w && edges; sx++) {
             while (out[size_t(sy) * vw + sx]) {
                 int dir = 0;
                 while (!(out[size_t(sy) * vw + sx] >> dir & 1)) dir++;
-                std::vector<Point> c;
+                if (cs->count == cs->each.size()) cs->each.emplace_back();
+                std::vector<Point>& c = cs->each[cs->count++];
+                c.clear();
                 int x = sx, y = sy, prev = -1;
                 do {
                     uint8_t& o = out[size_t(y) * vw + x];
@@ -58,15 +62,26 @@ std::vector<std::vector<Point>> trace(int w, int h, const std::function<bool(int
                 if (c.size() > 1 && ((c[0].x == c.back().x && c[0].x == c[1].x) ||
                                      (c[0].y == c.back().y && c[0].y == c[1].y)))
                     c.erase(c.begin());
-                contours.push_back(std::move(c));
             }
         }
-    return contours;
+}
+
+std::vector<std::vector<Point>> trace(int w, int h, const std::function<bool(int, int)>& on) {
+    Contours cs;
+    trace(w, h, on, &cs);
+    cs.each.resize(cs.count);
+    return std::move(cs.each);
 }
 
 namespace {
 
-void encode_glyph(const std::vector<std::vector<Point>>& cs, Out* o, int* points) {
+// What encoding a glyph needs besides its contours, kept from glyph to glyph.
+struct Encoding {
+    std::vector<uint8_t> flags;
+    Out xs, ys;
+};
+
+void encode_glyph(std::span<const std::vector<Point>> cs, Encoding* e, Out* o, int* points) {
     int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
     *points = 0;
     for (auto& c : cs)
@@ -85,8 +100,9 @@ void encode_glyph(const std::vector<std::vector<Point>>& cs, Out* o, int* points
     int end = -1;
     for (auto& c : cs) o->u16(unsigned(end += int(c.size())));
     o->u16(0);
-    std::vector<uint8_t> flags;
-    Out xs, ys;
+    std::vector<uint8_t>& flags = e->flags;
+    Out &xs = e->xs, &ys = e->ys;
+    flags.clear(), xs.b.clear(), ys.b.clear();
     // A coordinate's step from the last: none (the same flag), a byte with
     // its sign in the same flag, or a whole int16.
     auto step = [](int d, uint8_t byte_flag, uint8_t same_flag, Out* to) -> uint8_t {
@@ -134,12 +150,15 @@ bool write_ttf(const GlyphSet& s, std::vector<uint8_t>* out, std::string* error)
         l, "Outlines of a " + std::to_string(l.ppem) + "-pixel bitmap font: crisp at " + sizes +
                " pixels, any multiple of " + std::to_string(l.ppem));
     Out glyf, loca;
+    Contours contours;
+    Encoding encoding;
     int max_points = 0, max_contours = 0;
     for (size_t i = 0; i < l.glyph.size(); i++) {
         loca.u32(uint32_t(glyf.size()));
         const Ink& in = l.ink[i];
         if (in.width == 0) continue;
-        auto cs = trace(in.width, in.height, [&](int x, int y) { return pixel(l, i, in.left + x, in.top + y); });
+        trace(in.width, in.height, [&](int x, int y) { return pixel(l, i, in.left + x, in.top + y); }, &contours);
+        std::span<std::vector<Point>> cs(contours.each.data(), contours.count);
         // Cell corners to font units, y up.
         for (auto& c : cs)
             for (Point& p : c) {
@@ -147,7 +166,7 @@ bool write_ttf(const GlyphSet& s, std::vector<uint8_t>* out, std::string* error)
                 p.y = (in.bearing_y - p.y) * k;
             }
         int points;
-        encode_glyph(cs, &glyf, &points);
+        encode_glyph(cs, &encoding, &glyf, &points);
         max_points = std::max(max_points, points);
         max_contours = std::max(max_contours, int(cs.size()));
     }

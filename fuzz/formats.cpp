@@ -41,6 +41,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (f == Format::none && (ok_pieces != ok || (ok && p.glyphs.size() != s.glyphs.size()) ||
                                   (!ok && why != error)))
             abort();
+        // Each glyph whole: a piece's edge may neither drop nor change a detail.
+        if (f == Format::none && ok &&
+            (p.width != s.width || p.height != s.height || p.descent != s.descent || p.xoff != s.xoff ||
+             p.font_name != s.font_name || p.properties != s.properties || p.comments != s.comments))
+            abort();
+        if (f == Format::none && ok)
+            for (size_t k = 0; k < s.glyphs.size(); k++) {
+                const formats::Glyph &a = s.glyphs[k], &b = p.glyphs[k];
+                if (a.bits != b.bits || a.code != b.code || a.alt_code != b.alt_code || a.advance != b.advance ||
+                    a.swidth != b.swidth || a.name != b.name || a.box.known != b.box.known || a.box.w != b.box.w ||
+                    a.box.h != b.box.h || a.box.x != b.box.x || a.box.y != b.box.y)
+                    abort();
+            }
     }
     if (!ok) {
         if (error.empty()) abort();

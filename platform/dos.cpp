@@ -400,15 +400,19 @@ bool write_inplace(Replacement* r) {
     const char* data = r->staged.data();
     if (n > old) {
         int e = posix_fallocate(r->inplace, off_t(old), off_t(n - old));
-        if (e == ENOSPC || e == EFBIG || e == EDQUOT || !pwrite_all(r->inplace, data + old, n - old, off_t(old)) ||
-            !sync_file(r->inplace)) {
+        bool full = e == ENOSPC || e == EFBIG || e == EDQUOT;
+        if (full) errno = e;  // said by its result, not in errno: the caller tells errno
+        if (full || !pwrite_all(r->inplace, data + old, n - old, off_t(old)) || !sync_file(r->inplace)) {
+            int why = errno;
             (void)!ftruncate(r->inplace, off_t(old));
+            errno = why;
             return false;
         }
     }
     if (pwrite_all(r->inplace, data, std::min(n, old), 0) && (n >= old || ftruncate(r->inplace, off_t(n)) == 0) &&
         sync_file(r->inplace))
         return true;
+    int why = errno;  // the failure's, not the putting back's
     int from = open(r->backup.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     bool back = from >= 0 && ftruncate(r->inplace, 0) == 0 && copy_file(from, r->inplace);
     if (from >= 0) close(from);
@@ -417,6 +421,7 @@ bool write_inplace(Replacement* r) {
                      r->path.c_str(), r->backup.c_str());
         r->backup.clear();  // it stays
     }
+    errno = why;
     return false;
 }
 

@@ -319,6 +319,36 @@ TEST(Formats, LimitsHoldAgainstSmallFiles) {
 
 // Content decides, never the name; a valid glyph-set file is always one,
 // and the library's headerless files are known by name and size.
+// A file that does not read back as meant is never reported as written:
+// the bytes made whole and checked after, and a BDF made and checked a
+// piece at a time, each with ink its writer leaves out of a glyph's box.
+TEST(Formats, ReadBackCatchesWhatWasNotMeant) {
+    std::string error;
+    formats::WriteOptions o;
+    o.name = "x.bdf";
+    formats::Encoded whole, pieces;
+    ASSERT_TRUE(formats::encode(pattern(16, 16, 40, true), Format::bdf, o, &whole, &error)) << error;
+    ASSERT_TRUE(formats::verify(whole, &error)) << error;
+    ASSERT_TRUE(formats::in_pieces(Format::bdf, o.name));
+    ASSERT_TRUE(formats::prepare(pattern(16, 16, 40, true), Format::bdf, o, &pieces, &error)) << error;
+    std::vector<uint8_t> out;
+    formats::Put put = [&](const uint8_t* d, size_t n, std::string*) { return out.insert(out.end(), d, d + n), true; };
+    ASSERT_TRUE(formats::emit(pieces, put, &error)) << error;
+    EXPECT_EQ(out, whole.bytes);
+    // Ink the file does not have; a box its writer cuts the ink to.
+    whole.meant.glyphs[30].bits[5] ^= 0x10;
+    EXPECT_FALSE(formats::verify(whole, &error));
+    EXPECT_EQ(error, "glyph 31 reads back differently from the file");
+    pieces.meant.glyphs[30].box = {1, 1, 0, 0, true};
+    error.clear();
+    EXPECT_FALSE(formats::emit(pieces, put, &error));
+    EXPECT_EQ(error, "glyph 31 reads back differently from the file");
+    // A piece the file does not take stops the writing with its reason.
+    formats::Put full = [](const uint8_t*, size_t, std::string* why) { return *why = "disk full", false; };
+    EXPECT_FALSE(formats::emit(pieces, full, &error));
+    EXPECT_EQ(error, "disk full");
+}
+
 TEST(Formats, DetectionByContent) {
     std::vector<uint8_t> bdf, gs;
     std::string error;

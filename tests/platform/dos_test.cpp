@@ -249,7 +249,7 @@ TEST_F(Dos, OnlyRegularFilesOpenAndNothingWaits) {
 
 TEST_F(Dos, SizeLimitFailsTheSaveInsteadOfEndingTheProgram) {
     // Replaced or written in place (a file with another link), the old
-    // file stays whole and nothing is left beside it.
+    // file stays whole, nothing is left beside it, and errno says why.
     std::ofstream("keep.gly") << "old";
     std::ofstream("linked.gly") << "old";
     fs::create_hard_link("linked.gly", "other.gly");
@@ -257,9 +257,10 @@ TEST_F(Dos, SizeLimitFailsTheSaveInsteadOfEndingTheProgram) {
         int rc = in_child(uid_t(-1), [name] {
             struct rlimit lim = {4096, 4096};
             setrlimit(RLIMIT_FSIZE, &lim);
-            return save(name, std::string(100000, 'x')) == -1 ? 0 : 1;
+            if (save(name, std::string(100000, 'x')) != -1) return 1;
+            return errno == EFBIG ? 0 : 2;  // what a caller tells the user
         });
-        EXPECT_EQ(rc, 0) << name << ": the save did not fail cleanly";
+        EXPECT_EQ(rc, 0) << name << (rc == 2 ? ": the failure not said as the file's size" : ": the save did not fail cleanly");
         EXPECT_EQ(slurp(name), "old") << name;
     }
     EXPECT_EQ(listing(dir), (std::vector<std::string>{"keep.gly", "linked.gly", "other.gly"}));
