@@ -14,14 +14,6 @@ pc::HerculesState st;
 unsigned long status_reads;
 bool (*status_override)(unsigned long read);
 unsigned long override_reads;
-uint64_t generation;
-// What screen_generation() last saw: the shown page's bytes, or none.
-struct Seen {
-    bool graphics;
-    uint32_t page;
-    uint8_t bytes[0x8000];
-} seen;
-
 // The BIOS's 80 x 25 monochrome text values for the CRT controller.
 constexpr uint8_t text_crtc[18] = {0x61, 0x50, 0x52, 0x0F, 0x19, 0x06, 0x19, 0x19, 0x02,
                                    0x0D, 0x0B, 0x0C, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
@@ -37,19 +29,6 @@ uint32_t shown_page() { return (st.mode & 0x80) && (st.config & 0x02) ? 0xB8000 
 // Line y of the page: the card interleaves four banks of 8K.
 const uint8_t* page_line(int y) { return pc::memory() + shown_page() + 0x2000 * (y % 4) + 80 * (y / 4); }
 
-// True when the monitor shows something else than at the last look: a
-// compare of the page, cheaper than hashing it.
-bool screen_changed() {
-    bool g = graphics_shown();
-    uint32_t page = shown_page();
-    const uint8_t* p = pc::memory() + page;
-    if (g == seen.graphics && (!g || (page == seen.page && std::memcmp(p, seen.bytes, sizeof seen.bytes) == 0)))
-        return false;
-    seen.graphics = g;
-    seen.page = page;
-    if (g) std::memcpy(seen.bytes, p, sizeof seen.bytes);
-    return true;
-}
 }  // namespace
 
 namespace pc {
@@ -88,12 +67,6 @@ void screen_lines(uint8_t* out) {
 
 const uint8_t* screen_line(int y) { return graphics_shown() ? page_line(y) : nullptr; }
 
-// Compared by content, so writes straight into display memory count too.
-uint64_t screen_generation() {
-    if (screen_changed()) ++generation;
-    return generation;
-}
-
 HerculesState hercules_state() { return st; }
 
 void hercules_status_override(bool (*fn)(unsigned long read)) {
@@ -108,8 +81,6 @@ void hercules_reset(Adapter a) {
     st = HerculesState{};
     status_reads = 0;
     status_override = nullptr;
-    screen_changed();
-    ++generation;
     if (has_mono_ports()) hercules_text_mode();
 }
 

@@ -167,9 +167,6 @@ void screen_lines(uint8_t* out);
 // shows no graphics (a dark line).
 const uint8_t* screen_line(int y);
 bool screen_is_graphics();
-// Counts changes to the display memory or mode, so a front-end presents only
-// when something changed.
-uint64_t screen_generation();
 // Display page p is at linear 0xB0000 or 0xB8000 of memory().
 uint8_t* memory();  // the 1 MiB (plus the 64 KiB above it)
 constexpr size_t memory_size = 0x110000;

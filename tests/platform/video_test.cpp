@@ -205,22 +205,6 @@ TEST_F(Video, ScreenShowsTheInterleavedPageOnlyInGraphicsWithDisplayOn) {
     EXPECT_EQ(pc::hercules_state().mode & 0x02, 0);
 }
 
-TEST_F(Video, GenerationChangesWithShownContentOnly) {
-    hercules_graphics(0x03, 0x0A);
-    uint64_t g = pc::screen_generation();
-    EXPECT_EQ(pc::screen_generation(), g);
-    pc::memory()[0xB8000] ^= 1;  // the hidden page
-    EXPECT_EQ(pc::screen_generation(), g);
-    pc::memory()[0xB0000 + 0x7FFF] ^= 0x80;  // undisplayed bank tail still counts
-    uint64_t g2 = pc::screen_generation();
-    EXPECT_NE(g2, g);
-    pc::memory()[0xB0000 + 0x6000 + 80 * 99 + 79] = 0xFF;
-    uint64_t g3 = pc::screen_generation();
-    EXPECT_NE(g3, g2);
-    outportb(0x3B8, 0x02);  // display off
-    EXPECT_NE(pc::screen_generation(), g3);
-}
-
 TEST_F(Video, AdapterNamesRoundTrip) {
     for (pc::Adapter a : {pc::Adapter::hercules, pc::Adapter::mda, pc::Adapter::ega, pc::Adapter::ega_mono,
                           pc::Adapter::vga}) {
