@@ -121,6 +121,20 @@ Bdf random_bdf(std::mt19937& r, bool fault, unsigned most) {
     return f;
 }
 
+// Text handed to add in random pieces, mostly under `most` bytes, now and
+// then up to `longest`; false at the first piece add refuses.
+template <class Add>
+bool in_pieces(const std::string& text, std::mt19937& r, unsigned most, unsigned longest, Add add) {
+    const uint8_t* d = reinterpret_cast<const uint8_t*>(text.data());
+    bool ok = true;
+    for (size_t at = 0; ok && at < text.size();) {
+        size_t n = std::min<size_t>(1 + r() % (r() % 4 ? most : longest), text.size() - at);
+        ok = add(d + at, n);
+        at += n;
+    }
+    return ok;
+}
+
 TEST(ReaderModel, BdfAsTheModelPlacesIt) {
     std::mt19937 r(20261221);
     for (int round = 0; round < 300; round++) {
@@ -171,14 +185,13 @@ TEST(ReaderModel, BdfInPiecesAsWhole) {
             got.push_back(g);
         };
         formats::BdfStream stream(&each, r() % 2 ? f.text.size() : 0);
-        bool ok = true;
+        auto add = [&](const uint8_t* p, size_t n) {
+            bool took = stream.add(p, n, &why);
+            EXPECT_EQ(took, why.empty()) << "round " << round << ": " << why;
+            return took;
+        };
         bool one_piece = round % 8 == 0;  // as a small file comes
-        for (size_t at = 0; ok && at < f.text.size();) {
-            size_t n = std::min<size_t>(one_piece ? f.text.size() : 1 + r() % (r() % 4 ? 200 : 5000), f.text.size() - at);
-            ok = stream.add(d + at, n, &why);
-            EXPECT_EQ(ok, why.empty()) << "round " << round << ": " << why;
-            at += n;
-        }
+        bool ok = one_piece ? add(d, f.text.size()) : in_pieces(f.text, r, 200, 5000, add);
         ok = ok && stream.finish(&head, &why);
         ASSERT_EQ(ok, ok_whole) << "round " << round << ": " << why << " / " << why_whole;
         if (!ok) {
@@ -278,11 +291,7 @@ TEST(ReaderModel, TextInPiecesAsWhole) {
         // A head that tells neither (a long comment first) has the file read whole.
         bool ok = pieces.begin(d, std::min<size_t>(text.size(), 1000), r() % 2 ? text.size() : 0);
         if (!ok) continue;
-        for (size_t at = 0; ok && at < text.size();) {
-            size_t n = std::min<size_t>(1 + r() % (r() % 4 ? 100 : 3000), text.size() - at);
-            ok = pieces.add(d + at, n, &why);
-            at += n;
-        }
+        ok = in_pieces(text, r, 100, 3000, [&](const uint8_t* p, size_t n) { return pieces.add(p, n, &why); });
         ok = ok && pieces.finish(&got, &why);
         ASSERT_EQ(ok, ok_whole) << "round " << round << ": " << why << " / " << why_whole;
         if (!ok) {
